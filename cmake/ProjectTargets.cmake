@@ -1,0 +1,46 @@
+# Helpers that give every target of the project the same shape.
+
+# ks_platform_library(<name> [SOURCES ...]): a platform layer, a shared library that exports all
+# of its own names (the deliverables hide theirs behind version scripts).
+function(ks_platform_library name)
+  cmake_parse_arguments(arg "" "" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${arg_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET default
+    C_VISIBILITY_PRESET default
+    VISIBILITY_INLINES_HIDDEN OFF)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform)
+endfunction()
+
+# ks_deliverable_library(<name> VERSION_SCRIPT <file> [SOURCES ...]): one of the shipped libraries;
+# it exports exactly the names of its version script.
+function(ks_deliverable_library name)
+  cmake_parse_arguments(arg "" "VERSION_SCRIPT" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${arg_SOURCES})
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${arg_VERSION_SCRIPT}")
+  if(NOT KS_SANITIZER_FLAGS)
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${arg_VERSION_SCRIPT})
+endfunction()
+
+# ks_gtest(<name> LABELS <label>... SOURCES ... [LIBS ...]): a GoogleTest program whose tests CTest
+# discovers when it runs them. The test command runs CTest under a virtual X server; tests labelled
+# x11 draw on it, all others stay offscreen.
+function(ks_gtest name)
+  cmake_parse_arguments(arg "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} ks_testing GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  string(REPLACE ";" "\\;" labels "${arg_LABELS}")
+  set(environment ${KS_TEST_ENVIRONMENT} "KS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  if("x11" IN_LIST arg_LABELS)
+    list(APPEND environment "QT_QPA_PLATFORM=xcb")
+  else()
+    list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+  endif()
+  string(REPLACE ";" "\\;" environment "${environment}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,25 @@
+# KS_SANITIZE: AddressSanitizer + UndefinedBehaviorSanitizer. KS_TSAN: ThreadSanitizer.
+option(KS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(KS_TSAN "Build with ThreadSanitizer" OFF)
+
+if(KS_SANITIZE AND KS_TSAN)
+  message(FATAL_ERROR "KS_SANITIZE and KS_TSAN cannot be combined")
+endif()
+
+if(KS_SANITIZE)
+  set(KS_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(KS_TSAN)
+  set(KS_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+
+if(KS_SANITIZER_FLAGS)
+  add_compile_options(${KS_SANITIZER_FLAGS})
+  add_link_options(${KS_SANITIZER_FLAGS})
+endif()
+
+# Environment every test runs with; the sanitizer options matter only in sanitizer builds.
+set(KS_TEST_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp"
+  "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/tsan.supp:second_deadlock_stack=1")
