@@ -126,20 +126,20 @@ TEST_P(SpeechDetectionTest, DecisionsEqualThePlainDetectorsWithTheHangOverOnEver
   EXPECT_EQ(Text(answers), Text(WithHangOver(detector, kHangOver)));
 }
 
-TEST_P(SpeechDetectionTest, StereoWithEqualChannelsDecidesAsTheMonoFile) {
+TEST_P(SpeechDetectionTest, EqualChannelsDecideAsTheMonoFile) {
   const auto mono = m_fixtures.Mono(rate());
-  const auto stereo = m_fixtures.Stereo(rate());
-  ASSERT_EQ(stereo.size(), mono.size() * 2);
-  for (size_t i = 0; i < mono.size(); ++i) {
-    ASSERT_EQ(stereo[2 * i], mono[i]) << i;
-    ASSERT_EQ(stereo[2 * i + 1], mono[i]) << i;
-  }
-
   const auto monoAnswers = ComponentDecisions(mono, rate(), 1);
-  const auto stereoAnswers = ComponentDecisions(stereo, rate(), 2);
-
   ASSERT_FALSE(monoAnswers.empty());
-  EXPECT_EQ(Text(stereoAnswers), Text(monoAnswers));
+
+  for (int channels : { 2, 4 }) {
+    const auto mixed = m_fixtures.MultiChannel(rate(), channels);
+    ASSERT_EQ(mixed.size(), mono.size() * channels);
+    for (size_t i = 0; i < mixed.size(); ++i) ASSERT_EQ(mixed[i], mono[i / channels]) << i;
+
+    const auto answers = ComponentDecisions(mixed, rate(), channels);
+
+    EXPECT_EQ(Text(answers), Text(monoAnswers)) << channels << " channels";
+  }
 }
 
 TEST_P(SpeechDetectionTest, TellsSpeechFromSilence) {
@@ -181,7 +181,7 @@ TEST_P(SpeechDetectionTest, TellsSpeechFromSilence) {
 
 TEST_P(SpeechDetectionTest, CallersFramesAreNeverModified) {
   const auto mono = m_fixtures.Mono(rate());
-  const auto stereo = m_fixtures.Stereo(rate());
+  const auto stereo = m_fixtures.MultiChannel(rate(), 2);
   // The detector rewrites the frames it is given: handing it the caller's frame would show here.
   auto processed = mono;
   ReferenceDetector reference(SamplesPerFrame(rate()), rate());

@@ -56,14 +56,15 @@ std::filesystem::path SpeechFixtures::MonoFile(int sampleRate) {
 
 std::vector<int16_t> SpeechFixtures::Mono(int sampleRate) { return ReadSamples(MonoFile(sampleRate)); }
 
-std::vector<int16_t> SpeechFixtures::Stereo(int sampleRate) {
-  const auto raw = m_folder / ("stereo-" + std::to_string(sampleRate) + ".raw");
+std::vector<int16_t> SpeechFixtures::MultiChannel(int sampleRate, int channels) {
+  const auto raw = m_folder / ("mix-" + std::to_string(channels) + "-" + std::to_string(sampleRate) + ".raw");
   if (!std::filesystem::exists(raw)) {
     auto arguments = Join({ "sox", "-D", "-r", std::to_string(sampleRate), "-c", "1" }, kRawSamples);
     arguments.push_back(MonoFile(sampleRate).string());
-    arguments = Join(arguments, { "-c", "2" });
+    arguments = Join(arguments, { "-c", std::to_string(channels) });
     arguments = Join(arguments, kRawSamples);
-    arguments = Join(arguments, { raw.string(), "remix", "1", "1" });
+    arguments = Join(arguments, { raw.string(), "remix" });
+    for (int channel = 0; channel < channels; ++channel) arguments.push_back("1");
     RunProgram(arguments);
   }
   return ReadSamples(raw);

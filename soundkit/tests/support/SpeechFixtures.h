@@ -1,6 +1,6 @@
 #pragma once
 // Spoken audio made at test time: espeak-ng speaks a few sentences, sox resamples them, pads them with
-// digital silence and mixes them to stereo. Everything is written into the folder given (a TempHome).
+// digital silence and mixes them to several channels. Everything is written into the folder given (a TempHome).
 
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +18,8 @@ class SpeechFixtures {
 
   // The speech at this rate, digital silence before and after, signed 16-bit samples.
   std::vector<int16_t> Mono(int sampleRate);
-  // The same file mixed to two equal channels, interleaved.
-  std::vector<int16_t> Stereo(int sampleRate);
+  // The same file on `channels` equal channels, interleaved.
+  std::vector<int16_t> MultiChannel(int sampleRate, int channels);
 
  private:
   std::filesystem::path Spoken();
