@@ -78,8 +78,8 @@ bool AudioComponent::ProcessFrame(const char* data, int32_t bytes) {
 void AudioComponent::SetSpeechProbabilities(int32_t /*ignored*/) {
   spx_int32_t start = kSpeechProbability;
   speex_preprocess_ctl(m_preprocessor, SPEEX_PREPROCESS_SET_PROB_START, &start);
-  spx_int32_t proceed = kSpeechProbability;
-  speex_preprocess_ctl(m_preprocessor, SPEEX_PREPROCESS_SET_PROB_CONTINUE, &proceed);
+  spx_int32_t continuing = kSpeechProbability;
+  speex_preprocess_ctl(m_preprocessor, SPEEX_PREPROCESS_SET_PROB_CONTINUE, &continuing);
 }
 
 int32_t AudioComponent::GetStartProbability() {
@@ -89,9 +89,9 @@ int32_t AudioComponent::GetStartProbability() {
 }
 
 int32_t AudioComponent::GetContinueProbabilityForTesting() const {
-  spx_int32_t proceed = 0;
-  speex_preprocess_ctl(m_preprocessor, SPEEX_PREPROCESS_GET_PROB_CONTINUE, &proceed);
-  return proceed;
+  spx_int32_t continuing = 0;
+  speex_preprocess_ctl(m_preprocessor, SPEEX_PREPROCESS_GET_PROB_CONTINUE, &continuing);
+  return continuing;
 }
 
 void AudioComponent::DownMix(const char* frame, int32_t frameBytes, int32_t channels, spx_int16_t* mono) {
