@@ -50,12 +50,16 @@ struct Chunk {
   unsigned blockSize;
   unsigned stride;
   unsigned blockCount;
+  std::uint64_t strideReciprocal;  // ceil(2^32 / stride): offsets divide by a multiply
 };
 
 // All of these are zero before any code runs, so the pool works during static initialisation.
 SizeClass g_classes[kClassCount];
 Chunk g_chunks[kMaxChunks];
-unsigned g_byAddress[kMaxChunks];  // chunk indices sorted by base address
+// Chunk bases in address order with their chunk indices, for the exact pool-block test.
+std::uintptr_t g_sortedBases[kMaxChunks];
+unsigned g_sortedIndices[kMaxChunks];
+unsigned g_lastFound = 0;  // the chunk the previous look-up found; most look-ups hit it again
 std::atomic<unsigned> g_chunkCount {0};
 std::mutex g_lock;
 std::once_flag g_initialised;
@@ -106,12 +110,16 @@ std::uintptr_t* LinkOf(std::uintptr_t payload) { return reinterpret_cast<std::ui
 // The chunk whose address range holds the address; null when none does. Caller holds the lock.
 const Chunk* ChunkContaining(std::uintptr_t address) {
   const unsigned count = g_chunkCount.load(std::memory_order_relaxed);
-  const unsigned* end = g_byAddress + count;
-  const unsigned* after = std::upper_bound(static_cast<const unsigned*>(g_byAddress), end, address,
-                                           [](std::uintptr_t a, unsigned index) { return a < g_chunks[index].base; });
-  if (after == g_byAddress) return nullptr;
-  const Chunk& chunk = g_chunks[*(after - 1)];
-  return address < chunk.base + chunk.size ? &chunk : nullptr;
+  if (count == 0) return nullptr;
+  const Chunk& last = g_chunks[g_lastFound];
+  if (address >= last.base && address < last.base + last.size) return &last;
+  const std::uintptr_t* after = std::upper_bound(g_sortedBases, g_sortedBases + count, address);
+  if (after == g_sortedBases) return nullptr;
+  const unsigned index = g_sortedIndices[after - 1 - g_sortedBases];
+  const Chunk& chunk = g_chunks[index];
+  if (address >= chunk.base + chunk.size) return nullptr;
+  g_lastFound = index;
+  return &chunk;
 }
 
 // The chunk when the pointer is exactly the payload of one of its blocks. Never reads memory that
@@ -120,8 +128,10 @@ const Chunk* PoolChunkOf(std::uintptr_t payload) {
   if (payload == 0 || payload % kAlignment != 0) return nullptr;
   const Chunk* chunk = ChunkContaining(payload);
   if (chunk == nullptr || payload < chunk->base + kFirstPayloadOffset) return nullptr;
-  const std::uintptr_t offset = payload - chunk->base - kFirstPayloadOffset;
-  if (offset % chunk->stride != 0 || offset / chunk->stride >= chunk->blockCount) return nullptr;
+  // Offsets stay below 2^20 and strides below 2^9, where the reciprocal gives the exact quotient.
+  const std::uint64_t offset = payload - chunk->base - kFirstPayloadOffset;
+  const std::uint64_t block = (offset * chunk->strideReciprocal) >> 32;
+  if (block * chunk->stride != offset || block >= chunk->blockCount) return nullptr;
   return chunk;
 }
 
@@ -146,6 +156,7 @@ bool MakeChunk(int sizeClass) {
   chunk.sizeClass = sizeClass;
   chunk.blockSize = kBlockSizes[sizeClass];
   chunk.stride = static_cast<unsigned>((chunk.blockSize + 4 + kAlignment - 1) & ~(kAlignment - 1));
+  chunk.strideReciprocal = ((std::uint64_t {1} << 32) + chunk.stride - 1) / chunk.stride;
   // Whole blocks whose guard ends strictly before the chunk's end.
   const std::size_t used = kFirstPayloadOffset + chunk.blockSize + 2;
   chunk.blockCount = static_cast<unsigned>((size - used - 1) / chunk.stride + 1);
@@ -160,11 +171,12 @@ bool MakeChunk(int sizeClass) {
   owner.freeHead = chunk.base + kFirstPayloadOffset - 2;
   owner.lastChunkSize = size;
 
-  unsigned* end = g_byAddress + index;
-  unsigned* at = std::upper_bound(g_byAddress, end, chunk.base,
-                                  [](std::uintptr_t a, unsigned i) { return a < g_chunks[i].base; });
-  std::move_backward(at, end, end + 1);
-  *at = index;
+  const std::size_t at =
+      static_cast<std::size_t>(std::upper_bound(g_sortedBases, g_sortedBases + index, chunk.base) - g_sortedBases);
+  std::move_backward(g_sortedBases + at, g_sortedBases + index, g_sortedBases + index + 1);
+  std::move_backward(g_sortedIndices + at, g_sortedIndices + index, g_sortedIndices + index + 1);
+  g_sortedBases[at] = chunk.base;
+  g_sortedIndices[at] = index;
   g_chunkCount.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
