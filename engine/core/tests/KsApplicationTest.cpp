@@ -29,6 +29,9 @@ class StandInWindow : public KsWindow {
     CreateWindowExW(0, MAKEINTATOM(atom), nullptr, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, this);
   }
 
+  // Destroys the window while this is still a StandInWindow, for the procedure's sake.
+  ~StandInWindow() override { destroy(); }
+
   int destroyMessages() const { return m_destroyMessages; }
   const std::vector<UINT>& userMessages() const { return m_userMessages; }
   std::function<void()> onAppMessage;
