@@ -21,7 +21,7 @@ class MessageWaiter {
   virtual void wake() = 0;
 };
 
-// Replaces the calling thread's waiter.
+// Replaces the calling thread's waiter; null restores the condition-variable waiter.
 void SetMessageWaiter(std::unique_ptr<MessageWaiter> waiter);
 
 }  // namespace winport

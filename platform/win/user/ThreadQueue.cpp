@@ -230,7 +230,8 @@ TIMERPROC ThreadQueue::timerProc(HWND window, UINT_PTR id) const {
 
 void ThreadQueue::setWaiter(std::unique_ptr<MessageWaiter> waiter) {
   std::lock_guard<std::mutex> lock(m_lock);
-  m_waiter = std::move(waiter);
+  m_waiter = waiter ? std::move(waiter) : std::make_unique<ConditionWaiter>();
+  m_wakePending = false;
 }
 
 void ThreadQueue::close() {
