@@ -7,8 +7,10 @@
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
+#include "support/QtApplication.h"
 #include "support/TestWindow.h"
 #include "user/MessageQueue.h"
+#include "user/QtEventWaiter.h"
 #include "user/Window.h"
 
 using user_testing::TestWindow;
@@ -93,19 +95,34 @@ TEST(MessageQueue, QuitComesOnceThePostedMessagesAreGone) {
   EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) << "the quit is taken once";
 }
 
-TEST(MessageQueue, GetMessageWakesForAPostFromAnotherThread) {
+// The same waits, once on the condition variable and once pumping a Qt event dispatcher.
+enum class Waiter { Condition, QtDispatcher };
+
+class WaitingQueue : public testing::TestWithParam<Waiter> {
+ protected:
+  static void SetUpTestSuite() { user_testing::StartQtApplication(); }
+  static void TearDownTestSuite() { user_testing::StopQtApplication(); }
+  void SetUp() override {
+    if (GetParam() == Waiter::QtDispatcher) winport::SetMessageWaiter(std::make_unique<winport::QtEventWaiter>());
+  }
+  void TearDown() override { winport::SetMessageWaiter(nullptr); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Waiters, WaitingQueue, testing::Values(Waiter::Condition, Waiter::QtDispatcher),
+                         [](const testing::TestParamInfo<Waiter>& info) {
+                           return info.param == Waiter::Condition ? "ConditionVariable" : "QtDispatcher";
+                         });
+
+TEST_P(WaitingQueue, GetMessageWakesForAPostFromAnotherThread) {
   TestWindow window;
-  std::thread poster([handle = window.handle()] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    PostMessageW(handle, WM_USER + 3, 0, 0);
-  });
+  std::thread poster = user_testing::PostLater(window.handle(), WM_USER + 3, 50);
   MSG message {};
   ASSERT_TRUE(GetMessageW(&message, nullptr, 0, 0));
   EXPECT_EQ(message.message, WM_USER + 3);
   poster.join();
 }
 
-TEST(MessageQueue, PostsFromFourThreadsAreNeitherLostNorReordered) {
+TEST_P(WaitingQueue, PostsFromFourThreadsAreNeitherLostNorReordered) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 100000;
   TestWindow window;

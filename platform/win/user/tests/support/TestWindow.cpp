@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace user_testing {
@@ -25,6 +26,13 @@ void RegisterOnce() {
 }  // namespace
 
 DWORD ThisThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+std::thread PostLater(HWND window, UINT message, int delayMilliseconds) {
+  return std::thread([=] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
+    PostMessageW(window, message, 0, 0);
+  });
+}
 
 TestWindow::TestWindow() {
   RegisterOnce();

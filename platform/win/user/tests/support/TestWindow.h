@@ -3,6 +3,7 @@
 // it ran on, and answers WM_USER + n with n * 10 (after running an optional hook).
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "user/MessageQueue.h"
@@ -37,5 +38,8 @@ class TestWindow {
 };
 
 DWORD ThisThreadId();
+
+// A thread that posts one message to the window after the delay; join it.
+std::thread PostLater(HWND window, UINT message, int delayMilliseconds);
 
 }  // namespace user_testing
