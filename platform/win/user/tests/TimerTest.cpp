@@ -56,8 +56,10 @@ TEST(Timer, WindowTimerWakesGetMessage) {
 
 TEST(Timer, ManyElapsedIntervalsGiveOneMessage) {
   TestWindow window;
-  SetTimer(window.handle(), 1, 10, nullptr);
-  Sleep(150);
+  // Eight intervals pass unserved; the interval stays long enough that the next tick cannot come
+  // due while the queue is being emptied below.
+  SetTimer(window.handle(), 1, 50, nullptr);
+  Sleep(400);
   MSG message {};
   int timers = 0;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) timers += message.message == WM_TIMER;
