@@ -92,7 +92,7 @@ LoopbackHttpServer::~LoopbackHttpServer() {
   const char byte = 0;
   (void)!write(m_wakePipe[1], &byte, 1);
   m_acceptor.join();
-  for (std::thread& worker : m_workers) worker.join();
+  for (Worker& worker : m_workers) worker.thread.join();
   close(m_listener);
   close(m_wakePipe[0]);
   close(m_wakePipe[1]);
@@ -128,13 +128,30 @@ void LoopbackHttpServer::acceptLoop() {
     if (fds[1].revents != 0) return;
     const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
+    reapFinishedWorkers();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopping) {
       close(connection);
       return;
     }
     m_openConnections.push_back(connection);
-    m_workers.emplace_back(&LoopbackHttpServer::serve, this, connection);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_workers.push_back(Worker {std::thread([this, connection, done] {
+                                  serve(connection);
+                                  done->store(true);
+                                }),
+                                done});
+  }
+}
+
+void LoopbackHttpServer::reapFinishedWorkers() {
+  for (auto worker = m_workers.begin(); worker != m_workers.end();) {
+    if (worker->done->load()) {
+      worker->thread.join();
+      worker = m_workers.erase(worker);
+    } else {
+      ++worker;
+    }
   }
 }
 

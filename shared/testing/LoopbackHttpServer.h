@@ -2,7 +2,9 @@
 // A small HTTP server on 127.0.0.1 (a port the system picks) that records every request it gets and
 // answers each with a status chosen by the test, or keeps silent. One connection per request.
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -44,6 +46,7 @@ class LoopbackHttpServer {
  private:
   void acceptLoop();
   void serve(int connection);
+  void reapFinishedWorkers();
 
   int m_listener { -1 };
   int m_wakePipe[2] { -1, -1 };
@@ -55,7 +58,11 @@ class LoopbackHttpServer {
   int m_status { 200 };
   std::string m_body;
   bool m_stopping { false };
-  std::vector<std::thread> m_workers;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> m_workers;  // touched by the acceptor thread and, after it ends, the destructor
   std::thread m_acceptor;
 };
 

@@ -283,7 +283,10 @@ DWORD Perform(InternetHandle& request, const std::string& extraHeaders, const vo
     if (receiveTimeout != 0 && Clock::now() - transfer.lastActivity > std::chrono::milliseconds(receiveTimeout)) {
       return ERROR_INTERNET_TIMEOUT;
     }
-    curl_multi_poll(curl.multi, nullptr, 0, kPollIntervalMs, nullptr);
+    long wanted = -1;
+    curl_multi_timeout(curl.multi, &wanted);  // curl may need a call sooner than any socket event
+    const int wait = wanted >= 0 && wanted < kPollIntervalMs ? static_cast<int>(wanted) : kPollIntervalMs;
+    if (wait > 0) curl_multi_poll(curl.multi, nullptr, 0, wait, nullptr);
   }
   int remaining = 0;
   CURLcode result = CURLE_OK;
