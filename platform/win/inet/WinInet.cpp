@@ -106,9 +106,11 @@ class HandleTable {
   std::map<std::uintptr_t, std::shared_ptr<InternetHandle>> m_handles;
 };
 
+// Never destroyed: a library's exit-time clean-up may still close handles after this one's statics
+// would be gone.
 HandleTable& Handles() {
-  static HandleTable table;
-  return table;
+  static HandleTable* const table = new HandleTable;
+  return *table;
 }
 
 std::shared_ptr<InternetHandle> FindHandle(HINTERNET handle, Kind kind) {
