@@ -94,8 +94,8 @@ TEST(VPTaskSvc, StopCancelsWaitingTasksAndRefusesNewOnes) {
   service.addTask(std::make_shared<RecordingTask>(journal, 1), false);
   service.addTask(std::make_shared<RecordingTask>(journal, 2), false);
   std::thread stopper([&] { service.stopTaskSvc(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  gate->m_release.set_value();
+  for (int i = 0; i < 2000 && service.isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  gate->m_release.set_value();  // only once the stop has taken the waiting tasks
   stopper.join();
   EXPECT_EQ(journal.cancelled.load(), 2);
   EXPECT_TRUE(journal.order.empty());
