@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -107,4 +111,19 @@ TEST_F(SharedParameterBlockTest, AProcessKilledWhileHoldingTheLockBlocksNobody) 
   ChildProcess writer(Helper(), {"set", "b", "y=2"});
   EXPECT_EQ(writer.wait(kHelperTime), 0);
   EXPECT_EQ(m_block.text(), u"a=x=1---b=y=2");
+}
+
+TEST(SharedParameterBlockAccess, ABlockOthersCanReadIsNotUsed) {
+  statpost_test::StatpostEnvironment environment;
+  const std::string name = std::getenv("STATPOST_SHM_NAME");
+  const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fchmod(fd, 0644), 0);  // whatever the umask made of it
+  ASSERT_EQ(ftruncate(fd, 1 << 16), 0);
+  close(fd);
+  SharedParameterBlock block;
+  EXPECT_FALSE(block.attach());
+  // The parameters then stay with this process.
+  EXPECT_TRUE(block.setProductParams(u"a", u"x=1"));
+  EXPECT_EQ(block.productParams(u"a"), u"x=1");
 }
