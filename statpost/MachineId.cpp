@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "StatpostLog.h"
+#include "TrimSpace.h"
 #include "base/ErrorCodes.h"
 #include "kernel/TextConversion.h"
 #include "registry/Registry.h"
@@ -16,12 +17,6 @@ namespace {
 
 constexpr DWORD kMaxCacheBytes = 128;
 constexpr std::size_t kMaxIdLength = 260;
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 }  // namespace
 
@@ -77,7 +72,7 @@ std::u16string MachineId::Obtain(const std::filesystem::path& machineIdFile) {
   // digested so that it never leaves the machine as it is.
   std::string systemId;
   std::getline(std::ifstream(machineIdFile), systemId);
-  systemId = Trim(systemId);
+  systemId = TrimSpace(systemId);
   if (systemId.empty()) return {};
   return winport::Utf8ToUtf16(VPCoder::encode_to_md5(systemId));
 }

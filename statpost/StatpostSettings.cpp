@@ -6,6 +6,7 @@
 #include <map>
 
 #include "StatpostLog.h"
+#include "TrimSpace.h"
 
 namespace vp::tally {
 
@@ -22,23 +23,17 @@ std::filesystem::path ConfigFile() {
   return {};
 }
 
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::map<std::string, std::string> ReadConfig(const std::filesystem::path& file) {
   std::map<std::string, std::string> values;
   if (file.empty()) return values;
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {
-    const std::string trimmed = Trim(line);
+    const std::string trimmed = TrimSpace(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     const auto equals = trimmed.find('=');
     if (equals == std::string::npos) continue;
-    values[Trim(trimmed.substr(0, equals))] = Trim(trimmed.substr(equals + 1));
+    values[TrimSpace(trimmed.substr(0, equals))] = TrimSpace(trimmed.substr(equals + 1));
   }
   return values;
 }
