@@ -28,16 +28,18 @@ ReportFields FixedMachine() {
   return fields;
 }
 
-std::tm FixedTime() {
+std::tm LocalTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm time {};
-  time.tm_year = 2026 - 1900;
-  time.tm_mon = 0;
-  time.tm_mday = 2;
-  time.tm_hour = 3;
-  time.tm_min = 4;
-  time.tm_sec = 5;
+  time.tm_year = year - 1900;
+  time.tm_mon = month - 1;
+  time.tm_mday = day;
+  time.tm_hour = hour;
+  time.tm_min = minute;
+  time.tm_sec = second;
   return time;
 }
+
+std::tm FixedTime() { return LocalTime(2026, 1, 2, 3, 4, 5); }
 
 std::string Query(const ReportRequest& request, const std::u16string& extend = u"",
                   const ReportFields& fields = FixedMachine()) {
@@ -174,14 +176,8 @@ TEST(ReportBuilder, CustomFieldsNeverChangeHowLaterReportsTranslateKeys) {
 }
 
 TEST(ReportBuilder, ZeroTimeBecomesTheLocalTimeText) {
-  std::tm time = FixedTime();
-  time.tm_year = 1999 - 1900;
-  time.tm_mon = 11;
-  time.tm_mday = 31;
-  time.tm_hour = 23;
-  time.tm_min = 59;
-  time.tm_sec = 58;
-  EXPECT_EQ(ReportBuilder::TimeText(time), u"19991231235958");
+  EXPECT_EQ(ReportBuilder::TimeText(LocalTime(1999, 12, 31, 23, 59, 58)), u"19991231235958");
+  EXPECT_EQ(ReportBuilder::TimeText(LocalTime(2026, 1, 2, 3, 4, 5)), u"20260102030405");
 }
 
 TEST(ReportBuilder, EncryptedQueryDecryptsToThePlainQuery) {
