@@ -179,6 +179,8 @@ QString KsAddonManager::addonExpandInfo(uint addonId) const {
   return pack == d->request.catalogue.constEnd() ? QString() : pack->expandInfo;
 }
 
+AppInfoPack KsAddonManager::appInfoPack(uint addonId) const { return d->request.catalogue.value(addonId); }
+
 void KsAddonManager::on_switch_subChannel(uint sid) {
   d->currentSid = sid;
   ADDON_LOG(2, QStringLiteral("[Switch Sub channel]: %1").arg(sid));
@@ -348,8 +350,9 @@ void KsAddonManager::downloadAddon(uint addonId, uint version, const QString& ur
       ADDON_LOG(1, QStringLiteral("[Download] addonId:%1 start download failed").arg(addonId));
       return;
     }
-    d->downloadsByKey[key] = task->taskId();
-    d->downloads[task->taskId()] = Private::Download {std::move(task), name, version, addonId};
+    const TASKID id = started->taskId();
+    d->downloadsByKey[key] = id;
+    d->downloads[id] = Private::Download {std::move(task), name, version, addonId};
   }
   connect(started, &KSUpdateTaskQTWarper::sigComplete, this, &KsAddonManager::on_download_completed,
           Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include "ExtendaExport.h"
 #include "addonmanager/AddonRequests.h"
 #include "component/ExtendaInterfaces.h"
+#include "component/HostInterfaces.h"
 #include "ksupdate/KsUpdateTypes.h"
 
 #include <QObject>
@@ -15,8 +16,6 @@
 #include <memory>
 
 class KSXmlDocument;
-struct IChannel;
-struct IVeyoChannelUserList;
 
 class EXTENDA_EXPORT KsAddonManager : public QObject {
   Q_OBJECT
@@ -37,6 +36,8 @@ class EXTENDA_EXPORT KsAddonManager : public QObject {
   void removeAddons(const PDelAppReq& request);
   void unloadAddonOld(uint addonId, const QString& name, bool flag);
   QString addonExpandInfo(uint addonId) const;
+  // The merged catalogue entry (with the version chosen so far); an empty entry when unknown.
+  AppInfoPack appInfoPack(uint addonId) const;
 
   // Channel events.
   void on_switch_subChannel(uint sid);
