@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <clocale>
+#include <locale.h>
 #include <memory>
 
 namespace KsUtility {
@@ -26,6 +28,24 @@ struct EntryFree {
 };
 using ReadArchive = std::unique_ptr<archive, ArchiveReadFree>;
 
+// libarchive converts 7z's UTF-16 names through the locale's character set; entry names must not
+// depend on the host's locale, so every archive call runs under a UTF-8 locale on this thread.
+class Utf8LocaleScope {
+ public:
+  Utf8LocaleScope() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 != static_cast<locale_t>(nullptr)) m_previous = uselocale(utf8);
+  }
+  ~Utf8LocaleScope() {
+    if (m_previous != static_cast<locale_t>(nullptr)) uselocale(m_previous);
+  }
+  Utf8LocaleScope(const Utf8LocaleScope&) = delete;
+  Utf8LocaleScope& operator=(const Utf8LocaleScope&) = delete;
+
+ private:
+  locale_t m_previous { static_cast<locale_t>(nullptr) };
+};
+
 ReadArchive open7z(const QByteArray& bytes) {
   ReadArchive a(archive_read_new());
   if (!a) return nullptr;
@@ -37,7 +57,9 @@ ReadArchive open7z(const QByteArray& bytes) {
   return a;
 }
 
+// 7z stores names in UTF-16; ask for UTF-8 so that the process locale does not matter.
 QString entryName(archive_entry* entry) {
+  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return QString::fromUtf8(utf8);
   if (const wchar_t* wide = archive_entry_pathname_w(entry)) return QString::fromWCharArray(wide);
   const char* narrow = archive_entry_pathname(entry);
   return narrow ? QString::fromUtf8(narrow) : QString();
@@ -79,6 +101,7 @@ bool fail(QString* error, const QString& why) {
 }  // namespace
 
 bool UnZip7zToMemory(const QByteArray& archiveBytes, MemoryEntries& out) {
+  const Utf8LocaleScope utf8;
   ReadArchive a = open7z(archiveBytes);
   if (!a) return false;
   archive_entry* entry = nullptr;
@@ -94,6 +117,7 @@ bool UnZip7zToMemory(const QByteArray& archiveBytes, MemoryEntries& out) {
 }
 
 bool Zip7zToMemory(const MemoryEntries& entries, QByteArray& out) {
+  const Utf8LocaleScope utf8;
   std::unique_ptr<archive, ArchiveWriteFree> a(archive_write_new());
   if (!a || archive_write_set_format_7zip(a.get()) != ARCHIVE_OK) return false;
   // The memory writer needs the whole capacity up front; 7z adds headers and may not shrink data.
@@ -125,6 +149,7 @@ bool Zip7zToMemory(const MemoryEntries& entries, QByteArray& out) {
 }
 
 bool UnZip7zToFolder(const QByteArray& archiveBytes, const QString& folder, QString* error) {
+  const Utf8LocaleScope utf8;
   ReadArchive a = open7z(archiveBytes);
   if (!a) return fail(error, QStringLiteral("not a 7z archive"));
   const QDir root(folder);

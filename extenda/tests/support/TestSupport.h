@@ -4,6 +4,7 @@
 
 #include "ksbase/KsLog.h"
 #include "ksutility/KsSevenZip.h"
+#include "support/TestRsaKeys.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,14 +37,7 @@ class LogCapture {
   ksbase::KsLogSink m_previous;
 };
 
-struct TestKeyPair {
-  QByteArray privatePem;
-  QByteArray publicPkcs1Pem;  // "RSA PUBLIC KEY"
-  QByteArray publicSpkiPem;   // "PUBLIC KEY"
-};
-
-// Three different 2048-bit key pairs, made once per run.
-const TestKeyPair& testKey(int index);
+using ks_test_keys::testKey;
 
 // Writes the verification key settings file (in the current XDG config folder).
 void writeVerifyKeys(const QList<QByteArray>& pems);
