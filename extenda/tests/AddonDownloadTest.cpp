@@ -29,6 +29,7 @@ class AddonDownloadTest : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
+    server = std::make_unique<LoopbackHttpServer>();  // needs the application object
     manager = std::make_unique<KsAddonManager>(nullptr, comptr<IChannel>(), nullptr);
     manager->addonDownloadStarted().connect(&host, &StartingHost::onStarted);
   }
@@ -64,15 +65,15 @@ class AddonDownloadTest : public HostFixture {
 
   StartingHost host;
   std::unique_ptr<KsAddonManager> manager;
-  LoopbackHttpServer server;
+  std::unique_ptr<LoopbackHttpServer> server;
 };
 
 TEST_F(AddonDownloadTest, CompletedDownloadInstallsThePackageAndLoadsAgain) {
   const QByteArray archive = downloadArchive(50001);
-  server.serve(QStringLiteral("/50001/v2"), archive);
+  server->serve(QStringLiteral("/50001/v2"), archive);
   addToCatalogue(50001, 2);
   const QString md5 = md5Of(archive);
-  manager->downloadAddon(50001, 2, server.url(QStringLiteral("/50001/v2")), md5, QStringLiteral("a"), false);
+  manager->downloadAddon(50001, 2, server->url(QStringLiteral("/50001/v2")), md5, QStringLiteral("a"), false);
   ASSERT_TRUE(downloadEnded(50001, 2));
   EXPECT_TRUE(host.errors.isEmpty());
   EXPECT_EQ(manager->recordedLoaderCalls(), QStringList {QStringLiteral("_loadAddon 50001")});
@@ -80,16 +81,16 @@ TEST_F(AddonDownloadTest, CompletedDownloadInstallsThePackageAndLoadsAgain) {
   EXPECT_TRUE(manager->isMarkFileExist(50001, 2, md5));
   EXPECT_TRUE(QFileInfo(folder + QStringLiteral("50001")).isFile());
   EXPECT_TRUE(KsAddonMemCache::instance()->getAddonFile(folder, QStringLiteral("50001"), QStringLiteral("main.js"), false, nullptr));
-  EXPECT_EQ(server.requestCount(), 1);
+  EXPECT_EQ(server->requestCount(), 1);
   EXPECT_EQ(treeOf(KsAddonHelper::addonsRoot() + QStringLiteral("50001")),
             (QStringList {QStringLiteral("v2"), QStringLiteral("v2/50001"), QStringLiteral("v2/~") + md5}));
 }
 
 TEST_F(AddonDownloadTest, WrongDigestGivesTheErrorAndNoMarkFile) {
   const QByteArray archive = downloadArchive(50002);
-  server.serve(QStringLiteral("/p"), archive);
+  server->serve(QStringLiteral("/p"), archive);
   const QString wrong = md5Of(archive + "x");
-  manager->downloadAddon(50002, 1, server.url(QStringLiteral("/p")), wrong, QStringLiteral("a"), false);
+  manager->downloadAddon(50002, 1, server->url(QStringLiteral("/p")), wrong, QStringLiteral("a"), false);
   ASSERT_TRUE(downloadEnded(50002, 1));
   EXPECT_EQ(host.errors, QList<int> {UPDATE_TASK_ERROR_CHECK});
   EXPECT_FALSE(manager->isMarkFileExist(50002, 1, wrong));
@@ -105,9 +106,9 @@ TEST_F(AddonDownloadTest, TraversalArchiveWritesNothingOutsideItsFolder) {
     QDir().mkpath(KsAddonHelper::addonsRoot() + QStringLiteral("50003"));
     const QStringList before = treeOf(QString::fromStdString(home.path().string()));
     const QByteArray archive = downloadArchive(50003, {qMakePair(evil, QByteArray("out"))});
-    server.serve(QStringLiteral("/evil"), archive);
+    server->serve(QStringLiteral("/evil"), archive);
     host.errors.clear();
-    manager->downloadAddon(50003, 1, server.url(QStringLiteral("/evil")), md5Of(archive), QStringLiteral("a"), false);
+    manager->downloadAddon(50003, 1, server->url(QStringLiteral("/evil")), md5Of(archive), QStringLiteral("a"), false);
     ASSERT_TRUE(downloadEnded(50003, 1));
     EXPECT_EQ(host.errors, QList<int> {UPDATE_TASK_ERROR_INSTALL});
     EXPECT_EQ(treeOf(QString::fromStdString(home.path().string())), before);
@@ -129,11 +130,11 @@ TEST_F(AddonDownloadTest, OnlyHttpAndHttpsAreFetched) {
 }
 
 TEST_F(AddonDownloadTest, MissingFileOnTheServerIsANetworkError) {
-  manager->downloadAddon(50005, 1, server.url(QStringLiteral("/absent")), QStringLiteral("0123456789abcdef0123456789abcdef"),
+  manager->downloadAddon(50005, 1, server->url(QStringLiteral("/absent")), QStringLiteral("0123456789abcdef0123456789abcdef"),
                          QStringLiteral("a"), false);
   ASSERT_TRUE(downloadEnded(50005, 1));
   EXPECT_EQ(host.errors, QList<int> {UPDATE_TASK_ERROR_NETWORK});
-  EXPECT_EQ(server.requestCount(), 1);
+  EXPECT_EQ(server->requestCount(), 1);
 }
 
 TEST_F(AddonDownloadTest, UpdateLibraryIsFoundBesideTheFramework) {

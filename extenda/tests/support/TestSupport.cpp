@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "addonmanager/KsAddonResourceHandler.h"
 #include "addonmanager/KsAddonVerifyKeys.h"
 #include "KsAddonPackageWriter.h"
 
@@ -13,14 +14,34 @@
 #include <QImage>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 
 namespace extenda_test {
+
+namespace {
+
+// Ends the application object after the last test, before the process's own clean-up; images
+// cached by then go first, since they need the application.
+class ApplicationEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    KsAddonResourceHandler::instance()->clearCaches();
+    delete QCoreApplication::instance();
+  }
+};
+
+}  // namespace
 
 void ensureApplication() {
   static int argc = 1;
   static char name[] = "extenda_tests";
   static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() == nullptr) new QGuiApplication(argc, argv);
+  // The test environment should say offscreen, but do not rely on it: a run by hand has no display.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (QCoreApplication::instance() != nullptr) return;
+  new QGuiApplication(argc, argv);
+  ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -104,3 +125,11 @@ QStringList treeOf(const QString& folder) {
 }
 
 }  // namespace extenda_test
+
+// Qt leaves its offscreen platform objects (screen, cursor) behind at exit in a process that used
+// its network stack, although the application object is deleted. They are made once per process.
+// Full stacks let the suppression name where they are made.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
+}
