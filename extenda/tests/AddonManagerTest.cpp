@@ -167,6 +167,19 @@ TEST_F(AddonManagerTest, WithoutAddonsRootNothingIsDownloadedOrFound) {
   EXPECT_TRUE(QDir(QStringLiteral("40400")).exists() == false);
 }
 
+TEST_F(AddonManagerTest, FoldersFollowTheHostAndTheDataHome) {
+  const QString root = QString::fromStdString(home.dataHome().string()) + QStringLiteral("/kestrin/veyo/addonsex/");
+  EXPECT_EQ(KsAddonHelper::addonsRoot(), root);
+  EXPECT_EQ(KsAddonHelper::versionFolder(20001, 3), root + QStringLiteral("20001/v3/"));
+  EXPECT_EQ(KsAddonHelper::namedFolder(QStringLiteral("profiling")), root + QStringLiteral("profiling/"));
+  EXPECT_EQ(KsAddonHelper::builtInFolder(20), programPath + QStringLiteral("addons/20/"));
+  comptr<TestServiceRoot> withoutCommonService(new TestServiceRoot);
+  KsServiceRoot::set(withoutCommonService.get());
+  EXPECT_TRUE(KsAddonHelper::addonsRoot().isEmpty());
+  EXPECT_TRUE(KsAddonHelper::versionFolder(20001, 3).isEmpty());
+  EXPECT_TRUE(KsAddonHelper::builtInFolder(20).isEmpty());
+}
+
 TEST_F(AddonManagerTest, VersionMatchReadsTheTocVersion) {
   KSXmlDocument toc;
   ASSERT_TRUE(toc.loadFromString(QByteArray("<xmltoc><toc><version> 3 </version></toc></xmltoc>")));

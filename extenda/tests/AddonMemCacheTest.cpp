@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 using namespace extenda_test;
 
@@ -148,6 +149,21 @@ TEST_F(AddonMemCacheTest, PackageFileIsReadOnce) {
   EXPECT_TRUE(cache->getAddonFile(dir, QStringLiteral("30001"), QStringLiteral("main.js"), false, nullptr));
   ASSERT_TRUE(QFile::remove(dir + QStringLiteral("30001")));
   EXPECT_TRUE(cache->getAddonFile(dir, QStringLiteral("30001"), QStringLiteral("toc"), false, nullptr));
+}
+
+TEST_F(AddonMemCacheTest, WorkerLoadAndUserInterfaceLookupsShareTheCache) {
+  const QString first = writePackage(QStringLiteral("worker"), makePackage(sampleEntries(), testKey(0).privatePem));
+  const QString second = writePackage(QStringLiteral("ui"), makePackage(sampleEntries(), testKey(1).privatePem));
+  bool prepared = false;
+  std::thread worker([&] { prepared = cache->prepareAddonCache(first, QStringLiteral("30001"), false); });
+  int found = 0;
+  for (int i = 0; i < 20; ++i) {
+    found += cache->getAddonFile(second, QStringLiteral("30001"), QStringLiteral("toc"), false, nullptr) ? 1 : 0;
+  }
+  worker.join();
+  EXPECT_TRUE(prepared);
+  EXPECT_EQ(found, 20);
+  EXPECT_TRUE(cache->getAddonFile(first, QStringLiteral("30001"), QStringLiteral("toc"), false, nullptr));
 }
 
 TEST_F(AddonMemCacheTest, UnpackingWritesNothingToDisk) {
