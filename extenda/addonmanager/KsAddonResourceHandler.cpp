@@ -51,20 +51,26 @@ bool KsAddonResourceHandler::readEntry(const ResourceName& name, QByteArray* out
                                                    out);
 }
 
-bool KsAddonResourceHandler::loadPixmap(const QString& name, QPixmap& out) {
+template <class T, class Decode>
+bool KsAddonResourceHandler::loadCached(const QString& name, QHash<QString, std::shared_ptr<KsLruCache<T>>>& caches,
+                                        Decode decode, T& out) {
   ResourceName parsed;
   if (!parseName(name, parsed)) return false;
-  KsLruCache<QPixmap>& cache = cacheFor(m_images, parsed.id);
-  if (const QPixmap* cached = cache.object(parsed.path)) {
+  KsLruCache<T>& cache = cacheFor(caches, parsed.id);
+  if (const T* cached = cache.object(parsed.path)) {
     out = *cached;
     return true;
   }
   QByteArray bytes;
-  QPixmap image;
-  if (!readEntry(parsed, &bytes) || !image.loadFromData(bytes)) return false;
-  cache.insert(parsed.path, image);
-  out = image;
+  T value;
+  if (!readEntry(parsed, &bytes) || !decode(bytes, value)) return false;
+  cache.insert(parsed.path, value);
+  out = value;
   return true;
+}
+
+bool KsAddonResourceHandler::loadPixmap(const QString& name, QPixmap& out) {
+  return loadCached(name, m_images, [](const QByteArray& bytes, QPixmap& image) { return image.loadFromData(bytes); }, out);
 }
 
 bool KsAddonResourceHandler::loadXml(const QString& name, KSXmlDocument& doc) {
@@ -74,19 +80,14 @@ bool KsAddonResourceHandler::loadXml(const QString& name, KSXmlDocument& doc) {
   return doc.loadFromString(bytes);
 }
 
+// An empty entry is no data.
 bool KsAddonResourceHandler::loadData(const QString& name, QByteArray& out) {
-  ResourceName parsed;
-  if (!parseName(name, parsed)) return false;
-  KsLruCache<QByteArray>& cache = cacheFor(m_data, parsed.id);
-  if (const QByteArray* cached = cache.object(parsed.path)) {
-    out = *cached;
-    return true;
-  }
-  QByteArray bytes;
-  if (!readEntry(parsed, &bytes) || bytes.isEmpty()) return false;
-  cache.insert(parsed.path, bytes);
-  out = bytes;
-  return true;
+  return loadCached(name, m_data,
+                    [](const QByteArray& bytes, QByteArray& data) {
+                      data = bytes;
+                      return !bytes.isEmpty();
+                    },
+                    out);
 }
 
 bool KsAddonResourceHandler::exists(const QString& name) {

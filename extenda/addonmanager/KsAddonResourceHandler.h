@@ -40,6 +40,9 @@ class KsAddonResourceHandler : public DuiResourceHandler {
   KsAddonResourceHandler();
   static bool parseName(const QString& name, ResourceName& parsed);
   bool readEntry(const ResourceName& name, QByteArray* out);
+  // The entry from the id's cache, else read, decoded and kept there.
+  template <class T, class Decode>
+  bool loadCached(const QString& name, QHash<QString, std::shared_ptr<KsLruCache<T>>>& caches, Decode decode, T& out);
 
   QMap<uint, QString> m_folders;
   QHash<QString, std::shared_ptr<KsLruCache<QPixmap>>> m_images;
