@@ -126,9 +126,9 @@ QStringList treeOf(const QString& folder) {
 
 }  // namespace extenda_test
 
-// Qt leaves its offscreen platform objects (screen, cursor) behind at exit in a process that used
-// its network stack, although the application object is deleted. They are made once per process.
-// Full stacks let the suppression name where they are made.
+// Deleting the application object leaves Qt's offscreen platform objects (screen, cursor) behind;
+// they are made once per process, with the application. Full stacks let the suppression name the
+// place they are made.
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
