@@ -108,6 +108,10 @@ TEST(KsSevenZipTest, RefusesEntriesThatReachOutsideOrAreNotPlainFiles) {
     const QByteArray archive = archiveWith(c.name, c.type, c.link);
     MemoryEntries stored;
     KsUtility::zip::UnZip7zToMemory(archive, stored);
+    if (c.type == AE_IFREG) {  // the hostile name really is in the archive
+      ASSERT_EQ(stored.size(), 2) << c.name;
+      EXPECT_EQ(stored[1].first, QString::fromLatin1(c.name));
+    }
     QString error;
     EXPECT_FALSE(KsUtility::zip::UnZip7zToFolder(archive, folder, &error)) << c.name;
     EXPECT_FALSE(error.isEmpty()) << c.name;
