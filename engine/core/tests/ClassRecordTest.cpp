@@ -15,8 +15,8 @@ TEST(ClassRecord, TypeIdsPutTheFirstCharacterHighest) {
 
 TEST(ClassRecord, RecordsWithoutACodeTakeConsecutiveCounterIds) {
   // Records register themselves and live for good, as the engine's own do.
-  const ClassRecord* first = new ClassRecord("FirstCounted", 0, nullptr, KsRttiObject::staticClassRecord(), 8);
-  const ClassRecord* second = new ClassRecord("SecondCounted", 0, nullptr, KsRttiObject::staticClassRecord(), 8);
+  static const ClassRecord* first = new ClassRecord("FirstCounted", 0, nullptr, KsRttiObject::staticClassRecord(), 8);
+  static const ClassRecord* second = new ClassRecord("SecondCounted", 0, nullptr, KsRttiObject::staticClassRecord(), 8);
   EXPECT_GT(first->typeId(), 0);
   EXPECT_EQ(second->typeId(), first->typeId() + 1);
   EXPECT_EQ(ClassRegistry::instance()->findById(second->typeId()), second);
