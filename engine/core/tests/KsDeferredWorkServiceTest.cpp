@@ -7,8 +7,8 @@
 #include "core/KsDeferredWorkService.h"
 #include "core/KsTimerServiceWindow.h"
 #include "kernel/Time.h"
+#include "support/MessagePump.h"
 #include "support/StandInClasses.h"
-#include "user/MessageQueue.h"
 
 namespace {
 
@@ -27,20 +27,7 @@ class Doomed : public engine_testing::StandInItem {
   int m_id;
 };
 
-// Dispatches messages until the predicate holds; false after 2 s.
-bool PumpUntil(const std::function<bool()>& done) {
-  const ULONGLONG end = GetTickCount64() + 2000;
-  MSG message {};
-  while (!done()) {
-    if (GetTickCount64() > end) return false;
-    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      DispatchMessageW(&message);
-    } else {
-      Sleep(1);
-    }
-  }
-  return true;
-}
+bool PumpUntil(const std::function<bool()>& done) { return engine_testing::PumpMessagesUntil(done, 2000); }
 
 class KsDeferredWorkServiceTest : public testing::Test {
  protected:

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <functional>
 
 #include "core/KsTimer.h"
 #include "core/KsTimerServiceWindow.h"
-#include "kernel/Time.h"
+#include "support/MessagePump.h"
 #include "user/MessageQueue.h"
 #include "user/Window.h"
 
@@ -19,19 +19,6 @@ class TickCounter : public KsTrackable {
   int ticks = 0;
   std::function<void()> action;
 };
-
-// Runs the thread's message loop for about the given time.
-void PumpFor(DWORD milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  MSG message {};
-  while (GetTickCount64() < end) {
-    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      Sleep(1);
-      continue;
-    }
-    DispatchMessageW(&message);
-  }
-}
 
 HWND ServiceWindow() {
   const KsTimerServiceWindow* service = KsTimerServiceWindow::existing();
@@ -50,7 +37,7 @@ TEST_F(KsTimerTest, SixteenMillisecondTimerFiresAboutSixtyTimesASecondOnTheMessa
   TickCounter counter;
   timer.timeout.connect(&counter, &TickCounter::onTimeout);
   timer.start(16);
-  PumpFor(1000);
+  engine_testing::PumpMessagesFor(1000);
   timer.stop();
   EXPECT_GE(counter.ticks, 40);
   EXPECT_LE(counter.ticks, 75);
@@ -142,7 +129,7 @@ TEST_F(KsTimerTest, TimerDeletedInItsOwnTimeoutStopsCleanly) {
   };
   timer->timeout.connect(&counter, &TickCounter::onTimeout);
   timer->start(16);
-  PumpFor(150);
+  engine_testing::PumpMessagesFor(150);
   EXPECT_EQ(counter.ticks, 1);
   EXPECT_EQ(timer, nullptr);
   EXPECT_EQ(ServiceWindow(), nullptr);
