@@ -166,3 +166,15 @@ TEST_F(KsSignalTest, ReceiverDestroyedBetweenConnectAndEmitOfANestedEmission) {
   EXPECT_EQ(g_calls, (std::vector<std::string> {"outer", "outer"}));
   EXPECT_EQ(signal.slotCount(), 1);
 }
+
+TEST_F(KsSignalTest, SlotsAreEqualForTheSameReceiverAndMemberAndRebindAimsAtAnother) {
+  Receiver a("a");
+  Receiver b("b");
+  const KsMemberSlot<Receiver> slot(a.trackableGuard(), &Receiver::onSignal);
+  const std::unique_ptr<KsSlot<>> clone(slot.clone());
+  const std::unique_ptr<KsSlot<>> rebound(slot.rebind(&b));
+  EXPECT_TRUE(slot.equals(*clone));
+  EXPECT_FALSE(slot.equals(*rebound));
+  rebound->invoke();
+  EXPECT_EQ(g_calls, std::vector<std::string> {"b"});
+}
