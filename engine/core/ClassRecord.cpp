@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/ClassRegistry.h"
 #include "core/MemoryPool.h"
 
 namespace {
@@ -15,7 +16,12 @@ ClassRecord::ClassRecord(const char* name, int typeId, Factory factory, const Cl
       m_base(base),
       m_typeId(typeId != 0 ? typeId : ++g_lastCounterId),
       m_factory(factory),
-      m_instanceSize(instanceSize) {}
+      m_instanceSize(instanceSize) {
+  // A second class with the same id stays unregistered, by name as well: look-ups by either key
+  // must agree on one record.
+  ClassRegistry* registry = ClassRegistry::instance();
+  if (registry != nullptr && !registry->containsId(m_typeId)) registry->registerClass(this, m_name, m_typeId);
+}
 
 void* ClassRecord::allocate() const { return mp_alloc(static_cast<unsigned>(m_instanceSize)); }
 

@@ -19,7 +19,8 @@ class ClassRecord {
  public:
   using Factory = KsRttiObject* (*)();
 
-  // A type id of 0 takes the next value of a process-wide counter (the first is 1).
+  // A type id of 0 takes the next value of a process-wide counter (the first is 1). The record
+  // registers itself unless its id is taken. Records live until the process ends.
   ClassRecord(const char* name, int typeId, Factory factory, const ClassRecord* base, int instanceSize);
   ClassRecord(const ClassRecord&) = delete;
   ClassRecord& operator=(const ClassRecord&) = delete;

@@ -1,5 +1,6 @@
 #include "core/KsApplication.h"
 
+#include "core/KsDeferredWorkService.h"
 #include "kernel/Module.h"
 #include "user/MessageQueue.h"
 #include "window/KsWindow.h"
@@ -34,6 +35,7 @@ KsApplication* KsApplication::instance() { return g_instance; }
 KsApplication::KsApplication() {
   g_instance = this;
   m_applicationDir = ProgramFolder();
+  KsDeferredWorkService::start();
 }
 
 KsApplication::~KsApplication() {
@@ -44,6 +46,7 @@ KsApplication::~KsApplication() {
     m_windows.edit().erase(window);
     window->destroy();
   }
+  KsDeferredWorkService::stop();
   g_instance = nullptr;
 }
 

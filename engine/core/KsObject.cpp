@@ -2,21 +2,21 @@
 
 #include <algorithm>
 
-KsObject::KsObject(KsObject* parent) { setParent(parent); }
+#include "core/KsWatcherRegistry.h"
+
+KsObject::KsObject(KsObject* parent) {
+  setParent(parent);
+  KsWatcherRegistry::instance();
+}
 
 KsObject::~KsObject() {
-  // A child's destructor may delete a sibling, which then leaves the vector: look again each time.
-  for (;;) {
-    const std::vector<KsObject*>& children = m_children.get();
-    const auto next = std::find_if(children.begin(), children.end(), [](KsObject* child) { return child != nullptr; });
-    if (next == children.end()) break;
-    KsObject* child = *next;
-    const std::size_t place = static_cast<std::size_t>(next - children.begin());
-    child->m_parent = nullptr;
-    m_children.edit()[place] = nullptr;
+  if (KsWatcherRegistry* watchers = KsWatcherRegistry::existing()) watchers->objectDestroyed(this);
+  // Each child leaves the vector as it dies, and a child's destructor may delete a sibling: always
+  // take whichever child is first now.
+  while (!m_children->empty()) {
+    KsObject* child = m_children->front();
     delete child;
   }
-  m_children.edit().clear();
   setParent(nullptr);
 }
 

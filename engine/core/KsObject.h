@@ -25,5 +25,5 @@ class KsObject {
  private:
   KsObject* m_parent = nullptr;
   KsString m_objectName;
-  KsSharedHolder<std::vector<KsObject*>> m_children;  // owned; an emptied place is null
+  KsSharedHolder<std::vector<KsObject*>> m_children;  // owned
 };

@@ -1,5 +1,7 @@
 #include "core/KsRttiObject.h"
 
+#include "core/ClassRegistry.h"
+#include "core/GuardRegistry.h"
 #include "core/MemoryPool.h"
 
 const ClassRecord* KsRttiObject::staticClassRecord() {
@@ -10,7 +12,16 @@ const ClassRecord* KsRttiObject::staticClassRecord() {
 
 const ClassRecord* KsRttiObject::classRecord() const { return staticClassRecord(); }
 
-KsRttiObject::~KsRttiObject() = default;
+KsRttiObject::~KsRttiObject() {
+  // No registry yet means no guard was ever made.
+  if (GuardRegistry* guards = GuardRegistry::existing()) guards->objectDestroyed(this);
+}
+
+bool KsRttiObject::isKindOf(const KsString& className) const {
+  const ClassRegistry* registry = ClassRegistry::instance();
+  const ClassRecord* record = registry != nullptr ? registry->findByName(className) : nullptr;
+  return record != nullptr && isKindOf(record);
+}
 
 void* KsRttiObject::operator new(std::size_t size) noexcept { return ks_allocate(size); }
 

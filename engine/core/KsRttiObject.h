@@ -14,9 +14,12 @@ class KsRttiObject {
   KsRttiObject(const KsRttiObject&) = delete;
   KsRttiObject& operator=(const KsRttiObject&) = delete;
   virtual const ClassRecord* classRecord() const;
+  // Guarded pointers to the object read null from here on.
   virtual ~KsRttiObject();
 
   bool isKindOf(const ClassRecord* record) const { return classRecord()->inherits(record); }
+  // False for a name that is not registered.
+  bool isKindOf(const KsString& className) const;
 
   static void* operator new(std::size_t size) noexcept;
   static void* operator new(std::size_t, void* place) noexcept { return place; }

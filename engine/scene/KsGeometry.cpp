@@ -5,12 +5,8 @@
 #include <limits>
 #include <utility>
 
-namespace {
-
-constexpr double kFuzz = 1e-12;
-
-// Brings a double that is already integral into the 32-bit range: NaN is 0, overflow saturates.
-std::int32_t Saturate(double value) {
+std::int32_t ksTruncate(double value) {
+  value = std::trunc(value);
   if (std::isnan(value)) return 0;
   if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
     return std::numeric_limits<std::int32_t>::max();
@@ -20,6 +16,10 @@ std::int32_t Saturate(double value) {
   }
   return static_cast<std::int32_t>(value);
 }
+
+namespace {
+
+constexpr double kFuzz = 1e-12;
 
 bool FuzzyEqualAbsolute(double a, double b) { return std::fabs(a - b) <= kFuzz; }
 
@@ -42,9 +42,9 @@ bool ksFuzzyCompare(double a, double b) { return std::fabs(a - b) <= kFuzz * std
 
 std::int32_t ksRound(double value) {
   if (std::isnan(value)) return 0;
-  if (value >= 0) return Saturate(std::trunc(value + 0.5));
+  if (value >= 0) return ksTruncate(value + 0.5);
   const double t = std::trunc(value - 1);
-  return Saturate(t + std::trunc(value - t + 0.5));
+  return ksTruncate(t + std::trunc(value - t + 0.5));
 }
 
 KsPoint& KsPoint::operator+=(const KsPoint& other) {
@@ -198,9 +198,9 @@ KsRectF KsRectF::intersected(const KsRectF& other) const {
 bool KsRectF::intersects(const KsRectF& other) const { return !intersected(other).isNull(); }
 
 KsRect KsRectF::toAlignedRect() const {
-  const std::int32_t left = Saturate(std::floor(x));
-  const std::int32_t top = Saturate(std::floor(y));
-  return KsRect(left, top, Saturate(std::ceil(x + width) - left), Saturate(std::ceil(y + height) - top));
+  const std::int32_t left = ksTruncate(std::floor(x));
+  const std::int32_t top = ksTruncate(std::floor(y));
+  return KsRect(left, top, ksTruncate(std::ceil(x + width) - left), ksTruncate(std::ceil(y + height) - top));
 }
 
 KsRect KsRectF::toRect() const { return KsRect(ksRound(x), ksRound(y), ksRound(width), ksRound(height)); }

@@ -10,6 +10,8 @@ bool ksFuzzyCompare(double a, double b);            // |a - b| <= 1e-12 * min(|a
 // Rounds halves toward positive infinity (2.5 -> 3, -2.5 -> -2). NaN gives 0; values beyond the
 // 32-bit range saturate at its limits.
 std::int32_t ksRound(double value);
+// Truncates toward zero, with the same NaN and range rules as ksRound.
+std::int32_t ksTruncate(double value);
 
 struct KsPoint {
   std::int32_t x { 0 };
@@ -61,6 +63,9 @@ struct KsMargins {
   std::int32_t top { 0 };
   std::int32_t right { 0 };
   std::int32_t bottom { 0 };
+
+  KsMargins() = default;
+  KsMargins(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) : left(l), top(t), right(r), bottom(b) {}
 };
 
 struct KsRect {

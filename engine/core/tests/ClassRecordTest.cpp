@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ClassRecord.h"
+#include "core/ClassRegistry.h"
 #include "core/KsApplication.h"
 #include "core/KsRttiObject.h"
 #include "core/MemoryPool.h"
@@ -13,10 +14,12 @@ TEST(ClassRecord, TypeIdsPutTheFirstCharacterHighest) {
 }
 
 TEST(ClassRecord, RecordsWithoutACodeTakeConsecutiveCounterIds) {
-  const ClassRecord first("FirstCounted", 0, nullptr, KsRttiObject::staticClassRecord(), 8);
-  const ClassRecord second("SecondCounted", 0, nullptr, KsRttiObject::staticClassRecord(), 8);
-  EXPECT_GT(first.typeId(), 0);
-  EXPECT_EQ(second.typeId(), first.typeId() + 1);
+  // Records register themselves and live for good, as the engine's own do.
+  static const ClassRecord* first = new ClassRecord("FirstCounted", 0, nullptr, KsRttiObject::staticClassRecord(), 8);
+  static const ClassRecord* second = new ClassRecord("SecondCounted", 0, nullptr, KsRttiObject::staticClassRecord(), 8);
+  EXPECT_GT(first->typeId(), 0);
+  EXPECT_EQ(second->typeId(), first->typeId() + 1);
+  EXPECT_EQ(ClassRegistry::instance()->findById(second->typeId()), second);
 }
 
 TEST(ClassRecord, InheritsFollowsTheBaseChain) {

@@ -56,3 +56,31 @@ TEST(KsObject, SetParentToItselfOrTheSameParentChangesNothing) {
   child->setObjectName(KsString(u"child"));
   EXPECT_EQ(child->objectName(), KsString(u"child"));
 }
+
+namespace {
+
+// A child whose destructor deletes one of its siblings.
+class SiblingKiller : public KsObject {
+ public:
+  SiblingKiller(KsObject* parent, KsObject* victim) : KsObject(parent), m_victim(victim) {}
+  ~SiblingKiller() override {
+    g_deleted.push_back(10);
+    delete m_victim;
+  }
+
+ private:
+  KsObject* m_victim;
+};
+
+}  // namespace
+
+TEST(KsObject, ChildDeletingASiblingInItsDestructorLeavesNoDanglingEntry) {
+  g_deleted.clear();
+  auto* parent = new Tracked(0, nullptr);
+  auto* victim = new Tracked(2, nullptr);
+  new SiblingKiller(parent, victim);
+  victim->setParent(parent);
+  new Tracked(3, parent);
+  delete parent;
+  EXPECT_EQ(g_deleted, (std::vector<int> {0, 10, 2, 3})) << "the victim is deleted once, by its sibling";
+}

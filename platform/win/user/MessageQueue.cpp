@@ -1,5 +1,7 @@
 #include "user/MessageQueue.h"
 
+#include <atomic>
+
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
 #include "kernel/Time.h"
@@ -13,6 +15,8 @@ using winport::WindowData;
 using winport::WindowTable;
 
 namespace {
+
+std::atomic<bool> g_failSetTimer {false};
 
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
 
@@ -96,9 +100,15 @@ LRESULT DispatchMessageW(const MSG* message) {
 void PostQuitMessage(int exitCode) { ThreadQueue::current()->postQuit(exitCode); }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
+  if (g_failSetTimer.load()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   if (window != nullptr && OwnWindow(window) == nullptr) return 0;
   return ThreadQueue::current()->setTimer(window, id, elapse, timerProc);
 }
+
+void winport::FailSetTimerForTesting(bool fail) { g_failSetTimer.store(fail); }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
   if (ThreadQueue::current()->killTimer(window, id)) return TRUE;

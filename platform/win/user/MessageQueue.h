@@ -25,3 +25,10 @@ void PostQuitMessage(int exitCode);
 // Timers of the calling thread. A null window makes a thread timer with a fresh id.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc);
 BOOL KillTimer(HWND window, UINT_PTR id);
+
+namespace winport {
+
+// Tests of timer users: while set, every SetTimer fails with ERROR_NOT_ENOUGH_MEMORY and returns 0.
+void FailSetTimerForTesting(bool fail);
+
+}  // namespace winport

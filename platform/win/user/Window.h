@@ -44,6 +44,14 @@ struct CREATESTRUCTW {
   DWORD dwExStyle;
 };
 
+// Class styles.
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+
+// A window class's background brush may name a system colour as its index + 1.
+constexpr int COLOR_WINDOW = 5;
+
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
 constexpr DWORD WS_OVERLAPPED = 0x00000000;

@@ -13,7 +13,11 @@ extern char** environ;
 namespace engine_testing {
 
 std::vector<std::string> RunCoreProbe(const std::vector<std::string>& arguments) {
-  const std::string program = (ks_testing::BinDir() / "engine_core_probe").string();
+  return RunProbe("engine_core_probe", arguments).lines;
+}
+
+ProbeResult RunProbe(const std::string& name, const std::vector<std::string>& arguments) {
+  const std::string program = (ks_testing::BinDir() / name).string();
   std::vector<std::string> all {program};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -39,10 +43,11 @@ std::vector<std::string> RunCoreProbe(const std::vector<std::string>& arguments)
   int status = 0;
   waitpid(child, &status, 0);
 
-  std::vector<std::string> lines;
+  ProbeResult result;
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   std::istringstream stream(output);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
+  for (std::string line; std::getline(stream, line);) result.lines.push_back(line);
+  return result;
 }
 
 }  // namespace engine_testing

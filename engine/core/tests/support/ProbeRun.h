@@ -1,5 +1,5 @@
 #pragma once
-// Runs the engine's core probe program with the given arguments and returns its output lines.
+// Runs the engine's probe programs with the given arguments and returns their output lines.
 
 #include <string>
 #include <vector>
@@ -7,5 +7,13 @@
 namespace engine_testing {
 
 std::vector<std::string> RunCoreProbe(const std::vector<std::string>& arguments);
+
+struct ProbeResult {
+  std::vector<std::string> lines;
+  int exitStatus = -1;  // -1 when the program could not start or did not exit normally
+};
+
+// Runs one of the test helper programs in the build's program folder.
+ProbeResult RunProbe(const std::string& name, const std::vector<std::string>& arguments);
 
 }  // namespace engine_testing

@@ -146,3 +146,16 @@ TEST(Timer, ATimerOfAnotherThreadsWindowIsRefused) {
   EXPECT_EQ(result, 0u);
   EXPECT_EQ(error, ERROR_ACCESS_DENIED);
 }
+
+TEST(Timer, TestHookMakesSetTimerFailUntilCleared) {
+  TestWindow window;
+  winport::FailSetTimerForTesting(true);
+  SetLastError(0);
+  EXPECT_EQ(SetTimer(window.handle(), 7, 10, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(SetTimer(nullptr, 0, 10, &RecordTimer), 0u);
+  winport::FailSetTimerForTesting(false);
+  EXPECT_FALSE(KillTimer(window.handle(), 7)) << "the failed timer was never made";
+  EXPECT_EQ(SetTimer(window.handle(), 7, 10, nullptr), 7u);
+  EXPECT_TRUE(KillTimer(window.handle(), 7));
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/KsTimer.h"
+#include "core/KsTimerServiceWindow.h"
+#include "support/MessagePump.h"
+#include "user/MessageQueue.h"
+#include "user/Window.h"
+
+namespace {
+
+class TickCounter : public KsTrackable {
+ public:
+  void onTimeout() {
+    ++ticks;
+    if (action) action();
+  }
+  int ticks = 0;
+  std::function<void()> action;
+};
+
+HWND ServiceWindow() {
+  const KsTimerServiceWindow* service = KsTimerServiceWindow::existing();
+  return service != nullptr ? service->window() : nullptr;
+}
+
+class KsTimerTest : public testing::Test {
+ protected:
+  void TearDown() override { winport::FailSetTimerForTesting(false); }
+};
+
+}  // namespace
+
+TEST_F(KsTimerTest, SixteenMillisecondTimerFiresAboutSixtyTimesASecondOnTheMessageLoop) {
+  KsTimer timer;
+  TickCounter counter;
+  timer.timeout.connect(&counter, &TickCounter::onTimeout);
+  timer.start(16);
+  engine_testing::PumpMessagesFor(1000);
+  timer.stop();
+  EXPECT_GE(counter.ticks, 40);
+  EXPECT_LE(counter.ticks, 75);
+}
+
+TEST_F(KsTimerTest, ServiceWindowLivesOnlyWhileTimersRun) {
+  EXPECT_EQ(ServiceWindow(), nullptr);
+  KsTimer first;
+  KsTimer second;
+  first.start(50);
+  const HWND window = ServiceWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindow(window));
+  second.start(60);
+  EXPECT_EQ(ServiceWindow(), window);
+  first.stop();
+  EXPECT_EQ(ServiceWindow(), window);
+  second.stop();
+  EXPECT_EQ(ServiceWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(window));
+  first.start(50);
+  EXPECT_NE(ServiceWindow(), nullptr) << "made anew";
+  first.stop();
+}
+
+TEST_F(KsTimerTest, RestartWithTheSameIntervalKeepsTheIdAndAnotherIntervalGetsANewOne) {
+  KsTimer timer;
+  EXPECT_FALSE(timer.isActive());
+  EXPECT_EQ(timer.timerId(), -1);
+  timer.start(100);
+  const int id = timer.timerId();
+  EXPECT_GT(id, 0);
+  timer.start(100);
+  EXPECT_EQ(timer.timerId(), id);
+  timer.start(200);
+  EXPECT_NE(timer.timerId(), id);
+  EXPECT_EQ(timer.interval(), 200);
+  timer.stop();
+  EXPECT_EQ(timer.interval(), -1);
+  EXPECT_FALSE(timer.isActive());
+}
+
+TEST_F(KsTimerTest, IdsGrowAndAreNotReusedBeforeTheCounterPassesThem) {
+  KsTimer a;
+  KsTimer b;
+  a.start(100);
+  b.start(100);
+  const int first = a.timerId();
+  EXPECT_EQ(b.timerId(), first + 1);
+  a.stop();
+  a.start(100);
+  EXPECT_EQ(a.timerId(), first + 2);
+  a.stop();
+  b.stop();
+}
+
+TEST_F(KsTimerTest, RefusedTimersAreInactiveAndDoNotDisturbEachOther) {
+  KsTimer running;
+  running.start(100);
+  winport::FailSetTimerForTesting(true);
+  KsTimer refusedA;
+  KsTimer refusedB;
+  refusedA.start(16);
+  refusedB.start(16);
+  winport::FailSetTimerForTesting(false);
+  EXPECT_FALSE(refusedA.isActive());
+  EXPECT_FALSE(refusedB.isActive());
+  refusedA.stop();  // must not kill anything of the running timer's
+  EXPECT_TRUE(running.isActive());
+  EXPECT_NE(ServiceWindow(), nullptr);
+  running.stop();
+  EXPECT_EQ(ServiceWindow(), nullptr);
+}
+
+TEST_F(KsTimerTest, RefusedFirstTimerLeavesNoWindowBehind) {
+  winport::FailSetTimerForTesting(true);
+  KsTimer timer;
+  timer.start(16);
+  EXPECT_FALSE(timer.isActive());
+  EXPECT_EQ(ServiceWindow(), nullptr);
+}
+
+TEST_F(KsTimerTest, TimerDeletedInItsOwnTimeoutStopsCleanly) {
+  auto* timer = new KsTimer();
+  TickCounter counter;
+  counter.action = [&] {
+    delete timer;
+    timer = nullptr;
+  };
+  timer->timeout.connect(&counter, &TickCounter::onTimeout);
+  timer->start(16);
+  engine_testing::PumpMessagesFor(150);
+  EXPECT_EQ(counter.ticks, 1);
+  EXPECT_EQ(timer, nullptr);
+  EXPECT_EQ(ServiceWindow(), nullptr);
+}

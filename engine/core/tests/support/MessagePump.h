@@ -1,0 +1,15 @@
+#pragma once
+// Runs this thread's message loop in tests, within a bounded time.
+
+#include <functional>
+
+#include "base/WinTypes.h"
+
+namespace engine_testing {
+
+// Dispatches messages until done() holds; false when it still does not after timeoutMs.
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs);
+// Dispatches messages for about the given time.
+void PumpMessagesFor(DWORD milliseconds);
+
+}  // namespace engine_testing
