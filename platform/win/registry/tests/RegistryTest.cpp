@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/ErrorCodes.h"
+#include "registry/Registry.h"
+#include "testing/BuildPaths.h"
+#include "testing/TempHome.h"
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  HKEY create(HKEY root, const char16_t* path, DWORD* disposition = nullptr) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, disposition), ERROR_SUCCESS);
+    return key;
+  }
+
+  static void setText(HKEY key, const char16_t* name, const std::u16string& text) {
+    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>((text.size() + 1) * 2)),
+              ERROR_SUCCESS);
+  }
+
+  static std::u16string text(HKEY key, const char16_t* name) {
+    char16_t buffer[128] = {};
+    DWORD size = sizeof buffer;
+    DWORD type = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) {
+      return u"<missing>";
+    }
+    return buffer;
+  }
+
+  ks_testing::TempHome m_home;
+};
+
+TEST_F(RegistryTest, KeysAndValuesIgnoreLetterCaseAndPersist) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Kestrin\\Veyo");
+  setText(key, u"Version", u"6.1 版本");
+  RegCloseKey(key);
+
+  HKEY again = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\kestrin\\VEYO", 0, KEY_READ, &again), ERROR_SUCCESS);
+  EXPECT_EQ(text(again, u"version"), u"6.1 版本");
+  RegCloseKey(again);
+
+  HKEY other = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Kestrin\\Veyo", 0, KEY_READ, &other), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(other, nullptr);
+}
+
+TEST_F(RegistryTest, CreateReportsWhetherTheKeyIsNew) {
+  DWORD disposition = 0;
+  RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\A\\B", &disposition));
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  RegCloseKey(create(HKEY_CURRENT_USER, u"software\\a\\b", &disposition));
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\A", &disposition));  // made on the way to B
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+}
+
+TEST_F(RegistryTest, QueryFollowsTheSizeRules) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Sizes");
+  setText(key, nullptr, u"abcdef");  // the default value
+
+  DWORD size = 0;
+  DWORD type = 0;
+  ASSERT_EQ(RegQueryValueExW(key, u"", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 14u);
+
+  char16_t small[3] = {};
+  size = sizeof small;
+  EXPECT_EQ(RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 14u);
+
+  const DWORD number = 42;
+  ASSERT_EQ(RegSetValueExW(key, u"n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+  DWORD read = 0;
+  size = sizeof read;
+  ASSERT_EQ(RegQueryValueExW(key, u"N", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(read, 42u);
+  EXPECT_EQ(RegQueryValueExW(key, u"absent", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, DeletingAKeyWithSubkeysFailsAndKeepsIt) {
+  RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\kestrin\\veyo\\child"));
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\kestrin\\veyo"), ERROR_ACCESS_DENIED);
+
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\kestrin\\veyo\\child", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\kestrin\\veyo\\child"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\kestrin\\veyo"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\kestrin\\veyo"), ERROR_FILE_NOT_FOUND);
+  // A sibling whose name starts like the deleted key is not a subkey of it.
+  RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\kestrin\\veyo6"));
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\kestrin"), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(RegistryTest, DeletedKeyTakesItsValuesAlong) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Gone");
+  setText(key, u"v", u"1");
+  RegCloseKey(key);
+  ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Gone"), ERROR_SUCCESS);
+  key = create(HKEY_CURRENT_USER, u"Software\\Gone");
+  EXPECT_EQ(text(key, u"v"), u"<missing>");
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, DeleteValueAndAccessRights) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+  setText(key, u"Veyo", u"/opt/veyo/Veyo.exe");
+  RegCloseKey(key);
+
+  HKEY readOnly = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ,
+                          &readOnly),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(readOnly, u"Veyo"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(readOnly, u"x", 0, REG_SZ, nullptr, 0), ERROR_ACCESS_DENIED);
+  RegCloseKey(readOnly);
+
+  HKEY writable = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_ALL_ACCESS,
+                          &writable),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(writable, u"veyo"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(writable, u"veyo"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(writable);
+}
+
+TEST_F(RegistryTest, ClosedAndUnknownHandlesAreRefused) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Handles");
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"v", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+  HKEY result = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(key, u"x", 0, KEY_READ, &result), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, EachLocationIsItsOwnDatabase) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Here");
+  RegCloseKey(key);
+  m_home.setEnv("WINPORT_REGISTRY", (m_home.path() / "other.sqlite").string());
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Here", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+// Two processes that write at once must both keep every value they wrote.
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+  constexpr int kValuesPerProcess = 60;
+  const std::string tool = (ks_testing::BinDir() / "regtool").string();
+  const std::string script = "for i in $(seq 1 " + std::to_string(kValuesPerProcess) + "); do '" + tool +
+                             "' set 'HKCU\\Software\\Shared' \"$0_$i\" sz \"$i\" || exit 1; done";
+  const std::string both = "(sh -c \"$S\" a & sh -c \"$S\" b & wait)";
+  setenv("S", script.c_str(), 1);
+  ASSERT_EQ(std::system(both.c_str()), 0);
+  unsetenv("S");
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
+  int found = 0;
+  for (const char* prefix : {"a", "b"}) {
+    for (int i = 1; i <= kValuesPerProcess; ++i) {
+      const std::string name = std::string(prefix) + "_" + std::to_string(i);
+      const std::u16string wide(name.begin(), name.end());
+      DWORD size = 0;
+      if (RegQueryValueExW(key, wide.c_str(), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) ++found;
+    }
+  }
+  RegCloseKey(key);
+  EXPECT_EQ(found, 2 * kValuesPerProcess);
+}
+
+}  // namespace
