@@ -1,0 +1,99 @@
+#include "VeyoUninstallControl.h"
+
+#include <chrono>
+#include <thread>
+
+#include "RemovalFolderCheck.h"
+#include "SetupLog.h"
+#include "UninstallFunctions.h"
+#include "VeyoUninstallCore.h"
+#include "VeyoUninstallView.h"
+
+namespace {
+
+constexpr char16_t kRetryText[] = u"请退出Veyo，再进行卸载";
+
+}  // namespace
+
+VeyoUninstallControl::VeyoUninstallControl() : VeyoUninstallControl(nullptr) {}
+
+VeyoUninstallControl::VeyoUninstallControl(std::unique_ptr<VeyoUninstallView> view, std::u16string programFile)
+    : m_core(std::make_unique<VeyoUninstallCore>(this, programFile.empty() ? moduleFileName() : programFile)),
+      m_view(view ? std::move(view) : std::make_unique<VeyoUninstallView>()) {
+  m_view->setControl(this);
+}
+
+VeyoUninstallControl::~VeyoUninstallControl() {
+  // The core joins the worker threads, which still call the view; the view goes after.
+  m_core.reset();
+  m_view.reset();
+}
+
+void VeyoUninstallControl::onConfirm() { m_core->startCheck(); }
+
+bool VeyoUninstallControl::isPathValid(const CommandTokens& commandLine, std::u16string& path) {
+  const std::u16string given = optionValue(commandLine, u"-path", u"");
+  if (given.empty()) return false;
+  const std::u16string refusal = refuseRemovalFolder(given, path);
+  if (refusal.empty()) return true;
+  log(u"VeyoUninstallControl::isPathValid, path %s refused: %s", given, refusal);
+  return false;
+}
+
+int VeyoUninstallControl::readRunModel(const CommandTokens& commandLine, std::u16string& path) {
+  if (hasOption(commandLine, u"-silence")) return kSilent;
+  if (hasOption(commandLine, u"-delete") && isPathValid(commandLine, path)) return kDelete;
+  if (hasOption(commandLine, u"-silencedelete") && isPathValid(commandLine, path)) return kSilentDelete;
+  return kInteractive;
+}
+
+void VeyoUninstallControl::_initPath() {
+  const std::u16string path = folderOf(m_core->programFile());
+  log(u"VeyoUninstallControl::_initPath, current path is : %s", path);
+  m_core->setPath(path);
+}
+
+int VeyoUninstallControl::uninstall(const CommandTokens& commandLine) {
+  std::u16string path;
+  const int model = readRunModel(commandLine, path);
+  if (model == kDelete || model == kSilentDelete) m_core->setPath(path);
+  log(u"VeyoUninstallControl::uninstall, run model is %d.", model);
+  switch (model) {
+    case kInteractive:
+      _initPath();
+      m_view->showPrompt();
+      break;
+    case kSilent:
+      _initPath();
+      m_core->setSilent(true);
+      m_core->prepareUninstall();
+      break;
+    case kDelete:
+      m_view->showMainWindow();
+      m_core->startClean(true);
+      break;
+    case kSilentDelete:
+      m_core->setSilent(true);
+      m_core->startClean(false);
+      break;
+  }
+  return model;
+}
+
+void VeyoUninstallControl::onClientRunning() { m_view->showRetry(kRetryText); }
+
+void VeyoUninstallControl::onClientExited() {
+  m_view->closePrompt();
+  m_core->prepareUninstall();
+}
+
+void VeyoUninstallControl::onProgress(const std::u16string& text, int done, int total) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m_view->postProgress(text, done, total);
+}
+
+void VeyoUninstallControl::onCleanFinished() {
+  m_core->removeRegistryEntries();
+  m_core->removeShortcuts();
+  m_view->postFinished();
+}
