@@ -24,7 +24,8 @@ VeyoUninstallControl::VeyoUninstallControl(std::unique_ptr<VeyoUninstallView> vi
 }
 
 VeyoUninstallControl::~VeyoUninstallControl() {
-  // The core joins the worker threads, which still call the view; the view goes after.
+  // The worker threads reach the core and the view through this object until they are joined.
+  m_core->stop();
   m_core.reset();
   m_view.reset();
 }

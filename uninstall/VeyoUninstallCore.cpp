@@ -46,11 +46,11 @@ VeyoUninstallCore::VeyoUninstallCore(VeyoUninstallObserver* observer, std::u16st
   m_cleaner->setObserver(observer);
 }
 
-VeyoUninstallCore::~VeyoUninstallCore() {
+VeyoUninstallCore::~VeyoUninstallCore() { stop(); }
+
+void VeyoUninstallCore::stop() {
   m_checker->stop();
-  m_checker.reset();
   m_cleaner->stop();
-  m_cleaner.reset();
 }
 
 void VeyoUninstallCore::setPath(const std::u16string& path) {

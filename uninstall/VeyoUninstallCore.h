@@ -25,6 +25,7 @@ class VeyoUninstallCore {
  public:
   // `programFile` is the program that the self-copy copies: the running program itself.
   VeyoUninstallCore(VeyoUninstallObserver* observer, std::u16string programFile);
+  // Stops and joins both worker threads.
   ~VeyoUninstallCore();
   VeyoUninstallCore(const VeyoUninstallCore&) = delete;
   VeyoUninstallCore& operator=(const VeyoUninstallCore&) = delete;
@@ -41,6 +42,8 @@ class VeyoUninstallCore {
   void prepareUninstall();
   void removeRegistryEntries();
   void removeShortcuts();
+  // Asks both worker threads to stop and waits for them (the cleaner always runs to its end).
+  void stop();
 
   const std::u16string& programFile() const { return m_programFile; }
 

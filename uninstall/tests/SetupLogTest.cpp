@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 
 #include "SetupLog.h"
+#include "support/UninstallSandbox.h"
 #include "kernel/TextConversion.h"
 #include "testing/TempHome.h"
 
@@ -50,10 +50,11 @@ TEST_F(SetupLogTest, FirstRunMakesTheFolderAndStartsTheFileWithAByteOrderMark) {
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
   const std::string text = winport::Utf16ToUtf8(Decode(bytes, 2));
-  const std::regex expected(
-      "\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] \r\n\r\nUninstall start, command line is -silence\r\n"
-      "\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] VeyoUninstallControl::uninstall, run model is 1\\.\r\n");
-  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+  const std::string stamp = "[9999-99-99 99:99:99] ";
+  const std::string first = "\r\n\r\nUninstall start, command line is -silence\r\n";
+  const std::string second = "VeyoUninstallControl::uninstall, run model is 1.\r\n";
+  ASSERT_EQ(text.size(), 2 * stamp.size() + first.size() + second.size()) << text;
+  EXPECT_TRUE(uninstall_testing::MatchesShape(text, stamp + first + stamp + second)) << text;
 }
 
 TEST_F(SetupLogTest, RestartsOnlyAnEmptyOrOverLargeFile) {
@@ -135,9 +136,11 @@ TEST_F(SetupLogTest, TwoProcessesWritingAtOnceLoseNoLine) {
   EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos);  // restarted once only
   const std::string text = winport::Utf16ToUtf8(Decode(bytes, 2));
   std::set<std::string> seen;
-  const std::regex line("\\[[^\\]]*\\] (process \\d line \\d+)\r\n");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
-    seen.insert((*it)[1]);
+  constexpr std::size_t kStampLength = 22;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string line = text.substr(start, end - start);
+    EXPECT_TRUE(uninstall_testing::MatchesShape(line.substr(0, kStampLength), "[9999-99-99 99:99:99] ")) << line;
+    seen.insert(line.substr(kStampLength));
   }
   EXPECT_EQ(seen.size(), 2u * kLines);
 }

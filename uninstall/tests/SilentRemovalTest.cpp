@@ -2,13 +2,17 @@
 // never from the build tree, which it would take for the installation.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <fstream>
 
 #include "base/ErrorCodes.h"
-#include "kernel/KernelObject.h"
-#include "kernel/Process.h"
 #include "registry/Registry.h"
 #include "support/UninstallSandbox.h"
+
+extern char** environ;
 
 namespace {
 
@@ -19,18 +23,21 @@ using uninstall_testing::Wide;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Runs `program` with `parameters` and waits for it; returns false when it did not end in time.
-bool RunToEnd(const std::filesystem::path& program, std::u16string parameters) {
-  const std::u16string path = Wide(program);
-  STARTUPINFOW startup{};
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(path.c_str(), parameters.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    return false;
+// Runs `program` with `arguments` and waits for it (bounded); true when it ended with exit code 0.
+bool RunToEnd(const std::filesystem::path& program, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), program.string());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
   }
-  const bool ended = WaitForSingleObject(info.hProcess, 60000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(info.hProcess, 0);
-  CloseHandle(info.hProcess);
-  return ended;
+  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
@@ -54,7 +61,7 @@ TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
   ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, 30));
   const auto before = Listing(root);
 
-  ASSERT_TRUE(RunToEnd(program, u"-silence"));
+  ASSERT_TRUE(RunToEnd(program, {"-silence"}));
   // The first process only starts its copy; the copy removes the installation.
   ASSERT_TRUE(WaitUntil([&] { return Contains(sandbox.setupLog(), "] End delete files.\r\n"); }, 60));
   ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(sandbox.install()); }, 10));
@@ -77,10 +84,9 @@ TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
     EXPECT_EQ(name.rfind("Programs/Veyo 安装 目录", 0), 0u) << "unexpected removal: " << name;
   }
   EXPECT_EQ(removed.count("Programs/Veyo 安装 目录"), 1u);
-  ASSERT_EQ(std::count_if(after.begin(), after.end(), [&](const auto& entry) {
-              return entry.first.rfind(setup + "/uninstall/{", 0) == 0 && entry.first.size() > 60 &&
-                     entry.first.find("/uninstall.exe") != std::string::npos;
-            }),
+  const std::string copy = setup + "/uninstall/" + std::string(uninstall_testing::kGuidShape) + "/uninstall.exe";
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [&](const auto& entry) { return uninstall_testing::MatchesShape(entry.first, copy); }),
             1);
   std::ifstream canary(root / "outside" / "canary.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(canary), {}), "still here");
@@ -112,7 +118,7 @@ TEST(SilentRemoval, ACopyInsideTheFolderItEmptiesFinishesItsWork) {
   UninstallSandbox sandbox;
   const auto program = sandbox.addProgramCopy();
   sandbox.addNestedFiles();
-  ASSERT_TRUE(RunToEnd(program, u"-silencedelete -path \"" + Wide(sandbox.install()) + u"\""));
+  ASSERT_TRUE(RunToEnd(program, {"-silencedelete", "-path", sandbox.install().string()}));
   EXPECT_FALSE(std::filesystem::exists(sandbox.install()));
   EXPECT_TRUE(Contains(sandbox.setupLog(), "] End delete files.\r\n"));
 }
@@ -122,7 +128,7 @@ TEST(SilentRemoval, ProgramStartedFromAnUnsafeFolderCopiesNothing) {
   // The program lies directly in the home folder: its own folder must never be emptied.
   const auto program = sandbox.home().path() / "UnInstall.exe";
   std::filesystem::copy_file(sandbox.addProgramCopy(), program);
-  ASSERT_TRUE(RunToEnd(program, u"-silence"));
+  ASSERT_TRUE(RunToEnd(program, {"-silence"}));
   EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
   EXPECT_TRUE(Contains(sandbox.setupLog(), "it is the home folder or holds it\r\n"));
   EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "UnInstall.exe"));

@@ -66,6 +66,7 @@ TEST(VeyoUninstallControl, InteractiveRunWaitsForTheClientThenStartsTheCopy) {
   UninstallSandbox sandbox;
   const auto program = sandbox.addFakeProgram("UnInstall.exe");
   const DWORD client = sandbox.start(sandbox.addFakeProgram("Veyo.exe"));
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, 30));  // the client is up
   CallRecord record;
   auto view = std::make_unique<RecordingView>(record);
   RecordingView* prompt = view.get();
@@ -84,7 +85,7 @@ TEST(VeyoUninstallControl, InteractiveRunWaitsForTheClientThenStartsTheCopy) {
     ASSERT_TRUE(WaitUntil([&] { return record.has("closePrompt"); }, 30));
   }
   EXPECT_EQ(record.calls().size(), 3u);
-  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 2; }, 30));
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 2; }, 30)) << sandbox.setupLog();
   const auto copy = sandbox.recordedRuns().back();
   ASSERT_EQ(copy.size(), 4u);
   EXPECT_TRUE(Contains(copy[0], (sandbox.veyoData() / "setup" / "uninstall").string()));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "VeyoProcessChecker.h"
 #include "VeyoUninstallCore.h"
@@ -102,7 +101,7 @@ TEST(SelfCopy, CopiesIntoOneFreshGuidFolderAndStartsTheCopy) {
     const auto copies = Children(copyRoot);
     ASSERT_EQ(copies.size(), 1u);
     const std::string guid = copies[0].filename().string();
-    EXPECT_TRUE(std::regex_match(guid, std::regex("\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}"))) << guid;
+    EXPECT_TRUE(uninstall_testing::MatchesShape(guid, uninstall_testing::kGuidShape)) << guid;
     const auto copy = copies[0] / "uninstall.exe";
     EXPECT_NE(std::filesystem::status(copy).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -76,5 +77,20 @@ bool WaitUntil(Condition condition, int seconds) {
 }
 
 std::u16string Wide(const std::filesystem::path& path);
+
+// Whether `text` has the shape `shape`: "9" stands for a decimal digit, "H" for an upper-case
+// hexadecimal digit, every other character for itself.
+inline bool MatchesShape(std::string_view text, std::string_view shape) {
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool digit = c >= '0' && c <= '9';
+    if (shape[i] == '9' ? !digit : shape[i] == 'H' ? !(digit || (c >= 'A' && c <= 'F')) : c != shape[i]) return false;
+  }
+  return true;
+}
+
+constexpr std::string_view kGuidShape = "{HHHHHHHH-HHHH-HHHH-HHHH-HHHHHHHHHHHH}";
+
 
 }  // namespace uninstall_testing

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -24,13 +23,21 @@ TEST(Guid, WritesTheUpperCaseRegistryForm) {
 }
 
 TEST(Guid, NewGuidsAreRandomVersion4AndDistinct) {
-  const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+  const std::string hex = "0123456789ABCDEF";
+  auto shaped = [&](const std::string& text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+    for (std::size_t i = 1; i < 37; ++i) {
+      const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+      if (dash ? text[i] != '-' : hex.find(text[i]) == std::string::npos) return false;
+    }
+    return text[15] == '4' && std::string("89AB").find(text[20]) != std::string::npos;  // version 4, RFC variant
+  };
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
     GUID guid{};
     ASSERT_EQ(CoCreateGuid(&guid), S_OK);
     const std::string text = Text(guid);
-    EXPECT_TRUE(std::regex_match(text, form)) << text;
+    EXPECT_TRUE(shaped(text)) << text;
     seen.insert(text);
   }
   EXPECT_EQ(seen.size(), 200u);
