@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -121,6 +127,47 @@ TEST(VeyoFileCleaner, GoesOnWithoutSiblingsAndPastALingeringOne) {
     EXPECT_TRUE(observer.record.has("finished"));
     EXPECT_TRUE(Contains(sandbox.setupLog(), c.expectedLine)) << c.siblings;
   }
+}
+
+// A file that cannot be deleted (made immutable; the tests may run as root, for whom permissions
+// stop nothing) is logged with its error, still counted, and the folder stays; the end report
+// still comes.
+TEST(VeyoFileCleaner, AFileThatCannotBeDeletedIsLoggedAndTheEndStillReported) {
+  UninstallSandbox sandbox;
+  sandbox.addNestedFiles();
+  const std::filesystem::path stuck = sandbox.install() / "stuck.dat";
+  std::ofstream(stuck) << "in use";
+  const int handle = open(stuck.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(handle, 0);
+  int flags = 0;
+  const bool immutable = ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
+                         (flags |= FS_IMMUTABLE_FL, ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0);
+  if (!immutable) {
+    close(handle);
+    GTEST_SKIP() << "this file system or user cannot make a file immutable";
+  }
+  RecordingObserver observer;
+  VeyoFileCleaner cleaner;
+  cleaner.setObserver(&observer);
+  cleaner.setPath(sandbox.installFolder());
+  cleaner.execute(false);
+  flags &= ~FS_IMMUTABLE_FL;
+  ioctl(handle, FS_IOC_SETFLAGS, &flags);
+  close(handle);
+
+  const std::string install = sandbox.install().string();
+  const auto calls = observer.record.calls();
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [&](const std::string& call) {
+                            return call.rfind("progress ", 0) == 0 && Contains(call, "/200 " + install + "/stuck.dat");
+                          }),
+            1);
+  EXPECT_EQ(observer.record.calls().back(), "finished");
+  EXPECT_EQ(uninstall_testing::Listing(sandbox.install()),
+            (std::map<std::string, std::string>{{"stuck.dat", "file of 6 bytes"}}));
+  const std::string log = sandbox.setupLog();
+  EXPECT_TRUE(Contains(log, "] delete file " + install + "/stuck.dat fail, last error is 5\r\n"));
+  EXPECT_TRUE(Contains(log, "] RemoveDirectory " + install + "/ fail, last error is 145\r\n"));
 }
 
 TEST(VeyoFileCleaner, CountsPastTheAnnouncedTotal) {
