@@ -1,0 +1,30 @@
+#pragma once
+// The root of the engine's classes: every object answers its class record, and lives on the memory
+// pool (a failed allocation gives null and runs no constructor).
+
+#include <cstddef>
+
+#include "core/ClassRecord.h"
+
+class KsRttiObject {
+ public:
+  static const ClassRecord* staticClassRecord();
+
+  KsRttiObject() = default;
+  KsRttiObject(const KsRttiObject&) = delete;
+  KsRttiObject& operator=(const KsRttiObject&) = delete;
+  virtual const ClassRecord* classRecord() const;
+  virtual ~KsRttiObject();
+
+  bool isKindOf(const ClassRecord* record) const { return classRecord()->inherits(record); }
+
+  static void* operator new(std::size_t size) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* p) noexcept;
+};
+
+// The object as a T when its class is T or derives from it, else null.
+template <typename T>
+T* ksCast(KsRttiObject* object) {
+  return object != nullptr && object->isKindOf(T::staticClassRecord()) ? static_cast<T*>(object) : nullptr;
+}

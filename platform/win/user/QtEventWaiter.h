@@ -1,0 +1,29 @@
+#pragma once
+// A message waiter for a thread that runs a Qt event dispatcher (the GUI thread): while GetMessageW
+// waits, Qt's events are processed, so Qt timers, socket notifiers and window events keep flowing.
+// A poster wakes the dispatcher; a wait with a deadline arms a one-shot Qt timer.
+
+#include <memory>
+
+#include "user/MessageWaiter.h"
+
+class QAbstractEventDispatcher;
+class QObject;
+
+namespace winport {
+
+class QtEventWaiter : public MessageWaiter {
+ public:
+  // On the thread whose dispatcher it pumps; that thread must have one (a QCoreApplication's).
+  QtEventWaiter();
+  ~QtEventWaiter() override;
+
+  void wait(std::unique_lock<std::mutex>& lock, Deadline deadline) override;
+  void wake() override;
+
+ private:
+  QAbstractEventDispatcher* m_dispatcher;
+  std::unique_ptr<QObject> m_timerTarget;
+};
+
+}  // namespace winport

@@ -1,0 +1,79 @@
+#pragma once
+// The process's windows and window classes. Handles are ids from a table, not pointers, so a stale
+// handle is recognised and never reaches freed memory. Internal to the window system.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/WinTypes.h"
+#include "user/Window.h"
+
+namespace winport {
+
+class ThreadQueue;
+
+struct WindowClass {
+  ATOM atom = 0;
+  std::u16string name;
+  WNDPROC proc = nullptr;
+  int windowExtraBytes = 0;
+  HINSTANCE instance = nullptr;
+};
+
+// Fields that other threads may read are changed only under the table's lock (see WindowTable).
+struct WindowData {
+  HWND handle = nullptr;
+  std::shared_ptr<const WindowClass> windowClass;
+  std::shared_ptr<ThreadQueue> queue;  // of the owning thread
+  DWORD threadId = 0;
+  HWND parent = nullptr;
+  std::vector<HWND> children;
+  WNDPROC proc = nullptr;
+  LONG_PTR style = 0;
+  LONG_PTR exStyle = 0;
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  HINSTANCE instance = nullptr;
+  std::vector<LONG_PTR> extra;  // the class's extra bytes, in pointer-sized slots
+  bool destroying = false;
+};
+
+class WindowTable {
+ public:
+  static WindowTable& instance();
+
+  ATOM registerClass(const WNDCLASSEXW& windowClass);
+  bool unregisterClass(LPCWSTR className);
+  std::shared_ptr<const WindowClass> findClass(LPCWSTR className) const;
+
+  // Gives the prepared record its handle and publishes it: the window exists from here on.
+  HWND add(const std::shared_ptr<WindowData>& data);
+  void remove(HWND window);
+  std::shared_ptr<WindowData> find(HWND window) const;
+
+  // The window procedure as it is now; null for an unknown window.
+  WNDPROC procOf(HWND window) const;
+  bool getLong(HWND window, int index, LONG_PTR* value) const;
+  bool setLong(HWND window, int index, LONG_PTR value, LONG_PTR* previous);
+  std::vector<HWND> childrenOf(HWND window) const;
+
+ private:
+  WindowTable() = default;
+  static LONG_PTR* field(WindowData& data, int index);
+  std::shared_ptr<const WindowClass> findClassLocked(LPCWSTR className) const;
+
+  mutable std::mutex m_lock;
+  std::map<std::u16string, std::shared_ptr<const WindowClass>> m_classes;  // by name folded to lower case
+  std::unordered_map<HWND, std::shared_ptr<WindowData>> m_windows;
+  ATOM m_nextAtom = 0xC000;
+  std::uintptr_t m_nextHandle = 0x10000;
+};
+
+// Calls the window's procedure on the calling thread; 0 for an unknown window.
+LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace winport

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "kernel/Time.h"
+#include "support/QtApplication.h"
+#include "support/TestWindow.h"
+#include "user/MessageQueue.h"
+#include "user/QtEventWaiter.h"
+
+using user_testing::TestWindow;
+
+namespace {
+
+class QtEventWaiterTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { user_testing::StartQtApplication(); }
+  static void TearDownTestSuite() { user_testing::StopQtApplication(); }
+  void SetUp() override { winport::SetMessageWaiter(std::make_unique<winport::QtEventWaiter>()); }
+  void TearDown() override { winport::SetMessageWaiter(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(QtEventWaiterTest, QtEventsRunWhileGetMessageWaits) {
+  TestWindow window;
+  bool ran = false;
+  // Only the Qt timer can produce the message: GetMessageW must pump Qt to see it.
+  QTimer::singleShot(30, [&ran, handle = window.handle()] {
+    ran = true;
+    PostMessageW(handle, WM_USER + 1, 0, 0);
+  });
+  MSG message {};
+  ASSERT_TRUE(GetMessageW(&message, nullptr, 0, 0));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(message.message, WM_USER + 1);
+}
+
+TEST_F(QtEventWaiterTest, TimersEndTheWaitAtTheirDeadline) {
+  TestWindow window;
+  SetTimer(window.handle(), 4, 25, nullptr);
+  const ULONGLONG start = GetTickCount64();
+  MSG message {};
+  ASSERT_TRUE(GetMessageW(&message, nullptr, 0, 0));
+  EXPECT_EQ(message.message, WM_TIMER);
+  EXPECT_GE(GetTickCount64() - start, 20u);
+  KillTimer(window.handle(), 4);
+}
