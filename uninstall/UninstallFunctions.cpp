@@ -19,6 +19,7 @@
 #include "base/LastError.h"
 #include "kernel/KernelObject.h"
 #include "kernel/Md5.h"
+#include "kernel/Module.h"
 #include "kernel/Process.h"
 #include "kernel/TextConversion.h"
 #include "shell/ShellFolders.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr std::size_t kCommandLineSize = 4096;
 constexpr DWORD kSiblingWait = 10000;
+constexpr DWORD kModulePathSize = 520;
 
 std::string Bytes(const std::u16string& text) { return winport::Utf16ToUtf8(text); }
 
@@ -162,8 +164,14 @@ std::u16string productInfoFolder(const std::u16string& installFolder) {
 }
 
 std::u16string moduleFileName() {
-  std::error_code error;
-  return Wide(std::filesystem::read_symlink("/proc/self/exe", error).string());
+  WCHAR path[kModulePathSize] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, kModulePathSize);
+  // A cut path would name a folder above the program's own: better no path than that one.
+  if (length == 0 || length >= kModulePathSize) {
+    log(u"moduleFileName, GetModuleFileNameW fail, last error is %d", GetLastError());
+    return {};
+  }
+  return std::u16string(path, length);
 }
 
 std::u16string folderOf(const std::u16string& path) {

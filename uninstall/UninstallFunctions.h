@@ -36,7 +36,7 @@ std::u16string md5Hex(const char* data, int length);
 // empty when the application-data folder does not resolve.
 std::u16string productInfoFolder(const std::u16string& installFolder);
 
-// The running program's own file.
+// The running program's own file; empty when its path does not fit the module path buffer.
 std::u16string moduleFileName();
 // `path` without the text after its last "/" (the result keeps that "/").
 std::u16string folderOf(const std::u16string& path);

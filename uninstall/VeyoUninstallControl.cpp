@@ -8,6 +8,8 @@
 #include "UninstallFunctions.h"
 #include "VeyoUninstallCore.h"
 #include "VeyoUninstallView.h"
+#include "core/KsApplication.h"
+#include "core/KsCommandLine.h"
 
 namespace {
 
@@ -32,8 +34,9 @@ VeyoUninstallControl::~VeyoUninstallControl() {
 
 void VeyoUninstallControl::onConfirm() { m_core->startCheck(); }
 
-bool VeyoUninstallControl::isPathValid(const CommandTokens& commandLine, std::u16string& path) {
-  const std::u16string given = optionValue(commandLine, u"-path", u"");
+bool VeyoUninstallControl::isPathValid(const KsCommandLine& commandLine, std::u16string& path) {
+  const KsString value = commandLine.value(u"-path", u"");
+  const std::u16string given(value.data(), static_cast<std::size_t>(value.length()));
   if (given.empty()) return false;
   const std::u16string refusal = refuseRemovalFolder(given, path);
   if (refusal.empty()) return true;
@@ -41,10 +44,10 @@ bool VeyoUninstallControl::isPathValid(const CommandTokens& commandLine, std::u1
   return false;
 }
 
-int VeyoUninstallControl::readRunModel(const CommandTokens& commandLine, std::u16string& path) {
-  if (hasOption(commandLine, u"-silence")) return kSilent;
-  if (hasOption(commandLine, u"-delete") && isPathValid(commandLine, path)) return kDelete;
-  if (hasOption(commandLine, u"-silencedelete") && isPathValid(commandLine, path)) return kSilentDelete;
+int VeyoUninstallControl::readRunModel(const KsCommandLine& commandLine, std::u16string& path) {
+  if (commandLine.contains(u"-silence")) return kSilent;
+  if (commandLine.contains(u"-delete") && isPathValid(commandLine, path)) return kDelete;
+  if (commandLine.contains(u"-silencedelete") && isPathValid(commandLine, path)) return kSilentDelete;
   return kInteractive;
 }
 
@@ -54,7 +57,7 @@ void VeyoUninstallControl::_initPath() {
   m_core->setPath(path);
 }
 
-int VeyoUninstallControl::uninstall(const CommandTokens& commandLine) {
+int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine) {
   std::u16string path;
   const int model = readRunModel(commandLine, path);
   if (model == kDelete || model == kSilentDelete) m_core->setPath(path);
@@ -68,6 +71,7 @@ int VeyoUninstallControl::uninstall(const CommandTokens& commandLine) {
       _initPath();
       m_core->setSilent(true);
       m_core->prepareUninstall();
+      quit();
       break;
     case kDelete:
       m_view->showMainWindow();
@@ -76,9 +80,16 @@ int VeyoUninstallControl::uninstall(const CommandTokens& commandLine) {
     case kSilentDelete:
       m_core->setSilent(true);
       m_core->startClean(false);
+      quit();
       break;
   }
   return model;
+}
+
+// The silent run models open no window, so the loop would end at once anyway; the quit message
+// makes that explicit. Without an application object (driven by tests) there is no loop to end.
+void VeyoUninstallControl::quit() {
+  if (KsApplication* application = KsApplication::instance()) application->quit();
 }
 
 void VeyoUninstallControl::onClientRunning() { m_view->showRetry(kRetryText); }

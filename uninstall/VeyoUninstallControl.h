@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "CommandTokens.h"
 #include "VeyoUninstallObserver.h"
 
+class KsCommandLine;
 class VeyoUninstallCore;
 class VeyoUninstallView;
 
@@ -30,10 +30,10 @@ class VeyoUninstallControl : public VeyoUninstallObserver {
   virtual void onConfirm();
 
   // Reads the run model from the process's command line and starts it. Returns the run model.
-  int uninstall(const CommandTokens& commandLine);
+  int uninstall(const KsCommandLine& commandLine);
 
   // The run model of a command line; for models 2 and 3 `path` gets the checked folder to remove.
-  static int readRunModel(const CommandTokens& commandLine, std::u16string& path);
+  static int readRunModel(const KsCommandLine& commandLine, std::u16string& path);
 
   void onClientRunning() override;
   void onClientExited() override;
@@ -43,8 +43,9 @@ class VeyoUninstallControl : public VeyoUninstallObserver {
   VeyoUninstallCore& core() { return *m_core; }
 
  private:
-  static bool isPathValid(const CommandTokens& commandLine, std::u16string& path);
+  static bool isPathValid(const KsCommandLine& commandLine, std::u16string& path);
   void _initPath();
+  static void quit();
 
   std::unique_ptr<VeyoUninstallCore> m_core;
   std::unique_ptr<VeyoUninstallView> m_view;

@@ -1,16 +1,40 @@
-// The uninstaller's entry: opens the setup log, reads the run model from the command line and runs
-// it. No window is open yet in any run model, so the program ends once the run model's work is
-// started (the control's destructor waits for the worker threads).
-#include "CommandTokens.h"
+// The uninstaller's entry: opens the setup log, makes the engine's application object and the
+// control, starts the run model the command line asks for, and runs the message loop until the last
+// window closes (at once when none is open).
 #include "SetupLog.h"
 #include "VeyoUninstallControl.h"
+#include "core/KsApplication.h"
+#include "core/KsCommandLine.h"
+#include "kernel/CommandLine.h"
 
-int main(int argc, char** argv) {
-  SetupLog::instance().setLogName(u"unistV2.log");
-  const std::u16string commandLine = joinArguments(argc, argv);
-  const std::u16string parameters = joinArguments(argc - 1, argv + 1);
-  log(u"\r\n\r\nUninstall start, command line is %s", parameters);
-  VeyoUninstallControl control;
-  control.uninstall(splitCommandLine(commandLine));
-  return 0;
+namespace {
+
+// The text after the program name, as the entry function of a Windows program receives it.
+std::u16string ParametersOf(const std::u16string& commandLine) {
+  std::size_t at = 0;
+  if (!commandLine.empty() && commandLine[0] == u'"') {
+    at = commandLine.find(u'"', 1);
+    at = at == std::u16string::npos ? commandLine.size() : at + 1;
+  } else {
+    at = std::min(commandLine.find_first_of(u" \t"), commandLine.size());
+  }
+  const std::size_t start = commandLine.find_first_not_of(u" \t", at);
+  return start == std::u16string::npos ? std::u16string() : commandLine.substr(start);
 }
+
+int wWinMain(const std::u16string& commandLine) {
+  SetupLog::instance().setLogName(u"unistV2.log");
+  log(u"\r\n\r\nUninstall start, command line is %s", commandLine);
+  KsApplication application;
+  int exitCode = 0;
+  {
+    VeyoUninstallControl control;
+    control.uninstall(KsCommandLine(GetCommandLineW()));
+    exitCode = application.exec();
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+int main() { return wWinMain(ParametersOf(GetCommandLineW())); }

@@ -4,6 +4,7 @@
 
 #include "VeyoUninstallControl.h"
 #include "VeyoUninstallCore.h"
+#include "core/KsCommandLine.h"
 #include "base/ErrorCodes.h"
 #include "kernel/TextConversion.h"
 #include "registry/Registry.h"
@@ -20,6 +21,8 @@ using uninstall_testing::WaitUntil;
 using uninstall_testing::Wide;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+KsCommandLine Line(const std::u16string& text) { return KsCommandLine(KsString(text.c_str())); }
 
 TEST(VeyoUninstallControl, ChoosesTheRunModelFromTheCommandLine) {
   UninstallSandbox sandbox;
@@ -51,7 +54,7 @@ TEST(VeyoUninstallControl, ChoosesTheRunModelFromTheCommandLine) {
   };
   for (const Case& c : cases) {
     std::u16string path;
-    EXPECT_EQ(VeyoUninstallControl::readRunModel(splitCommandLine(c.line), path), c.model)
+    EXPECT_EQ(VeyoUninstallControl::readRunModel(Line(c.line), path), c.model)
         << winport::Utf16ToUtf8(c.line);
     EXPECT_EQ(path, c.path) << winport::Utf16ToUtf8(c.line);
   }
@@ -72,7 +75,7 @@ TEST(VeyoUninstallControl, InteractiveRunWaitsForTheClientThenStartsTheCopy) {
   RecordingView* prompt = view.get();
   {
     VeyoUninstallControl control(std::move(view), Wide(program));
-    EXPECT_EQ(control.uninstall(splitCommandLine(u"UnInstall.exe")), 0);
+    EXPECT_EQ(control.uninstall(Line(u"UnInstall.exe")), 0);
     EXPECT_EQ(record.calls(), std::vector<std::string>{"showPrompt"});
     ASSERT_EQ(prompt->control(), &control);
 
@@ -102,7 +105,7 @@ TEST(VeyoUninstallControl, SilentRunOnlyStartsTheSilentCopy) {
   CallRecord record;
   {
     VeyoUninstallControl control(std::make_unique<RecordingView>(record), Wide(program));
-    EXPECT_EQ(control.uninstall(splitCommandLine(u"UnInstall.exe -silence")), 1);
+    EXPECT_EQ(control.uninstall(Line(u"UnInstall.exe -silence")), 1);
   }
   EXPECT_TRUE(record.calls().empty());
   ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, 30));
@@ -139,7 +142,7 @@ class RemovalRunTest : public ::testing::Test {
 TEST_F(RemovalRunTest, RemovalWithProgressReportsEveryStepThenRemovesTheTraces) {
   {
     VeyoUninstallControl control(std::make_unique<RecordingView>(record));
-    EXPECT_EQ(control.uninstall(splitCommandLine(commandLine(u"-delete"))), 2);
+    EXPECT_EQ(control.uninstall(Line(commandLine(u"-delete"))), 2);
     ASSERT_TRUE(WaitUntil([&] { return record.has("postFinished"); }, 60));
   }
   const auto calls = record.calls();
@@ -156,7 +159,7 @@ TEST_F(RemovalRunTest, RemovalWithProgressReportsEveryStepThenRemovesTheTraces) 
 TEST_F(RemovalRunTest, SilentRemovalLeavesTheTraces) {
   {
     VeyoUninstallControl control(std::make_unique<RecordingView>(record));
-    EXPECT_EQ(control.uninstall(splitCommandLine(commandLine(u"-silencedelete"))), 3);
+    EXPECT_EQ(control.uninstall(Line(commandLine(u"-silencedelete"))), 3);
     EXPECT_FALSE(std::filesystem::exists(sandbox.install()));  // done on the calling thread
   }
   EXPECT_TRUE(record.calls().empty());
