@@ -123,6 +123,34 @@ TEST(SilentRemoval, ACopyInsideTheFolderItEmptiesFinishesItsWork) {
   EXPECT_TRUE(Contains(sandbox.setupLog(), "] End delete files.\r\n"));
 }
 
+// The run model as the program reads it from its real command line. Without a confirmation the
+// interactive run only shows its prompt, so these runs remove nothing but what model 3 is given.
+TEST(SilentRemoval, ReadsTheRunModelFromItsOwnCommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int model;
+  };
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  const std::string install = sandbox.install().string();
+  const Case cases[] = {
+      {{}, 0},
+      {{"-SILENCE"}, 0},
+      {{"-delete"}, 0},
+      {{"-delete", "-path", install + "-missing"}, 0},
+      {{"-silencedelete", "-path=" + install}, 3},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = sandbox.setupLog().size();
+    ASSERT_TRUE(RunToEnd(program, c.arguments));
+    const std::string log = sandbox.setupLog().substr(before);
+    EXPECT_TRUE(Contains(log, "] VeyoUninstallControl::uninstall, run model is " + std::to_string(c.model) + ".\r\n"))
+        << log;
+    EXPECT_EQ(std::filesystem::exists(program), c.model == 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
+}
+
 TEST(SilentRemoval, ProgramStartedFromAnUnsafeFolderCopiesNothing) {
   UninstallSandbox sandbox;
   // The program lies directly in the home folder: its own folder must never be emptied.
