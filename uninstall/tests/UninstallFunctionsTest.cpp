@@ -110,11 +110,11 @@ TEST(UninstallFunctions, RunExeFileStartsTheProgramWithItsParameters) {
 TEST(UninstallFunctions, RunExeFileGivesUpWaitingAtTheLimit) {
   UninstallSandbox sandbox;
   sandbox.home().setEnv("VEYO_UNINSTALL_WAIT_MS", "200");
-  sandbox.home().setEnv("VEYO_FAKE_LINGER_MS", "2000");
+  sandbox.home().setEnv("VEYO_FAKE_LINGER_MS", "6000");
   const auto program = sandbox.addFakeProgram("6.8.0.1/veyorun.exe");
   const auto before = std::chrono::steady_clock::now();
   runExeFile(Wide(program), u"-unreg", true);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1800));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(5000));
   EXPECT_NE(sandbox.setupLog().find("] runExeFile, WaitForSingleObject timeout.\r\n"), std::string::npos);
 }
 

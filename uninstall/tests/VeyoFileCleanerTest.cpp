@@ -64,7 +64,7 @@ TEST(VeyoFileCleaner, RunsTheSiblingsEndsTheFoldersProgramsAndDeletesTheFolder) 
   cleaner.wait();
 
   EXPECT_FALSE(std::filesystem::exists(sandbox.install()));
-  EXPECT_FALSE(sandbox.running(inFolder));
+  EXPECT_TRUE(uninstall_testing::WaitUntil([&] { return !sandbox.running(inFolder); }, 10));  // SIGKILL lands a moment later
   EXPECT_TRUE(sandbox.running(inSubfolder));  // only programs directly in the folder are ended
 
   const std::string install = sandbox.install().string();
