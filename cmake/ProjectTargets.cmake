@@ -31,16 +31,25 @@ function(ks_gtest name)
   cmake_parse_arguments(arg "" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} ks_testing GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  string(REPLACE ";" "\\;" labels "${arg_LABELS}")
   set(environment ${KS_TEST_ENVIRONMENT} "KS_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if("x11" IN_LIST arg_LABELS)
     list(APPEND environment "QT_QPA_PLATFORM=xcb")
   else()
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
-  string(REPLACE ";" "\\;" environment "${environment}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}" TIMEOUT 300)
+    TEST_LIST ${name}_TESTS
+    PROPERTIES TIMEOUT 300)
+  # gtest_discover_tests hands list-valued properties on item by item, which keeps only the first
+  # label and the first variable; this file runs after discovery and sets the whole lists.
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties_file}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    LABELS [==[${arg_LABELS}]==]\n"
+    "    ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()

@@ -1,0 +1,456 @@
+#include "addonmanager/KsAddonManager.h"
+
+#include "KsAddonLog.h"
+#include "addonmanager/KSUpdateTaskQTWarper.h"
+#include "addonmanager/KsAddonHelper.h"
+#include "addonmanager/KsAddonResourceHandler.h"
+#include "component/HostInterfaces.h"
+#include "component/KsServiceRoot.h"
+#include "ksbase/KsI18n.h"
+#include "ksutility/KsAppPath.h"
+#include "uiforge/DuiResourceLoader.h"
+#include "uiforge/KSXmlDocument.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// These add-ons are always downloaded when the host finds it convenient.
+const QList<uint> kAlwaysDelayedAddons {20010, 20014, 20015, 20016, 20017, 20018, 20019, 20020, 21000, 20101};
+
+quint64 downloadKey(uint addonId, uint version) { return (static_cast<quint64>(addonId) << 32) | version; }
+
+std::u16string toU16(const QString& text) { return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size()); }
+
+void appendUnique(QList<uint>& list, const QList<uint>& more) {
+  for (uint id : more) {
+    if (!list.contains(id)) list.append(id);
+  }
+}
+
+QList<uint> withoutDuplicates(const QList<uint>& list) {
+  QList<uint> result;
+  appendUnique(result, list);
+  return result;
+}
+
+}  // namespace
+
+struct KsAddonManager::Private {
+  struct Download {
+    std::unique_ptr<KSUpdateTaskQTWarper> task;
+    QString name;
+    uint version { 0 };
+    uint addonId { 0 };
+  };
+
+  IInnerAddonFilter* filter { nullptr };
+  comptr<IChannel> channel;
+  comptr<IVeyoChannelUserList> userList;
+  PAddAppReq request;
+  uint currentSid { 0 };
+  QStringList loaderCalls;
+
+  mutable std::mutex downloadsMutex;
+  std::map<TASKID, Download> downloads;
+  std::map<quint64, TASKID> downloadsByKey;
+
+  AddonDownloadStartedSignal downloadStarted;
+  AddonDownloadsCanceledSignal downloadsCanceled;
+  AddonLoadedSignal loaded;
+  AddonRemovedSignal removed;
+
+  // Takes a download out of the table; its task is the caller's to delete.
+  std::unique_ptr<KSUpdateTaskQTWarper> takeDownload(TASKID id, Download* record) {
+    std::lock_guard<std::mutex> lock(downloadsMutex);
+    auto found = downloads.find(id);
+    if (found == downloads.end()) return nullptr;
+    downloadsByKey.erase(downloadKey(found->second.addonId, found->second.version));
+    std::unique_ptr<KSUpdateTaskQTWarper> task = std::move(found->second.task);
+    if (record) *record = {nullptr, found->second.name, found->second.version, found->second.addonId};
+    downloads.erase(found);
+    return task;
+  }
+};
+
+KsAddonManager::KsAddonManager(IInnerAddonFilter* filter, comptr<IChannel> channel, QObject* parent)
+    : QObject(parent), d(std::make_unique<Private>()) {
+  d->filter = filter;
+  d->channel = std::move(channel);
+  getResourceLoader()->installResourceHandler(KsAddonResourceHandler::instance());
+}
+
+KsAddonManager::~KsAddonManager() {
+  close();
+}
+
+AddonDownloadStartedSignal& KsAddonManager::addonDownloadStarted() { return d->downloadStarted; }
+AddonDownloadsCanceledSignal& KsAddonManager::addonDownloadsCanceled() { return d->downloadsCanceled; }
+AddonLoadedSignal& KsAddonManager::addonLoaded() { return d->loaded; }
+AddonRemovedSignal& KsAddonManager::addonRemoved() { return d->removed; }
+
+void KsAddonManager::addAddons(const PAddAppReq& request) {
+  for (const SubChannelApps& apps : request.subChannels) {
+    auto known = d->request.subChannels.find(apps.subChannelId);
+    if (known == d->request.subChannels.end()) {
+      d->request.subChannels.insert(apps.subChannelId, apps);
+      continue;
+    }
+    QList<uint> ids = known->addonIds;
+    appendUnique(ids, apps.addonIds);
+    known->addonIds = withoutDuplicates(ids);
+    known->subChannelId = apps.subChannelId;
+    known->tag = apps.tag;
+  }
+  for (const AppInfoPack& pack : request.catalogue) d->request.catalogue.insert(pack.id, pack);
+  QList<uint> global = d->request.globalIds;
+  appendUnique(global, request.globalIds);
+  d->request.globalIds = withoutDuplicates(global);
+  if (d->currentSid != 0) on_switch_subChannel(d->currentSid);
+}
+
+bool KsAddonManager::loadAddonOld(const AddonInfo& info) {
+  ADDON_LOG(1, QStringLiteral("[Add old] addonId:%1,recommendedVersion%2").arg(info.id).arg(info.recommendedVersion));
+  AppInfoPack pack;
+  pack.id = info.id;
+  pack.name = info.name;
+  pack.text2 = info.text2;
+  pack.recommendedVersion = info.recommendedVersion;
+  pack.kind = 1;
+  pack.subKind = 0;
+  pack.flag = info.flag;
+  for (const AddonVersionItem& item : info.versions) {
+    AppVersionInfo version;
+    version.version = item.version;
+    version.url = item.url;
+    version.md5 = item.md5;
+    version.minFrameworkVersion = item.minFrameworkVersion;
+    version.maxFrameworkVersion = item.maxFrameworkVersion;
+    pack.versions.append(version);
+  }
+  PAddAppReq request;
+  request.catalogue.insert(pack.id, pack);
+  request.globalIds.append(pack.id);
+  addAddons(request);
+  return true;
+}
+
+void KsAddonManager::removeAddons(const PDelAppReq& request) {
+  ADDON_LOG(1, QStringLiteral("[Remove addon] addons:"));
+  ADDON_LOG(1, QStringLiteral("\tsubChannel addons: current sub id:%1").arg(d->currentSid));
+  for (const SubChannelApps& removal : request.subChannels) {
+    ADDON_LOG(1, QStringLiteral("\t\tsubChannelId:%1").arg(removal.subChannelId));
+    auto list = d->request.subChannels.find(removal.subChannelId);
+    if (list != d->request.subChannels.end()) {
+      for (uint id : removal.addonIds) {
+        ADDON_LOG(1, QStringLiteral("\t\t\taddonId:%1").arg(id));
+        list->addonIds.removeAll(id);
+      }
+      if (list->addonIds.isEmpty()) d->request.subChannels.erase(list);
+    }
+    if (removal.subChannelId == d->currentSid) {
+      for (uint id : removal.addonIds) removeAddonById(id);
+    }
+  }
+  ADDON_LOG(1, QStringLiteral("\tglobal addons:"));
+  for (uint id : request.globalIds) {
+    ADDON_LOG(1, QStringLiteral("\t\taddonId:%1").arg(id));
+    if (d->request.globalIds.contains(id)) {
+      d->request.globalIds.removeAll(id);
+      removeAddonById(id);
+    }
+  }
+  notifyCanceledDownloadAddons(d->currentSid);
+}
+
+void KsAddonManager::unloadAddonOld(uint addonId, const QString& name, bool /*flag*/) {
+  ADDON_LOG(1, QStringLiteral("[Remove old] addonId:%1 name:%2").arg(addonId).arg(name));
+  PDelAppReq request;
+  request.globalIds.append(addonId);
+  removeAddons(request);
+}
+
+QString KsAddonManager::addonExpandInfo(uint addonId) const {
+  const auto pack = d->request.catalogue.constFind(addonId);
+  return pack == d->request.catalogue.constEnd() ? QString() : pack->expandInfo;
+}
+
+AppInfoPack KsAddonManager::appInfoPack(uint addonId) const { return d->request.catalogue.value(addonId); }
+
+void KsAddonManager::on_switch_subChannel(uint sid) {
+  d->currentSid = sid;
+  ADDON_LOG(2, QStringLiteral("[Switch Sub channel]: %1").arg(sid));
+  if (d->request.catalogue.isEmpty() && d->request.globalIds.isEmpty()) {
+    ADDON_LOG(1, QStringLiteral("\taddon list empty"));
+    return;
+  }
+  recordLoaderCall(QStringLiteral("on_switch_subChannel %1").arg(sid));
+  notifyCanceledDownloadAddons(sid);
+}
+
+void KsAddonManager::onJoined() { recordLoaderCall(QStringLiteral("onJoined")); }
+
+void KsAddonManager::onAllUserInfoReady() {}
+
+void KsAddonManager::checkValid() {}
+
+uint KsAddonManager::suitableVersion(const AppInfoPack& pack) {
+  if (pack.chosenVersion != 0) return pack.chosenVersion;
+  QList<uint> local;
+  getLocalVersions(pack, local);
+  QList<uint> compatible;
+  uint chosen = 0;
+  bool found = false;
+  for (const AppVersionInfo& version : pack.versions) {
+    if (version.minFrameworkVersion > kFrameworkVersion || version.maxFrameworkVersion < kFrameworkVersion) continue;
+    if (version.version == pack.recommendedVersion) {
+      chosen = version.version;
+      found = true;
+      break;
+    }
+    compatible.append(version.version);
+  }
+  if (!found) calcBestVersion2Use(local, compatible, chosen);
+  auto entry = d->request.catalogue.find(pack.id);
+  if (entry != d->request.catalogue.end()) entry->chosenVersion = chosen;
+  return chosen;
+}
+
+bool KsAddonManager::calcBestVersion2Use(QList<uint>& local, QList<uint>& compatible, uint& out) {
+  out = kNoVersion;
+  if (compatible.isEmpty()) return false;
+  std::sort(local.begin(), local.end());
+  std::sort(compatible.begin(), compatible.end());
+  const uint newestCompatible = compatible.last();
+  if (local.isEmpty() || local.last() < compatible.first() || newestCompatible < local.first()) {
+    out = newestCompatible;
+    return true;
+  }
+  for (auto it = local.crbegin(); it != local.crend(); ++it) {
+    if (compatible.contains(*it)) {
+      out = *it;
+      return true;
+    }
+  }
+  out = newestCompatible;
+  return true;
+}
+
+bool KsAddonManager::getLocalVersions(const AppInfoPack& pack, QList<uint>& out) {
+  for (const AppVersionInfo& version : pack.versions) {
+    if (isMarkFileExist(pack.id, version.version, version.md5)) out.append(version.version);
+  }
+  return true;
+}
+
+bool KsAddonManager::isInstanllFolderOk(const AppInfoPack& pack, uint version) {
+  for (const AppVersionInfo& info : pack.versions) {
+    if (info.version == version) return isMarkFileExist(pack.id, version, info.md5);
+  }
+  return false;
+}
+
+bool KsAddonManager::isMarkFileExist(uint addonId, uint version, const QString& md5) {
+  if (!KsAddonHelper::isMd5Text(md5)) {
+    ADDON_LOG(1, QStringLiteral("refused version %1 of addonId:%2, md5 is not 32 hexadecimal digits").arg(version).arg(addonId));
+    return false;
+  }
+  const QString folder = KsAddonHelper::versionFolder(addonId, version);
+  if (folder.isEmpty()) return false;
+  return QFileInfo(folder + QLatin1Char('~') + md5).isFile();
+}
+
+bool KsAddonManager::isVersionMatch(uint version, const KSXmlDocument& toc) {
+  static const QString kVersionPath = QStringLiteral("xmltoc/toc/version");
+  if (!toc.hasElement(kVersionPath)) return false;
+  bool ok = false;
+  const uint tocVersion = toc.elementText(kVersionPath).trimmed().toUInt(&ok);
+  return ok && tocVersion == version;
+}
+
+bool KsAddonManager::isAdddonNeedLoad(uint addonId) {
+  return d->request.globalIds.contains(addonId) || _getSidApps(d->currentSid, true).contains(addonId);
+}
+
+QList<uint> KsAddonManager::_getSidApps(uint sid, bool withParents) {
+  QList<uint> ids;
+  const auto listOf = [this, &ids](uint of) {
+    const auto list = d->request.subChannels.constFind(of);
+    if (list != d->request.subChannels.constEnd()) appendUnique(ids, list->addonIds);
+  };
+  listOf(sid);
+  if (withParents) {
+    const uint parent = getParentSidOf(sid);
+    listOf(parent);
+    listOf(getParentSidOf(parent));
+  }
+  return ids;
+}
+
+uint KsAddonManager::getParentSidOf(uint sid) {
+  if (!d->userList) {
+    d->userList = KsServiceRoot::queryService<IVeyoChannelUserList>(kChannelServiceName, IVeyoChannelUserList_UUID);
+  }
+  return d->userList ? d->userList->parentSidOf(sid) : 0;
+}
+
+uint KsAddonManager::currentSubChannel() const { return d->currentSid; }
+
+bool KsAddonManager::passesLanguageGate(uint addonId) const {
+  if (KsI18n::veyoLangName() == QLatin1String("zh-CN")) return true;
+  const QString id = QString::number(addonId);
+  const QStringList black = KsI18n::channelAddonBlackList().split(QLatin1Char(','));
+  const QStringList white = KsI18n::channelAddonWhiteList().split(QLatin1Char(','), Qt::SkipEmptyParts);
+  if (black.contains(id) || (!white.isEmpty() && !white.contains(id))) {
+    ADDON_LOG(1, QStringLiteral("run failure for lang,addonId:") + id);
+    return false;
+  }
+  return true;
+}
+
+void KsAddonManager::downloadAddon(uint addonId, uint version, const QString& url, const QString& md5,
+                                   const QString& name, bool delayDownload) {
+  ADDON_LOG(1, QStringLiteral("[Download] addonId:%1 version:%2 url:%3 md5%4 name:%5 delayDownload:%6")
+                   .arg(addonId)
+                   .arg(version)
+                   .arg(url, md5, name, delayDownload ? QStringLiteral("true") : QStringLiteral("false")));
+  if (!passesLanguageGate(addonId)) return;
+  if (!KsAddonHelper::isMd5Text(md5)) {
+    ADDON_LOG(1, QStringLiteral("[Download] addonId:%1 version:%2 refused, md5 is not 32 hexadecimal digits").arg(addonId).arg(version));
+    return;
+  }
+  const QString folder = KsAddonHelper::versionFolder(addonId, version);
+  if (folder.isEmpty()) {
+    ADDON_LOG(1, QStringLiteral("[Download] addonId:%1 no add-ons folder, nothing is downloaded").arg(addonId));
+    return;
+  }
+
+  DOWNLOAD_TASK_PARAMS download;
+  download.kind = kDownloadKindHttp;
+  download.url = toU16(url);
+  download.checkKind = kCheckKindMd5;
+  download.md5 = md5.toStdString();
+  INSTALL_TASK_PARAMS install;
+  install.kind = kInstallKindUnpack7z;
+  install.path = toU16(folder);
+  QString appFolder = KsUtility::app::appRootPath();
+  if (appFolder.endsWith(QLatin1Char('/'))) appFolder.chop(1);
+  install.commands = toU16(QStringLiteral("PRECOPY|") + appFolder + QStringLiteral("/Microsoft.VC90.CRT/>") + folder +
+                           QStringLiteral("Microsoft.VC90.CRT/|"));
+  auto task = std::make_unique<KSUpdateTaskQTWarper>(download, install);
+  KSUpdateTaskQTWarper* started = task.get();
+  {
+    std::lock_guard<std::mutex> lock(d->downloadsMutex);
+    const quint64 key = downloadKey(addonId, version);
+    if (d->downloadsByKey.count(key) != 0) {
+      ADDON_LOG(1, QStringLiteral("[Download] addonId:%1 start download failed").arg(addonId));
+      return;
+    }
+    const TASKID id = started->taskId();
+    d->downloadsByKey[key] = id;
+    d->downloads[id] = Private::Download {std::move(task), name, version, addonId};
+  }
+  connect(started, &KSUpdateTaskQTWarper::sigComplete, this, &KsAddonManager::on_download_completed,
+          Qt::QueuedConnection);
+  connect(started, &KSUpdateTaskQTWarper::sigError, this, &KsAddonManager::on_download_errored, Qt::QueuedConnection);
+  if (kAlwaysDelayedAddons.contains(addonId)) delayDownload = true;
+  d->downloadStarted(addonId, name, version, url, started, delayDownload);
+}
+
+bool KsAddonManager::isAddonBeenDownloading(uint addonId, uint version) const {
+  std::lock_guard<std::mutex> lock(d->downloadsMutex);
+  return d->downloadsByKey.count(downloadKey(addonId, version)) != 0;
+}
+
+void KsAddonManager::notifyCanceledDownloadAddons(uint sid) {
+  QList<uint> needed = _getSidApps(sid, true);
+  appendUnique(needed, d->request.globalIds);
+  QList<TASKID> canceledTasks;
+  QList<uint> canceledIds;
+  {
+    std::lock_guard<std::mutex> lock(d->downloadsMutex);
+    for (const auto& [id, download] : d->downloads) {
+      if (needed.contains(download.addonId)) continue;
+      canceledTasks.append(id);
+      canceledIds.append(download.addonId);
+    }
+  }
+  if (canceledTasks.isEmpty()) return;
+  d->downloadsCanceled(canceledIds);
+  for (TASKID id : canceledTasks) d->takeDownload(id, nullptr);
+}
+
+void KsAddonManager::on_download_completed(UPDATE_TASK_STAGE stage, TASKID id) {
+  Private::Download record;
+  bool known = false;
+  {
+    std::lock_guard<std::mutex> lock(d->downloadsMutex);
+    const auto found = d->downloads.find(id);
+    known = found != d->downloads.end();
+    if (known) record.addonId = found->second.addonId;
+  }
+  if (!known) {
+    ADDON_LOG(1, QStringLiteral("[Download] not find addon stage:%1 id:%2").arg(stage).arg(id));
+    return;
+  }
+  ADDON_LOG(1, QStringLiteral("[Download] addonId:%1 stage:%2 id:%3").arg(record.addonId).arg(stage).arg(id));
+  if (stage != UPDATE_TASK_STAGE_FINISHED) return;
+  d->takeDownload(id, nullptr);
+  const auto pack = d->request.catalogue.constFind(record.addonId);
+  if (pack != d->request.catalogue.constEnd()) _loadAddon(*pack);
+}
+
+void KsAddonManager::on_download_errored(UPDATE_TASK_STAGE stage, UPDATE_TASK_ERROR err, TASKID id) {
+  Private::Download record;
+  if (!d->takeDownload(id, &record)) return;
+  ADDON_LOG(1, QStringLiteral("[Download] addonId:%1 stage:%2 error:%3 id:%4").arg(record.addonId).arg(stage).arg(err).arg(id));
+}
+
+void KsAddonManager::on_prepareAddonCache_completed(quint32 addonId) {
+  recordLoaderCall(QStringLiteral("on_prepareAddonCache_completed %1").arg(addonId));
+}
+
+void KsAddonManager::on_prepareAddonCache_errored(quint32 addonId) {
+  recordLoaderCall(QStringLiteral("on_prepareAddonCache_errored %1").arg(addonId));
+}
+
+void KsAddonManager::_loadAddon(const AppInfoPack& pack) { recordLoaderCall(QStringLiteral("_loadAddon %1").arg(pack.id)); }
+
+// No add-on object runs before the loader is built, so none is ever loaded or buffered yet.
+bool KsAddonManager::callAddon(uint addonId) {
+  ADDON_LOG(1, QStringLiteral("[error addon not exist runbuffer] addonId:%1").arg(addonId));
+  return false;
+}
+
+bool KsAddonManager::removeAddonById(uint addonId) {
+  ADDON_LOG(2, QStringLiteral("[Remove addon] addons id:%1").arg(addonId));
+  ADDON_LOG(1, QStringLiteral("[Remove addon] not exist addons id:%1").arg(addonId));
+  return false;
+}
+
+bool KsAddonManager::isAddonLoaded(uint /*addonId*/) const { return false; }
+
+bool KsAddonManager::startAddon(uint /*addonId*/) { return false; }
+
+bool KsAddonManager::stopAddon(uint /*addonId*/) { return false; }
+
+void KsAddonManager::close() {
+  KsAddonResourceHandler::instance()->clearCaches();
+  std::map<TASKID, Private::Download> downloads;
+  {
+    std::lock_guard<std::mutex> lock(d->downloadsMutex);
+    downloads.swap(d->downloads);
+    d->downloadsByKey.clear();
+  }
+}
+
+QStringList KsAddonManager::recordedLoaderCalls() const { return d->loaderCalls; }
+
+void KsAddonManager::recordLoaderCall(const QString& call) {
+  ADDON_LOG(2, QStringLiteral("[Loader pending] ") + call);
+  d->loaderCalls.append(call);
+}

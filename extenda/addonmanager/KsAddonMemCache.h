@@ -1,0 +1,27 @@
+#pragma once
+// Every unpacked add-on package of the process, keyed by the add-on's folder. A package enters on
+// its first successful load and stays until the process ends. One mutex covers every operation,
+// the reading, verifying and unpacking of a package included.
+
+#include <QByteArray>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+class KsAddonMemCache {
+ public:
+  static KsAddonMemCache* instance();
+
+  // Whether the package of the folder is cached, loading it from folder + fileName if needed.
+  bool prepareAddonCache(const QString& folder, const QString& fileName, bool isBuildIn);
+  // Copies the entry into out (when given). Inner names use '\' between folders.
+  bool getAddonFile(const QString& folder, const QString& fileName, const QString& innerName, bool isBuildIn,
+                    QByteArray* out);
+
+ private:
+  using Package = QMap<QString, QByteArray>;
+  bool ensureLoaded(const QString& folder, const QString& fileName);
+
+  QMutex m_mutex;
+  QMap<QString, Package> m_packages;
+};

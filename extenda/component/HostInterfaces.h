@@ -1,0 +1,87 @@
+#pragma once
+// Interfaces the host program implements and the framework calls. Services come from the host's
+// service root by name; a service answers the interfaces below through queryInterface.
+
+#include "addonmanager/AddonRequests.h"
+#include "ksbase/KsComponent.h"
+#include "ksbase/sigslot.h"
+
+#include <QString>
+#include <QVariant>
+
+constexpr char IServiceRegister_UUID[] = "IServiceRegister_UUID";
+constexpr char IVeyoConfig_UUID[] = "IVeyoConfig_UUID";
+constexpr char IVeyoAddonInfo_UUID[] = "IVeyoAddonInfo_UUID";
+constexpr char IVeyoChannelInfomation_UUID[] = "IVeyoChannelInfomation_UUID";
+constexpr char IVeyoChannelUserList_UUID[] = "IVeyoChannelUserList_UUID";
+constexpr char IChannelTemplate_UUID[] = "IChannelTemplate_UUID";
+
+constexpr char kCommonServiceName[] = "com.veyo.commonservice";
+constexpr char kChannelServiceName[] = "com.veyo.channelservice";
+
+// The root handed to the framework's init; it also answers IServiceRegister.
+struct IKSServiceRoot : ksComponentBase {
+  // The service with one reference taken for the caller, or null.
+  virtual ksComponentBase* queryService(const char* serviceName) = 0;
+
+ protected:
+  ~IKSServiceRoot() = default;
+};
+
+struct IServiceRegister : ksComponentBase {
+  virtual bool registerService(const char* serviceName, ksComponentBase* service) = 0;
+  virtual bool unregisterService(const char* serviceName) = 0;
+
+ protected:
+  ~IServiceRegister() = default;
+};
+
+// Of "com.veyo.commonservice".
+struct IVeyoConfig : ksComponentBase {
+  virtual QString programPath() = 0;  // folder of the host program, ending with '/'
+
+ protected:
+  ~IVeyoConfig() = default;
+};
+
+// The rest are answered by "com.veyo.channelservice".
+struct IChannelTemplate : ksComponentBase {
+  virtual QVariant templateProperty(const QString& name) = 0;
+
+ protected:
+  ~IChannelTemplate() = default;
+};
+
+struct IVeyoChannelInfomation : ksComponentBase {
+  virtual sigslot::signal<uint>& subChannelSwitched() = 0;
+  virtual sigslot::signal<>& joined() = 0;
+
+ protected:
+  ~IVeyoChannelInfomation() = default;
+};
+
+struct IVeyoChannelUserList : ksComponentBase {
+  virtual sigslot::signal<>& allUserInfoReady() = 0;
+  virtual uint parentSidOf(uint sid) = 0;  // 0 when sid has no parent
+
+ protected:
+  ~IVeyoChannelUserList() = default;
+};
+
+struct IVeyoAddonInfo : ksComponentBase {
+  virtual sigslot::signal<const AddonInfo&>& loadAddonOldRequested() = 0;
+  virtual sigslot::signal<uint, const QString&, bool>& unloadAddonOldRequested() = 0;
+  virtual sigslot::signal<const PAddAppReq&>& addRequested() = 0;
+  virtual sigslot::signal<const PDelAppReq&>& removeRequested() = 0;
+  // The host's run filter: 2 keeps the add-on from running.
+  virtual int filterAddon(uint addonId, uint type, int query) = 0;
+
+ protected:
+  ~IVeyoAddonInfo() = default;
+};
+
+// The channel a manager may be given; kept and released only.
+struct IChannel : ksComponentBase {
+ protected:
+  ~IChannel() = default;
+};

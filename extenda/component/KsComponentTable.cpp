@@ -1,0 +1,57 @@
+// The library's one entry with a plain name: components by name.
+
+#include "ExtendaExport.h"
+#include "base/ErrorCodes.h"
+#include "component/KsExtendaEntry.h"
+#include "component/KsExtendaService.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+template <class Component>
+HRESULT createComponent(void* outer, void** out) {
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  Component* object = new (std::nothrow) Component;
+  if (object == nullptr) return E_OUTOFMEMORY;
+  object->addRef();
+  const bool answered = object->queryInterface(IUnk_UUID, out);
+  object->release();  // the last reference when the query failed
+  if (!answered) {
+    *out = nullptr;
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+// Add-on objects arrive with the script add-ons; until then the component is not available.
+HRESULT createAddonWrapper(void* outer, void** out) {
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+struct ComponentRow {
+  const char* name;
+  HRESULT (*factory)(void* outer, void** out);
+};
+
+const ComponentRow kComponents[] = {
+    {"com.veyo.extenda", &createComponent<KsExtendaEntry>},
+    {"com.veyo.extendaservice", &createComponent<KsExtendaService>},
+    {"com.veyo.addon", &createAddonWrapper},
+};
+
+}  // namespace
+
+extern "C" EXTENDA_EXPORT HRESULT createComInstance(const char* name, void* outer, void** out) {
+  if (name == nullptr) return E_FAIL;
+  for (const ComponentRow& row : kComponents) {
+    if (std::strcmp(row.name, name) == 0) return row.factory(outer, out);
+  }
+  return E_FAIL;
+}

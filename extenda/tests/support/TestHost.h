@@ -1,0 +1,107 @@
+#pragma once
+// A host for the framework in tests: a service root with a service register, the common service
+// (program path) and a channel service whose interfaces can each be left out.
+
+#include "component/HostInterfaces.h"
+
+#include <QAtomicInteger>
+#include <QMap>
+#include <QString>
+
+#include <map>
+#include <string>
+
+template <class Interface>
+class TestRefCounted : public Interface {
+ public:
+  long addRef() override { return ++m_refs; }
+  long release() override {
+    const long left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  int reserved() override { return 0; }
+  virtual ~TestRefCounted() = default;
+
+ private:
+  QAtomicInteger<long> m_refs { 0 };
+};
+
+class TestCommonService final : public TestRefCounted<IVeyoConfig> {
+ public:
+  explicit TestCommonService(QString programPath) : m_programPath(std::move(programPath)) {}
+  bool queryInterface(const char* name, void** out) override;
+  QString programPath() override { return m_programPath; }
+
+ private:
+  QString m_programPath;
+};
+
+class TestChannelService final : public IChannelTemplate,
+                                 public IVeyoChannelInfomation,
+                                 public IVeyoChannelUserList,
+                                 public IVeyoAddonInfo {
+ public:
+  long addRef() override { return ++m_refs; }
+  long release() override;
+  int reserved() override { return 0; }
+  bool queryInterface(const char* name, void** out) override;
+
+  QVariant templateProperty(const QString& name) override { return m_template.value(name); }
+  sigslot::signal<uint>& subChannelSwitched() override { return m_switched; }
+  sigslot::signal<>& joined() override { return m_joined; }
+  sigslot::signal<>& allUserInfoReady() override { return m_allUserInfoReady; }
+  uint parentSidOf(uint sid) override { return m_parents.value(sid); }
+  sigslot::signal<const AddonInfo&>& loadAddonOldRequested() override { return m_loadOld; }
+  sigslot::signal<uint, const QString&, bool>& unloadAddonOldRequested() override { return m_unloadOld; }
+  sigslot::signal<const PAddAppReq&>& addRequested() override { return m_add; }
+  sigslot::signal<const PDelAppReq&>& removeRequested() override { return m_remove; }
+  int filterAddon(uint addonId, uint type, int query) override;
+
+  // Which interfaces queryInterface answers (all by default).
+  bool answersTemplate { true };
+  bool answersInformation { true };
+  bool answersUserList { true };
+  bool answersAddonInfo { true };
+
+  QMap<QString, QVariant> m_template {{QStringLiteral("addon.runable"), true}};
+  QMap<uint, uint> m_parents;
+  QMap<uint, int> m_filterAnswers;  // by add-on id; 1 when absent
+  int lastFilterQuery { 0 };
+  uint lastFilterType { 0 };
+  sigslot::signal<uint> m_switched;
+  sigslot::signal<> m_joined;
+  sigslot::signal<> m_allUserInfoReady;
+  sigslot::signal<const AddonInfo&> m_loadOld;
+  sigslot::signal<uint, const QString&, bool> m_unloadOld;
+  sigslot::signal<const PAddAppReq&> m_add;
+  sigslot::signal<const PDelAppReq&> m_remove;
+
+ private:
+  ~TestChannelService() = default;
+  QAtomicInteger<long> m_refs { 0 };
+};
+
+class TestServiceRoot final : public IKSServiceRoot, public IServiceRegister {
+ public:
+  long addRef() override { return ++m_refs; }
+  long release() override;
+  int reserved() override { return 0; }
+  bool queryInterface(const char* name, void** out) override;
+
+  ksComponentBase* queryService(const char* serviceName) override;
+  bool registerService(const char* serviceName, ksComponentBase* service) override;
+  bool unregisterService(const char* serviceName) override;
+
+  void addService(const std::string& name, ksComponentBase* service) { m_services[name] = comptr<ksComponentBase>(service); }
+  bool isRegistered(const std::string& name) const { return m_registered.count(name) != 0; }
+  ksComponentBase* registered(const std::string& name) const;
+
+  bool answersRegister { true };
+
+ private:
+  ~TestServiceRoot() = default;
+  QAtomicInteger<long> m_refs { 0 };
+  std::map<std::string, comptr<ksComponentBase>> m_services;
+  std::map<std::string, comptr<ksComponentBase>> m_registered;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// The install step of a download: unpack the 7z into a fresh folder beside the target, move that
+// folder into place, and only then write the mark file "~" + md5 that tells the package is complete.
+
+#include <QByteArray>
+#include <QString>
+
+class KsUpdateInstaller {
+ public:
+  KsUpdateInstaller(const QString& targetFolder, const QString& md5, const QString& commands);
+
+  // False (with the reason in error) leaves no part of the package under the target name.
+  bool install(const QByteArray& archive, QString* error);
+
+ private:
+  void runCommands(const QString& folder);
+
+  QString m_target;  // without a trailing '/'
+  QString m_md5;
+  QString m_commands;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// RSA key pairs made at test time (no private key is ever kept in the repository).
+
+#include <QByteArray>
+
+namespace ks_test_keys {
+
+struct TestKeyPair {
+  QByteArray privatePem;
+  QByteArray publicPkcs1Pem;  // "RSA PUBLIC KEY"
+  QByteArray publicSpkiPem;   // "PUBLIC KEY"
+};
+
+// Three different 2048-bit key pairs, made once per test program.
+const TestKeyPair& testKey(int index);
+
+}  // namespace ks_test_keys

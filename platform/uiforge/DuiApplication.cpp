@@ -1,0 +1,46 @@
+#include "uiforge/DuiApplication.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+DuiApplication* DuiApplication::instance() {
+  static std::unique_ptr<DuiApplication> application(new DuiApplication);
+  return application.get();
+}
+
+DuiApplication::DuiApplication() {
+  if (QCoreApplication* app = QCoreApplication::instance()) moveToThread(app->thread());
+}
+
+DuiApplication::~DuiApplication() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+  }
+  m_wake.notify_all();
+  if (m_worker.joinable()) m_worker.join();
+}
+
+void DuiApplication::appendThreadTask(std::unique_ptr<DuiThreadTask> task) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(std::shared_ptr<DuiThreadTask>(std::move(task)));
+    if (!m_worker.joinable()) m_worker = std::thread(&DuiApplication::workerLoop, this);
+  }
+  m_wake.notify_one();
+}
+
+void DuiApplication::workerLoop() {
+  for (;;) {
+    std::shared_ptr<DuiThreadTask> task;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+      if (m_stopping) return;
+      task = std::move(m_queue.front());
+      m_queue.pop_front();
+    }
+    task->run();
+    QMetaObject::invokeMethod(this, [task] { task->completed(); }, Qt::QueuedConnection);
+  }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The widget library's application object, as far as add-ons use it: a queue of thread tasks.
+// Each task runs on one worker thread, in the order appended; its completion step then runs on
+// the thread that owns the application object (the user-interface thread).
+
+#include <QObject>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class DuiThreadTask {
+ public:
+  virtual ~DuiThreadTask() = default;
+  virtual void run() = 0;        // on the worker thread
+  virtual void completed() = 0;  // on the user-interface thread, after run
+};
+
+class DuiApplication : public QObject {
+  Q_OBJECT
+
+ public:
+  // Made on first use, owned by the thread of the Qt application object.
+  static DuiApplication* instance();
+
+  void appendThreadTask(std::unique_ptr<DuiThreadTask> task);
+
+  ~DuiApplication() override;
+
+ private:
+  DuiApplication();
+  void workerLoop();
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<std::shared_ptr<DuiThreadTask>> m_queue;
+  bool m_stopping { false };
+  std::thread m_worker;
+};

@@ -1,0 +1,62 @@
+#include "uiforge/DuiApplication.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Journal {
+  std::mutex mutex;
+  std::vector<int> ran;
+  std::vector<int> completed;
+  std::vector<bool> ranOnMain;
+  std::vector<bool> completedOnMain;
+};
+
+class RecordingTask : public DuiThreadTask {
+ public:
+  RecordingTask(Journal& journal, int index) : m_journal(journal), m_index(index) {}
+  void run() override {
+    std::lock_guard<std::mutex> lock(m_journal.mutex);
+    m_journal.ran.push_back(m_index);
+    m_journal.ranOnMain.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+  }
+  void completed() override {
+    std::lock_guard<std::mutex> lock(m_journal.mutex);
+    m_journal.completed.push_back(m_index);
+    m_journal.completedOnMain.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+  }
+
+ private:
+  Journal& m_journal;
+  int m_index;
+};
+
+TEST(DuiApplicationTest, TasksRunInOrderOnAWorkerAndCompleteOnTheMainThread) {
+  static int argc = 1;
+  static char name[] = "uiforge_tests";
+  static char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  Journal journal;
+  for (int i = 0; i < 5; ++i) DuiApplication::instance()->appendThreadTask(std::make_unique<RecordingTask>(journal, i));
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::lock_guard<std::mutex> lock(journal.mutex);
+    if (journal.completed.size() == 5 || timer.elapsed() > 10000) break;
+  }
+  EXPECT_EQ(journal.ran, (std::vector<int> {0, 1, 2, 3, 4}));
+  EXPECT_EQ(journal.completed, (std::vector<int> {0, 1, 2, 3, 4}));
+  EXPECT_EQ(journal.ranOnMain, std::vector<bool>(5, false));
+  EXPECT_EQ(journal.completedOnMain, std::vector<bool>(5, true));
+}
+
+}  // namespace

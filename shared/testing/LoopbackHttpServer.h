@@ -1,0 +1,69 @@
+#pragma once
+// A small HTTP server on 127.0.0.1 (a port the system picks) that records every request it gets and
+// answers each with a status chosen by the test, or keeps silent. One connection per request.
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ks_testing {
+
+struct RecordedRequest {
+  std::string requestLine;                                   // "POST /data.do?a=1 HTTP/1.1"
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order they came
+  std::string body;
+  std::string method() const;
+  std::string target() const;   // path with query
+  std::string query() const;    // text after the first "?", empty when none
+  bool hasHeader(const std::string& name) const;  // case-insensitive name
+  std::string header(const std::string& name) const;
+};
+
+class LoopbackHttpServer {
+ public:
+  LoopbackHttpServer();
+  ~LoopbackHttpServer();
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+  int port() const { return m_port; }
+  std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+
+  // Status and body of every following answer; status 0 keeps silent (the connection stays open).
+  void setResponse(int status, std::string body = {});
+
+  std::vector<RecordedRequest> requests() const;
+  std::size_t requestCount() const;
+  // Waits until at least count requests arrived or the time is up; true when they arrived.
+  bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+
+ private:
+  void acceptLoop();
+  void serve(int connection);
+  void reapFinishedWorkers();
+
+  int m_listener { -1 };
+  int m_wakePipe[2] { -1, -1 };
+  int m_port { 0 };
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_arrived;
+  std::vector<RecordedRequest> m_requests;
+  std::vector<int> m_openConnections;
+  int m_status { 200 };
+  std::string m_body;
+  bool m_stopping { false };
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> m_workers;  // touched by the acceptor thread and, after it ends, the destructor
+  std::thread m_acceptor;
+};
+
+}  // namespace ks_testing

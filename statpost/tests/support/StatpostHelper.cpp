@@ -1,0 +1,69 @@
+// A second process for the tests: it loads the same code as the library and works on the shared
+// parameter block or the machine id, as its first argument says.
+//   set <product> <params>           start up as product, set the params, shut down
+//   stress <product> <count>         set "n=<i>" for i = 1..count, checking each write reads back
+//   hold                             take the block's lock, say "locked", then wait to be killed
+//   machineid                        start up, wait for the machine id, print it
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Statpost.h"
+#include "StatpostDataReport.h"
+#include "kernel/TextConversion.h"
+
+using vp::tally::StatpostDataReport;
+
+namespace {
+
+std::u16string Wide(const char* text) { return winport::Utf8ToUtf16(text); }
+
+int Set(const char* product, const char* params) {
+  if (!StartUpTallyModule(Wide(product).c_str(), u"helper", u"", u"")) return 2;
+  SetGlobalExtendParam(Wide(params).c_str());
+  ShutDownTallyModule();
+  return 0;
+}
+
+int Stress(const char* product, int count) {
+  if (!StartUpTallyModule(Wide(product).c_str(), u"helper", u"", u"")) return 2;
+  int lost = 0;
+  for (int i = 1; i <= count; ++i) {
+    const std::u16string params = u"n=" + Wide(std::to_string(i).c_str());
+    SetGlobalExtendParam(params.c_str());
+    if (StatpostDataReport::Instance().parameterBlock().productParams(Wide(product)) != params) ++lost;
+  }
+  std::printf("lost %d\n", lost);
+  ShutDownTallyModule();
+  return lost == 0 ? 0 : 1;
+}
+
+int Hold() {
+  auto hold = StatpostDataReport::Instance().parameterBlock().hold();
+  if (!hold.locked()) return 2;
+  std::printf("locked\n");
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::seconds(60));  // the test kills it long before
+  return 0;
+}
+
+int MachineIdOf() {
+  StartUpTallyModule(u"helper", u"helper", u"", u"");
+  ShutDownTallyModule();  // joins the machine-id thread
+  std::printf("%s\n", winport::Utf16ToUtf8(StatpostDataReport::Instance().fields().machineId).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "set") == 0) return Set(argv[2], argv[3]);
+  if (argc >= 4 && std::strcmp(argv[1], "stress") == 0) return Stress(argv[2], std::atoi(argv[3]));
+  if (argc >= 2 && std::strcmp(argv[1], "hold") == 0) return Hold();
+  if (argc >= 2 && std::strcmp(argv[1], "machineid") == 0) return MachineIdOf();
+  std::fprintf(stderr, "usage: statpost_helper set|stress|hold|machineid ...\n");
+  return 64;
+}
