@@ -1,6 +1,9 @@
 // The uninstaller's entry: opens the setup log, makes the engine's application object and the
 // control, starts the run model the command line asks for, and runs the message loop until the last
 // window closes (at once when none is open).
+#include <algorithm>
+#include <string>
+
 #include "SetupLog.h"
 #include "VeyoUninstallControl.h"
 #include "core/KsApplication.h"
