@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "base/ErrorCodes.h"
+#include "base/ErrorFromErrno.h"
+#include "base/LastError.h"
+
+namespace {
+
+TEST(ErrorFromErrno, GivesTheWin32CodeThatStandsForTheErrno) {
+  const std::pair<int, DWORD> cases[] = {
+      {0, ERROR_SUCCESS},           {ENOENT, ERROR_FILE_NOT_FOUND},      {ENOTDIR, ERROR_PATH_NOT_FOUND},
+      {EACCES, ERROR_ACCESS_DENIED}, {EPERM, ERROR_ACCESS_DENIED},       {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},
+      {ENOEXEC, ERROR_BAD_EXE_FORMAT}, {EEXIST, ERROR_ALREADY_EXISTS},   {EDOM, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& [error, expected] : cases) EXPECT_EQ(winport::ErrorFromErrno(error), expected) << error;
+  winport::SetLastErrorFromErrno(EISDIR);
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "SetupLog.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+
+#include "kernel/TextConversion.h"
+#include "shell/ShellFolders.h"
+
+void LogArgument::appendTo(std::u16string& out) const {
+  if (!m_isNumber) {
+    out += m_text;
+    return;
+  }
+  const std::string digits = std::to_string(m_number);
+  out.append(digits.begin(), digits.end());
+}
+
+std::u16string formatLogMessage(const char16_t* format, std::initializer_list<LogArgument> arguments) {
+  std::u16string out;
+  auto next = arguments.begin();
+  for (const char16_t* c = format; *c != 0; ++c) {
+    if (*c != u'%') {
+      out += *c;
+      continue;
+    }
+    if (c[1] == u'%') {
+      out += u'%';
+      ++c;
+    } else if (c[1] == u's' || c[1] == u'd' || c[1] == u'u') {
+      if (next != arguments.end()) (next++)->appendTo(out);
+      ++c;
+    } else {
+      out += u'%';
+    }
+  }
+  if (out.size() > SetupLog::kMaxLineLength) out.resize(SetupLog::kMaxLineLength);
+  return out;
+}
+
+namespace {
+
+std::u16string TwoDigits(int value) {
+  return {static_cast<char16_t>(u'0' + value / 10 % 10), static_cast<char16_t>(u'0' + value % 10)};
+}
+
+// "[%4d-%.2d-%.2d %.2d:%.2d:%.2d] %s\r\n" in local time, cut to the line limit.
+std::u16string MakeLine(std::u16string_view message) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string year = std::to_string(local.tm_year + 1900);
+  if (year.size() < 4) year.insert(0, 4 - year.size(), ' ');
+  std::u16string line = u"[";
+  line.append(year.begin(), year.end());
+  line += u"-" + TwoDigits(local.tm_mon + 1) + u"-" + TwoDigits(local.tm_mday) + u" " + TwoDigits(local.tm_hour) +
+          u":" + TwoDigits(local.tm_min) + u":" + TwoDigits(local.tm_sec) + u"] ";
+  line += message;
+  line += u"\r\n";
+  if (line.size() > SetupLog::kMaxLineLength) line.resize(SetupLog::kMaxLineLength);
+  return line;
+}
+
+std::string LittleEndianBytes(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+SetupLog::SetupLog() { findFolder(); }
+
+SetupLog::~SetupLog() {
+  if (m_file >= 0) close(m_file);
+}
+
+SetupLog& SetupLog::instance() {
+  static SetupLog log;
+  return log;
+}
+
+void SetupLog::findFolder() {
+  m_logFolder.clear();
+  m_logFilePath.clear();
+  WCHAR appData[MAX_PATH] = {};
+  // Without an application-data folder there is no log: never a file relative to the current folder.
+  if (!SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE)) return;
+  m_logFolder = std::u16string(appData) + u"/kestrin/veyo/setup/";
+  SHCreateDirectory(nullptr, m_logFolder.c_str());
+  m_logFilePath = m_logFolder + m_logName;
+}
+
+void SetupLog::setLogName(const char16_t* name) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_logName = name;
+  if (!m_logFolder.empty()) m_logFilePath = m_logFolder + m_logName;
+}
+
+std::u16string SetupLog::logFilePath() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_logFilePath;
+}
+
+void SetupLog::reset() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_file >= 0) close(m_file);
+  m_file = -1;
+  m_open = false;
+  m_openedPath.clear();
+  findFolder();
+}
+
+void SetupLog::log(const char16_t* format, std::initializer_list<LogArgument> arguments) {
+  writeLine(formatLogMessage(format, arguments));
+}
+
+void SetupLog::writeLine(std::u16string_view message) {
+  const std::string bytes = LittleEndianBytes(MakeLine(message));
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!ensureOpen()) return;
+  // One append-mode write per line: lines of other threads and processes never interleave.
+  [[maybe_unused]] const ssize_t written = write(m_file, bytes.data(), bytes.size());
+}
+
+bool SetupLog::ensureOpen() {
+  if (m_open) return true;
+  if (m_logFilePath.empty()) return false;
+  m_openedPath = m_logFilePath;
+  const std::string path = winport::Utf16ToUtf8(m_openedPath);
+  m_file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (m_file < 0) return false;
+  m_open = true;
+  // The size check and the restart happen under the file lock, so that a second process that opens
+  // the log at the same moment sees either the old file or the restarted one, never half of each.
+  flock(m_file, LOCK_EX);
+  struct stat info {};
+  if (fstat(m_file, &info) == 0 && (info.st_size == 0 || info.st_size > kRestartSize)) {
+    if (ftruncate(m_file, 0) == 0) {
+      static const char kByteOrderMark[] = {'\xFF', '\xFE'};
+      [[maybe_unused]] const ssize_t written = write(m_file, kByteOrderMark, sizeof kByteOrderMark);
+    }
+  }
+  flock(m_file, LOCK_UN);
+  return true;
+}

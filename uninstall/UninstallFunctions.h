@@ -1,0 +1,42 @@
+#pragma once
+// Functions the uninstaller's classes share: starting programs, its folders under the per-user
+// application-data folder, emptying folders, and the installer's per-installation folder.
+// Paths are UTF-16 with "/" between folders; a folder name "ends in a separator" with "/".
+
+#include <functional>
+#include <string>
+
+#include "base/WinTypes.h"
+
+// Starts `program` with `parameters` (split at blanks outside double quotes) and, when `wait` is
+// true, waits for it at most the sibling wait (10 s). Failures and time-outs are logged.
+void runExeFile(const std::u16string& program, const std::u16string& parameters, bool wait);
+
+// The sibling wait in milliseconds: 10,000, or $VEYO_UNINSTALL_WAIT_MS, a setting only tests use.
+DWORD siblingWaitMilliseconds();
+
+// "<application data>/kestrin/veyo/", made on every call; empty when the application-data folder
+// does not resolve.
+std::u16string applicationDataFolder();
+
+// Deletes everything inside `folder`; the folder itself stays. Links are removed, never followed,
+// and nothing on another file system is entered. `onFile` is told of each file (or link) with 0 when
+// it went, or the Win32 error code why not.
+void deleteFolderContents(const std::u16string& folder,
+                          const std::function<void(const std::u16string& file, DWORD error)>& onFile);
+// deleteFolderContents without reports; failures are ignored.
+void emptyFolder(const std::u16string& folder);
+
+// The installer's key for an installation folder: lower-case A-Z, "/" becomes "\", doubled "\"
+// become one, no leading or closing "\". Its MD5 names the installer's per-installation folder.
+std::u16string normalisePath(const std::u16string& path);
+// MD5 as 32 lower-case hexadecimal digits; empty for no data.
+std::u16string md5Hex(const char* data, int length);
+// "<application data>/kestrin/veyo/setup/<md5 of the normalised folder>/", made on every call;
+// empty when the application-data folder does not resolve.
+std::u16string productInfoFolder(const std::u16string& installFolder);
+
+// The running program's own file; empty when its path does not fit the module path buffer.
+std::u16string moduleFileName();
+// `path` without the text after its last "/" (the result keeps that "/").
+std::u16string folderOf(const std::u16string& path);

@@ -1,0 +1,111 @@
+#include "VeyoUninstallControl.h"
+
+#include <chrono>
+#include <thread>
+
+#include "RemovalFolderCheck.h"
+#include "SetupLog.h"
+#include "UninstallFunctions.h"
+#include "VeyoUninstallCore.h"
+#include "VeyoUninstallView.h"
+#include "core/KsApplication.h"
+#include "core/KsCommandLine.h"
+
+namespace {
+
+constexpr char16_t kRetryText[] = u"请退出Veyo，再进行卸载";
+
+}  // namespace
+
+VeyoUninstallControl::VeyoUninstallControl() : VeyoUninstallControl(nullptr) {}
+
+VeyoUninstallControl::VeyoUninstallControl(std::unique_ptr<VeyoUninstallView> view, std::u16string programFile)
+    : m_core(std::make_unique<VeyoUninstallCore>(this, programFile.empty() ? moduleFileName() : programFile)),
+      m_view(view ? std::move(view) : std::make_unique<VeyoUninstallView>()) {
+  m_view->setControl(this);
+}
+
+VeyoUninstallControl::~VeyoUninstallControl() {
+  // The worker threads reach the core and the view through this object until they are joined.
+  m_core->stop();
+  m_core.reset();
+  m_view.reset();
+}
+
+void VeyoUninstallControl::onConfirm() { m_core->startCheck(); }
+
+bool VeyoUninstallControl::isPathValid(const KsCommandLine& commandLine, std::u16string& path) {
+  const KsString value = commandLine.value(u"-path", u"");
+  const std::u16string given(value.data(), static_cast<std::size_t>(value.length()));
+  if (given.empty()) return false;
+  const std::u16string refusal = refuseRemovalFolder(given, path);
+  if (refusal.empty()) return true;
+  log(u"VeyoUninstallControl::isPathValid, path %s refused: %s", given, refusal);
+  return false;
+}
+
+int VeyoUninstallControl::readRunModel(const KsCommandLine& commandLine, std::u16string& path) {
+  if (commandLine.contains(u"-silence")) return kSilent;
+  if (commandLine.contains(u"-delete") && isPathValid(commandLine, path)) return kDelete;
+  if (commandLine.contains(u"-silencedelete") && isPathValid(commandLine, path)) return kSilentDelete;
+  return kInteractive;
+}
+
+void VeyoUninstallControl::_initPath() {
+  const std::u16string path = folderOf(m_core->programFile());
+  log(u"VeyoUninstallControl::_initPath, current path is : %s", path);
+  m_core->setPath(path);
+}
+
+int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine) {
+  std::u16string path;
+  const int model = readRunModel(commandLine, path);
+  if (model == kDelete || model == kSilentDelete) m_core->setPath(path);
+  log(u"VeyoUninstallControl::uninstall, run model is %d.", model);
+  switch (model) {
+    case kInteractive:
+      _initPath();
+      m_view->showPrompt();
+      break;
+    case kSilent:
+      _initPath();
+      m_core->setSilent(true);
+      m_core->prepareUninstall();
+      quit();
+      break;
+    case kDelete:
+      m_view->showMainWindow();
+      m_core->startClean(true);
+      break;
+    case kSilentDelete:
+      m_core->setSilent(true);
+      m_core->startClean(false);
+      quit();
+      break;
+  }
+  return model;
+}
+
+// The silent run models open no window, so the loop would end at once anyway; the quit message
+// makes that explicit. Without an application object (driven by tests) there is no loop to end.
+void VeyoUninstallControl::quit() {
+  if (KsApplication* application = KsApplication::instance()) application->quit();
+}
+
+void VeyoUninstallControl::onClientRunning() { m_view->showRetry(kRetryText); }
+
+void VeyoUninstallControl::onClientExited() {
+  m_view->closePrompt();
+  m_core->prepareUninstall();
+}
+
+void VeyoUninstallControl::onProgress(const std::u16string& text, int done, int total) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m_view->postProgress(text, done, total);
+}
+
+void VeyoUninstallControl::onCleanFinished() {
+  m_core->removeRegistryEntries();
+  m_core->removeShortcuts();
+  m_view->postFinished();
+}

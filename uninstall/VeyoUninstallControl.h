@@ -1,0 +1,52 @@
+#pragma once
+// The spine of the uninstaller: reads the run model from the command line and drives the core, the
+// file cleaner and the windows; the worker threads report back to it as its observer.
+//
+// Lives on the main thread. The observer operations run on the worker threads and only forward
+// to the view's posting operations and to the core.
+
+#include <memory>
+#include <string>
+
+#include "VeyoUninstallObserver.h"
+
+class KsCommandLine;
+class VeyoUninstallCore;
+class VeyoUninstallView;
+
+class VeyoUninstallControl : public VeyoUninstallObserver {
+ public:
+  enum RunModel { kInteractive = 0, kSilent = 1, kDelete = 2, kSilentDelete = 3 };
+
+  // Shows the uninstaller's windows; the self-copy copies the running program.
+  VeyoUninstallControl();
+  // Uses `view` for the windows and copies `programFile` (when not empty) in the self-copy.
+  VeyoUninstallControl(std::unique_ptr<VeyoUninstallView> view, std::u16string programFile = std::u16string());
+  ~VeyoUninstallControl() override;
+  VeyoUninstallControl(const VeyoUninstallControl&) = delete;
+  VeyoUninstallControl& operator=(const VeyoUninstallControl&) = delete;
+
+  // The confirm (or retry) button of the prompt window.
+  virtual void onConfirm();
+
+  // Reads the run model from the process's command line and starts it. Returns the run model.
+  int uninstall(const KsCommandLine& commandLine);
+
+  // The run model of a command line; for models 2 and 3 `path` gets the checked folder to remove.
+  static int readRunModel(const KsCommandLine& commandLine, std::u16string& path);
+
+  void onClientRunning() override;
+  void onClientExited() override;
+  void onProgress(const std::u16string& text, int done, int total) override;
+  void onCleanFinished() override;
+
+  VeyoUninstallCore& core() { return *m_core; }
+
+ private:
+  static bool isPathValid(const KsCommandLine& commandLine, std::u16string& path);
+  void _initPath();
+  static void quit();
+
+  std::unique_ptr<VeyoUninstallCore> m_core;
+  std::unique_ptr<VeyoUninstallView> m_view;
+};

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "SetupLog.h"
+#include "support/UninstallSandbox.h"
+#include "kernel/TextConversion.h"
+#include "testing/TempHome.h"
+
+namespace {
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::u16string Decode(const std::string& bytes, std::size_t from) {
+  std::u16string text;
+  for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  return text;
+}
+
+class SetupLogTest : public ::testing::Test {
+ protected:
+  ks_testing::TempHome home;
+  std::filesystem::path folder = home.dataHome() / "kestrin" / "veyo" / "setup";
+  std::filesystem::path file = folder / "unistV2.log";
+
+  void writeExisting(const std::string& bytes) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+};
+
+TEST_F(SetupLogTest, FirstRunMakesTheFolderAndStartsTheFileWithAByteOrderMark) {
+  SetupLog log;
+  EXPECT_TRUE(std::filesystem::is_directory(folder));  // made at construction
+  log.setLogName(u"unistV2.log");
+  EXPECT_EQ(log.logFilePath(), winport::Utf8ToUtf16(file.string()));
+  log.log(u"\r\n\r\nUninstall start, command line is %s", {u"-silence"});
+  log.log(u"VeyoUninstallControl::uninstall, run model is %d.", {1});
+  const std::string bytes = ReadBytes(file);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  const std::string text = winport::Utf16ToUtf8(Decode(bytes, 2));
+  const std::string stamp = "[9999-99-99 99:99:99] ";
+  const std::string first = "\r\n\r\nUninstall start, command line is -silence\r\n";
+  const std::string second = "VeyoUninstallControl::uninstall, run model is 1.\r\n";
+  ASSERT_EQ(text.size(), 2 * stamp.size() + first.size() + second.size()) << text;
+  EXPECT_TRUE(uninstall_testing::MatchesShape(text, stamp + first + stamp + second)) << text;
+}
+
+TEST_F(SetupLogTest, RestartsOnlyAnEmptyOrOverLargeFile) {
+  struct Case {
+    std::size_t size;
+    bool restarted;
+  };
+  const Case cases[] = {{0, true}, {1048576, false}, {1048577, true}, {10, false}};
+  for (const Case& c : cases) {
+    std::string existing(c.size, 'a');
+    if (c.size >= 2) existing.replace(0, 2, "\xFF\xFE");
+    writeExisting(existing);
+    SetupLog log;
+    log.setLogName(u"unistV2.log");
+    log.writeLine(u"next");
+    const std::string bytes = ReadBytes(file);
+    if (c.restarted) {
+      EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << c.size;
+      EXPECT_LT(bytes.size(), 100u) << c.size;
+    } else {
+      EXPECT_EQ(bytes.substr(0, c.size), existing) << c.size;
+      EXPECT_GT(bytes.size(), c.size) << c.size;
+    }
+    EXPECT_EQ(winport::Utf16ToUtf8(Decode(bytes.substr(bytes.size() - 12), 0)), "next\r\n") << c.size;
+  }
+}
+
+TEST_F(SetupLogTest, CutsLongLinesToTheLimit) {
+  SetupLog log;
+  log.setLogName(u"unistV2.log");
+  const std::u16string stamp = u"[2026-01-01 00:00:00] ";
+  const std::u16string fits(SetupLog::kMaxLineLength - stamp.size() - 2, u'x');
+  log.writeLine(fits);
+  log.log(u"%s", {std::u16string(5000, u'y')});
+  const std::u16string text = Decode(ReadBytes(file), 2);
+  const std::size_t firstEnd = text.find(u"\r\n");
+  ASSERT_NE(firstEnd, std::u16string::npos);
+  EXPECT_EQ(firstEnd + 2, SetupLog::kMaxLineLength);  // the whole line fits: it keeps its line break
+  const std::u16string second = text.substr(firstEnd + 2);
+  EXPECT_EQ(second.size(), SetupLog::kMaxLineLength);  // cut: no line break at its end
+  EXPECT_EQ(second.back(), u'y');
+}
+
+TEST_F(SetupLogTest, FormatsTextAndNumbers) {
+  EXPECT_EQ(formatLogMessage(u"a %s b %d c %% %s", {u"中文", -5, std::u16string(u"z")}), u"a 中文 b -5 c % z");
+  EXPECT_EQ(formatLogMessage(u"missing %s and %d", {u"one"}), u"missing one and ");
+}
+
+TEST_F(SetupLogTest, NoFolderNoFileAndNoLineElsewhere) {
+  home.setEnv("XDG_DATA_HOME", "relative/data");
+  home.setEnv("HOME", "relative");
+  SetupLog log;
+  log.setLogName(u"unistV2.log");
+  log.writeLine(u"lost");
+  EXPECT_EQ(log.logFilePath(), u"");
+  EXPECT_FALSE(std::filesystem::exists("unistV2.log"));
+}
+
+TEST_F(SetupLogTest, TwoProcessesWritingAtOnceLoseNoLine) {
+  constexpr int kLines = 400;
+  pid_t children[2] = {};
+  for (int child = 0; child < 2; ++child) {
+    children[child] = fork();
+    ASSERT_GE(children[child], 0);
+    if (children[child] == 0) {
+      SetupLog log;
+      log.setLogName(u"unistV2.log");
+      for (int i = 0; i < kLines; ++i) log.log(u"process %d line %d", {child, i});
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string bytes = ReadBytes(file);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos);  // restarted once only
+  const std::string text = winport::Utf16ToUtf8(Decode(bytes, 2));
+  std::set<std::string> seen;
+  constexpr std::size_t kStampLength = 22;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string line = text.substr(start, end - start);
+    EXPECT_TRUE(uninstall_testing::MatchesShape(line.substr(0, kStampLength), "[9999-99-99 99:99:99] ")) << line;
+    seen.insert(line.substr(kStampLength));
+  }
+  EXPECT_EQ(seen.size(), 2u * kLines);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The built uninstaller run for real, always from a copy inside a fake installation in a sandbox:
+// never from the build tree, which it would take for the installation.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+#include "base/ErrorCodes.h"
+#include "registry/Registry.h"
+#include "support/UninstallSandbox.h"
+
+extern char** environ;
+
+namespace {
+
+using uninstall_testing::Listing;
+using uninstall_testing::UninstallSandbox;
+using uninstall_testing::WaitUntil;
+using uninstall_testing::Wide;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Runs `program` with `arguments` and waits for it (bounded); true when it ended with exit code 0.
+bool RunToEnd(const std::filesystem::path& program, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), program.string());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
+  UninstallSandbox sandbox;
+  const auto root = sandbox.home().path();
+  const auto program = sandbox.addProgramCopy();
+  sandbox.addSiblings();
+  sandbox.addNestedFiles();
+  sandbox.writeProductInfo("\xEF\xBB\xBFversion=7\r\n");
+  std::filesystem::create_directories(root / "outside");
+  std::ofstream(root / "outside" / "canary.txt") << "still here";
+  std::filesystem::create_symlink(root / "outside" / "canary.txt", sandbox.install() / "canary link");
+  std::filesystem::create_directory_symlink(root / "outside", sandbox.install() / "skins" / "outside link");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\kestrin\\veyo", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::ofstream(sandbox.home().desktop() / "Veyo.lnk") << "shortcut";
+  const DWORD client = sandbox.start(sandbox.addFakeProgram("Veyo.exe"));
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, 30));
+  const auto before = Listing(root);
+
+  ASSERT_TRUE(RunToEnd(program, {"-silence"}));
+  // The first process only starts its copy; the copy removes the installation.
+  ASSERT_TRUE(WaitUntil([&] { return Contains(sandbox.setupLog(), "] End delete files.\r\n"); }, 60));
+  ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(sandbox.install()); }, 10));
+  EXPECT_TRUE(WaitUntil([&] { return !sandbox.running(client); }, 10));
+
+  auto after = Listing(root);
+  const std::string setup = ".local/share/kestrin/veyo/setup";
+  std::map<std::string, std::string> added, removed;
+  for (const auto& [name, kind] : after) {
+    if (before.count(name) == 0 || before.at(name) != kind) added[name] = kind;
+  }
+  for (const auto& [name, kind] : before) {
+    if (after.count(name) == 0) removed[name] = kind;
+  }
+  for (const auto& [name, kind] : added) {
+    const bool expected = name == setup + "/unistV2.log" || name.rfind(setup + "/uninstall", 0) == 0;
+    EXPECT_TRUE(expected) << "unexpected change: " << name << " " << kind;
+  }
+  for (const auto& [name, kind] : removed) {
+    EXPECT_EQ(name.rfind("Programs/Veyo 安装 目录", 0), 0u) << "unexpected removal: " << name;
+  }
+  EXPECT_EQ(removed.count("Programs/Veyo 安装 目录"), 1u);
+  const std::string copy = setup + "/uninstall/" + std::string(uninstall_testing::kGuidShape) + "/uninstall.exe";
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [&](const auto& entry) { return uninstall_testing::MatchesShape(entry.first, copy); }),
+            1);
+  std::ifstream canary(root / "outside" / "canary.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(canary), {}), "still here");
+
+  const std::string install = sandbox.install().string();
+  const auto runs = sandbox.recordedRuns();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[1], (std::vector<std::string>{install + "/6.8.0.1/exitcount.exe", "|6.8.0.1|7|u|"}));
+  EXPECT_EQ(runs[2], (std::vector<std::string>{install + "/6.8.0.1/veyorun.exe", "-unreg"}));
+
+  const std::string log = sandbox.setupLog();
+  for (const std::string& line : {
+           std::string("] \r\n\r\nUninstall start, command line is -silence\r\n"),
+           std::string("] VeyoUninstallControl::uninstall, run model is 1.\r\n"),
+           "] VeyoUninstallControl::_initPath, current path is : " + install + "/\r\n",
+           "] para is -silencedelete -path \"" + install + "\"\r\n",
+           "] \r\n\r\nUninstall start, command line is -silencedelete -path \"" + install + "\"\r\n",
+           std::string("] VeyoUninstallControl::uninstall, run model is 3.\r\n"),
+           std::string("] VeyoFileCleaner::execute begin.\r\n"),
+           "] Begin delete files, directory is " + install + "/\r\n",
+           "] delete file " + install + "/canary link success\r\n",
+           std::string("] End delete files.\r\n"),
+       }) {
+    EXPECT_TRUE(Contains(log, line)) << line;
+  }
+}
+
+TEST(SilentRemoval, ACopyInsideTheFolderItEmptiesFinishesItsWork) {
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  sandbox.addNestedFiles();
+  ASSERT_TRUE(RunToEnd(program, {"-silencedelete", "-path", sandbox.install().string()}));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.install()));
+  EXPECT_TRUE(Contains(sandbox.setupLog(), "] End delete files.\r\n"));
+}
+
+// The run model as the program reads it from its real command line. Without a confirmation the
+// interactive run only shows its prompt, so these runs remove nothing but what model 3 is given.
+TEST(SilentRemoval, ReadsTheRunModelFromItsOwnCommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int model;
+  };
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  const std::string install = sandbox.install().string();
+  const Case cases[] = {
+      {{}, 0},
+      {{"-SILENCE"}, 0},
+      {{"-delete"}, 0},
+      {{"-delete", "-path", install + "-missing"}, 0},
+      {{"-silencedelete", "-path=" + install}, 3},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = sandbox.setupLog().size();
+    ASSERT_TRUE(RunToEnd(program, c.arguments));
+    const std::string log = sandbox.setupLog().substr(before);
+    EXPECT_TRUE(Contains(log, "] VeyoUninstallControl::uninstall, run model is " + std::to_string(c.model) + ".\r\n"))
+        << log;
+    EXPECT_EQ(std::filesystem::exists(program), c.model == 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
+}
+
+TEST(SilentRemoval, ProgramStartedFromAnUnsafeFolderCopiesNothing) {
+  UninstallSandbox sandbox;
+  // The program lies directly in the home folder: its own folder must never be emptied.
+  const auto program = sandbox.home().path() / "UnInstall.exe";
+  std::filesystem::copy_file(sandbox.addProgramCopy(), program);
+  ASSERT_TRUE(RunToEnd(program, {"-silence"}));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
+  EXPECT_TRUE(Contains(sandbox.setupLog(), "it is the home folder or holds it\r\n"));
+  EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "UnInstall.exe"));
+}
+
+}  // namespace
