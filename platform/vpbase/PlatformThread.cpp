@@ -1,0 +1,19 @@
+#include "vpbase/PlatformThread.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace base {
+
+void PlatformThread::Sleep(std::int64_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int PlatformThread::CurrentId() { return static_cast<int>(syscall(SYS_gettid)); }
+
+ProcessId GetCurrentProcId() { return static_cast<ProcessId>(getpid()); }
+
+}  // namespace base
