@@ -40,7 +40,9 @@ template <typename T, typename Traits = DefaultRefCountedThreadSafeTraits<T>>
 class RefCountedThreadSafe : public subtle::RefCountedThreadSafeBase {
  public:
   void AddRef() const { subtle::RefCountedThreadSafeBase::AddRef(); }
-  void Release() const {
+  // Kept out of line: inlined into callers, the possible delete makes g++ warn about every later
+  // use of another reference to the same object.
+  __attribute__((noinline)) void Release() const {
     if (subtle::RefCountedThreadSafeBase::Release()) Traits::Destruct(static_cast<const T*>(this));
   }
 
@@ -85,6 +87,10 @@ template <typename T, typename U>
 bool operator==(const scoped_refptr<T>& a, const scoped_refptr<U>& b) { return a.get() == b.get(); }
 template <typename T, typename U>
 bool operator!=(const scoped_refptr<T>& a, const scoped_refptr<U>& b) { return a.get() != b.get(); }
+template <typename T>
+bool operator==(const scoped_refptr<T>& a, std::nullptr_t) { return a.get() == nullptr; }
+template <typename T>
+bool operator!=(const scoped_refptr<T>& a, std::nullptr_t) { return a.get() != nullptr; }
 
 // The factory for counted objects: the first reference is taken before anyone else can see it.
 template <typename T, typename... Args>

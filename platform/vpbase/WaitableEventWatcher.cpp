@@ -37,6 +37,8 @@ class WaitableEventWatcher::AsyncWaiter final : public WaitableEvent::Waiter {
   scoped_refptr<Flag> cancel_flag_;
 };
 
+WaitableEventWatcher::WaitableEventWatcher() = default;
+
 WaitableEventWatcher::~WaitableEventWatcher() { StopWatching(); }
 
 bool WaitableEventWatcher::StartWatching(WaitableEvent* event, Delegate* delegate) {

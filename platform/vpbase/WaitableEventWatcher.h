@@ -18,7 +18,7 @@ class WaitableEventWatcher {
     virtual void OnEventSignaled(WaitableEvent* event) = 0;
   };
 
-  WaitableEventWatcher() = default;
+  WaitableEventWatcher();
   ~WaitableEventWatcher();
   WaitableEventWatcher(const WaitableEventWatcher&) = delete;
   WaitableEventWatcher& operator=(const WaitableEventWatcher&) = delete;
