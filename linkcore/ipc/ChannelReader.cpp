@@ -75,7 +75,9 @@ void ChannelReader::KeepUnconsumed(const char* start, const char* end) {
   std::size_t rest = static_cast<std::size_t>(end - start);
   bool inside_overflow = !input_overflow_buf_.empty() && start >= input_overflow_buf_.data() &&
                          start <= input_overflow_buf_.data() + input_overflow_buf_.size();
-  if (input_overflow_buf_.capacity() > kOverflowCapacityKept && rest <= kOverflowCapacityKept) {
+  // Shrinking waits for a small tail, so that a large message is not copied over and over while
+  // it is being assembled.
+  if (input_overflow_buf_.capacity() > kOverflowCapacityKept && rest <= Channel::kReadBufferSize) {
     std::string smaller;
     smaller.reserve(kOverflowCapacityKept);
     smaller.assign(start, rest);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "ipc/ChannelImpl.h"
@@ -47,18 +46,40 @@ TEST(ChannelIdTest, PipeNameAndSecretFollowFromTheId) {
   }
 }
 
+// "<digits>.<digits>.<digits>" after the given start.
+bool IsThreeNumbers(const std::string& text) {
+  int dots = 0;
+  bool digit_before = false;
+  for (char c : text) {
+    if (c == '.') {
+      if (!digit_before) return false;
+      ++dots;
+      digit_before = false;
+    } else if (c >= '0' && c <= '9') {
+      digit_before = true;
+    } else {
+      return false;
+    }
+  }
+  return dots == 2 && digit_before;
+}
+
 TEST(ChannelIdTest, NewChannelIdsAreUniqueAndWellFormed) {
   std::string first = Channel::NewChannelId();
   std::string second = Channel::NewChannelId();
   EXPECT_NE(first, second);
-  EXPECT_TRUE(std::regex_match(first, std::regex(std::to_string(getpid()) + "\\.[0-9]+\\.[0-9]+"))) << first;
+  EXPECT_TRUE(IsThreeNumbers(first)) << first;
+  EXPECT_EQ(first.compare(0, std::to_string(getpid()).size() + 1, std::to_string(getpid()) + "."), 0) << first;
 }
 
 TEST(ChannelIdTest, SecretIdsCarryANonZeroSecretThatTheNameLeavesOut) {
   for (const std::string& prefix : { std::string(), std::string("pre") }) {
     std::string id = Channel::NewSecretChannelId(prefix);
-    std::string expected = (prefix.empty() ? "" : prefix + "\\.") + std::to_string(getpid()) + "\\.[0-9]+\\.[0-9]+\\\\[0-9]+";
-    EXPECT_TRUE(std::regex_match(id, std::regex(expected))) << id;
+    std::string start = prefix.empty() ? "" : prefix + ".";
+    ASSERT_EQ(id.compare(0, start.size(), start), 0) << id;
+    std::size_t slash = id.find('\\');
+    ASSERT_NE(slash, std::string::npos) << id;
+    EXPECT_TRUE(IsThreeNumbers(id.substr(start.size(), slash - start.size()))) << id;
     std::u16string pipe_name;
     std::int32_t secret = 0;
     ASSERT_TRUE(Channel::ChannelImpl::PipeNameFor(id, &pipe_name, &secret)) << id;

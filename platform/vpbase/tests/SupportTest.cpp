@@ -82,7 +82,9 @@ TEST(StringUtilTest, StringToIntAcceptsOnlyDecimalsThatFit) {
   for (const Case& c : cases) {
     int value = 0;
     EXPECT_EQ(base::StringToInt(c.text, &value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
   EXPECT_EQ(base::StringPrintf("%d.%u.%s", -1, 2u, "x"), "-1.2.x");
 }

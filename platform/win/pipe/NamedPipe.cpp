@@ -121,7 +121,7 @@ BOOL NamedPipe::Associate(std::shared_ptr<CompletionPort> port, ULONG_PTR key, H
   token_ = reinterpret_cast<std::uintptr_t>(self);
   // The listening socket stays watched for good: every later connection gets its answer.
   if (listen_fd_ >= 0) port_->Watch(listen_fd_, token_ | 1, EPOLLIN, false);
-  UpdateInterest();
+  WatchConnection();
   return TRUE;
 }
 
@@ -159,7 +159,7 @@ BOOL NamedPipe::Read(void* buffer, DWORD size, DWORD* bytes_read, OVERLAPPED* ov
       break;
   }
   read_ = operation;
-  UpdateInterest();
+  WatchConnection();
   return Fail(ERROR_IO_PENDING);
 }
 
@@ -182,7 +182,7 @@ BOOL NamedPipe::Write(const void* buffer, DWORD size, DWORD* bytes_written, OVER
   }
   // What the socket did not take stays with the operation for its next writable moment.
   write_ = operation;
-  UpdateInterest();
+  WatchConnection();
   return Fail(ERROR_IO_PENDING);
 }
 
@@ -228,7 +228,7 @@ BOOL NamedPipe::Cancel() {
   for (Operation* operation : { &accept_, &read_, &write_ }) {
     if (operation->overlapped) Complete(*operation, 0, ERROR_OPERATION_ABORTED);
   }
-  UpdateInterest();
+  WatchConnection();
   return TRUE;
 }
 
@@ -271,7 +271,7 @@ void NamedPipe::OnReady(std::uint64_t token, std::uint32_t) {
       }
     }
   }
-  UpdateInterest();
+  WatchConnection();
 }
 
 // Answers every connection waiting on the listening socket: the first one while the instance is
@@ -298,18 +298,12 @@ void NamedPipe::AcceptWaiting() {
   }
 }
 
-void NamedPipe::UpdateInterest() {
-  if (!port_ || conn_fd_ < 0) return;
-  std::uint32_t events = (read_.overlapped ? std::uint32_t { EPOLLIN } : 0u) | (write_.overlapped ? std::uint32_t { EPOLLOUT } : 0u);
-  if (events == conn_events_ && (events != 0) == conn_watched_) return;
-  conn_events_ = events;
-  if (events == 0) {
-    // Nothing pending: an idle socket whose peer hung up would otherwise wake the port forever.
-    if (conn_watched_) port_->Unwatch(conn_fd_);
-    conn_watched_ = false;
-    return;
-  }
-  conn_watched_ = port_->Watch(conn_fd_, token_, events, conn_watched_);
+// The connected socket is watched once, edge-triggered, for its whole life: an operation that
+// cannot finish at once is retried on the next edge, and an idle socket costs nothing. No edge is
+// lost: Read and Write always try the socket themselves before they wait for one.
+void NamedPipe::WatchConnection() {
+  if (!port_ || conn_fd_ < 0 || conn_watched_) return;
+  conn_watched_ = port_->Watch(conn_fd_, token_, EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET, false);
 }
 
 BOOL NamedPipe::ClientProcessId(ULONG* pid) {

@@ -58,7 +58,7 @@ class NamedPipe : public KernelObject, public PollableObject {
   Progress TrySend(Operation& operation);
   void Complete(Operation& operation, DWORD bytes, DWORD error);
   void AcceptWaiting();
-  void UpdateInterest();
+  void WatchConnection();
   void ReadPeerCredentials();
 
   const bool server_;
@@ -70,7 +70,6 @@ class NamedPipe : public KernelObject, public PollableObject {
   ULONG_PTR key_ = 0;
   std::uint64_t token_ = 0;
   bool conn_watched_ = false;
-  std::uint32_t conn_events_ = 0;
   Operation accept_;
   Operation read_;
   Operation write_;
