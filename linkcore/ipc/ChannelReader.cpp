@@ -9,9 +9,9 @@ namespace IPC {
 namespace internal {
 namespace {
 
-// After a large message the overflow buffer gives its memory back down to this; below it the
-// capacity is kept, so that the partial tails of ordinary traffic are not reallocated each time.
-constexpr std::size_t kOverflowCapacityKept = 16 * Channel::kReadBufferSize;
+// The overflow buffer keeps up to this much capacity between messages, so that assembling ordinary
+// messages does not allocate each time; after a larger message it gives its memory back.
+constexpr std::size_t kOverflowCapacityKept = 256 * Channel::kReadBufferSize;
 
 }  // namespace
 
@@ -79,7 +79,7 @@ void ChannelReader::KeepUnconsumed(const char* start, const char* end) {
   // it is being assembled.
   if (input_overflow_buf_.capacity() > kOverflowCapacityKept && rest <= Channel::kReadBufferSize) {
     std::string smaller;
-    smaller.reserve(kOverflowCapacityKept);
+    smaller.reserve(2 * Channel::kReadBufferSize);
     smaller.assign(start, rest);
     input_overflow_buf_.swap(smaller);
     return;

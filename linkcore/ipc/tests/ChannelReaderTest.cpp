@@ -183,7 +183,7 @@ TEST_F(ChannelReaderTest, LegalMessageIsNotRefusedWhenTheNextOneStartsInTheSameC
   ASSERT_EQ(listener.received.size(), 1u);
   EXPECT_EQ(listener.received[0].payload.size(), payload);
   // The overflow buffer gave the big message's memory back.
-  EXPECT_LE(reader.overflow_capacity(), 16 * IPC::Channel::kReadBufferSize);
+  EXPECT_LE(reader.overflow_capacity(), 1u << 20);
   ASSERT_TRUE(Dispatch(Frame(8, "next").substr(10)));
   ASSERT_EQ(listener.received.size(), 2u);
   EXPECT_EQ(listener.received[1].payload, "next");

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <algorithm>
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
@@ -22,6 +23,8 @@ constexpr char kStatusBusy = 'B';
 // I/O thread sees the connection, so this bounds only a server that hangs.
 constexpr int kStatusWaitMs = 5000;
 constexpr int kListenBacklog = 16;
+// The pipe's own input buffer, as large as a socket usually holds at once.
+constexpr std::size_t kReadAheadSize = 64 * 1024;
 
 // The address of an abstract socket; false when the name does not fit.
 bool MakeAddress(const std::string& socket_name, sockaddr_un* address, socklen_t* length) {
@@ -186,14 +189,24 @@ BOOL NamedPipe::Write(const void* buffer, DWORD size, DWORD* bytes_written, OVER
   return Fail(ERROR_IO_PENDING);
 }
 
+// Reads come out of the pipe's own buffer, which one receive fills with what the socket holds: a
+// reader that asks for small pieces costs one system call per buffer, not one per piece.
 NamedPipe::Progress NamedPipe::TryReceive(Operation& operation) {
-  ssize_t got;
-  do {
-    got = recv(conn_fd_, operation.buffer, operation.size, MSG_DONTWAIT);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kWouldBlock;
-  if (got <= 0) return kBroken;
-  operation.done = static_cast<std::size_t>(got);
+  if (read_ahead_begin_ == read_ahead_end_) {
+    if (read_ahead_.empty()) read_ahead_.resize(kReadAheadSize);
+    ssize_t got;
+    do {
+      got = recv(conn_fd_, read_ahead_.data(), read_ahead_.size(), MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kWouldBlock;
+    if (got <= 0) return kBroken;
+    read_ahead_begin_ = 0;
+    read_ahead_end_ = static_cast<std::size_t>(got);
+  }
+  std::size_t take = std::min(operation.size, read_ahead_end_ - read_ahead_begin_);
+  std::memcpy(operation.buffer, read_ahead_.data() + read_ahead_begin_, take);
+  read_ahead_begin_ += take;
+  operation.done = take;
   return kFinished;
 }
 

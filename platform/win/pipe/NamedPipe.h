@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/KernelObject.h"
 #include "pipe/CompletionPort.h"
@@ -73,6 +74,9 @@ class NamedPipe : public KernelObject, public PollableObject {
   Operation accept_;
   Operation read_;
   Operation write_;
+  std::vector<char> read_ahead_;  // received, not yet read; allocated on the first read
+  std::size_t read_ahead_begin_ = 0;
+  std::size_t read_ahead_end_ = 0;
   bool peer_known_ = false;
   pid_t peer_pid_ = 0;
   uid_t peer_uid_ = 0;
