@@ -4,11 +4,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/ErrorCodes.h"
 #include "base/HandleTable.h"
+#include "base/LastError.h"
 #include "ipc/Channel.h"
 #include "kernel/TextConversion.h"
 #include "pipe/PipeApi.h"
@@ -289,6 +293,101 @@ TEST_F(ChannelProcessTest, FailedWriteClosesTheChannelBeforeReporting) {
   EXPECT_FALSE(sent);
   EXPECT_TRUE(name_free);
   EXPECT_EQ(log.Count("pipe error: 232", logging::LOG_ERROR), 1);
+}
+
+// The bytes a raw pipe server reads from a peer client: its hello and whatever follows.
+std::string ReadFromPeerClient(const std::string& plain_name, const std::string& channel_id, PeerProcess** peer_out,
+                               std::unique_ptr<PeerProcess>* holder) {
+  std::u16string path = winport::Utf8ToUtf16(PipePath(plain_name));
+  HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+  HANDLE server = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                   0, 1, 4096, 4096, 5000, nullptr);
+  CreateIoCompletionPort(server, port, 1, 1);
+  OVERLAPPED accept {}, read {};
+  ConnectNamedPipe(server, &accept);
+  *holder = std::make_unique<PeerProcess>(kPeer, std::vector<std::string> { "client", channel_id });
+  *peer_out = holder->get();
+  std::string received;
+  char buffer[256];
+  bool reading = false;
+  bool connected = false;
+  for (int round = 0; round < 1000 && received.size() < 16 + 8; ++round) {
+    if (connected && !reading) {
+      BOOL ok = ReadFile(server, buffer, sizeof(buffer), nullptr, &read);
+      if (!ok && GetLastError() != ERROR_IO_PENDING) break;
+      reading = true;
+    }
+    DWORD bytes = 0;
+    ULONG_PTR key;
+    OVERLAPPED* overlapped = nullptr;
+    BOOL ok = GetQueuedCompletionStatus(port, &bytes, &key, &overlapped, 20);
+    if (overlapped == &accept) connected = ok;
+    if (overlapped == &read) {
+      reading = false;
+      if (!ok) break;
+      received.append(buffer, bytes);
+      // A hello without a secret is complete at 20 bytes; wait a little for more to be sure.
+      if (received.size() == 20) round = std::max(round, 990);
+    }
+  }
+  CloseHandle(server);
+  CloseHandle(port);
+  return received;
+}
+
+IPC::Message ReceivedHello(const std::string& bytes) {
+  std::uint32_t payload = 0;
+  if (bytes.size() >= 4) std::memcpy(&payload, bytes.data(), 4);
+  return IPC::Message(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 16 + payload)));
+}
+
+TEST_F(ChannelProcessTest, ClientOfASecretChannelSendsPidAndSecretAndAPlainClientThePidOnly) {
+  struct Case {
+    std::string id;
+    std::string plain_name;
+    std::vector<int> expected_after_pid;
+  };
+  std::string secret_id = Channel::NewSecretChannelId("");
+  int secret = std::stoi(secret_id.substr(secret_id.find('\\') + 1));
+  std::string plain = UniqueName("plainhello");
+  const Case cases[] = {
+    { secret_id, secret_id.substr(0, secret_id.find('\\') - 1), { secret } },
+    { plain, plain, {} },
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    PeerProcess* peer = nullptr;
+    std::unique_ptr<PeerProcess> holder;
+    std::string bytes = ReadFromPeerClient(c.plain_name, c.id, &peer, &holder);
+    IPC::Message hello = ReceivedHello(bytes);
+    ASSERT_NE(hello.data(), nullptr) << bytes.size();
+    EXPECT_EQ(hello.RoutingId(), IPC::kRoutingIdNone);
+    EXPECT_EQ(hello.Type(), IPC::kHelloMessageType);
+    EXPECT_EQ(hello.payload_size(), 4u * (1 + c.expected_after_pid.size()));
+    base::PickleIterator reader(hello);
+    int pid = 0;
+    ASSERT_TRUE(reader.ReadInt(&pid));
+    EXPECT_EQ(pid, peer->pid());
+    for (int expected : c.expected_after_pid) {
+      int value = 0;
+      ASSERT_TRUE(reader.ReadInt(&value));
+      EXPECT_EQ(value, expected);
+    }
+  }
+}
+
+TEST_F(ChannelProcessTest, ServerHelloCarriesItsPidOnlyAlsoOnASecretChannel) {
+  std::string id = Channel::NewSecretChannelId("");
+  ASSERT_TRUE(channel.Open(id, Channel::kServerMode));
+  std::string plain = id.substr(0, id.find('\\') - 1);
+  // The raw peer answers with a wrong secret, so the validating server closes the pipe; what the
+  // peer has read by then is the server's hello, and nothing else.
+  PeerProcess peer(kPeer, { "raw", PipePath(plain), Hex(Hello({ 1, 0 })) });
+  auto line = peer.WaitForLine("closed ", kWaitMs);
+  ASSERT_TRUE(line);
+  std::string hex = line->substr(line->find(' ', 7) + 1);
+  std::string expected = linkcore_testing::ToHex(Hello({ static_cast<int>(getpid()) }).data(), 20);
+  EXPECT_EQ(hex, expected);
 }
 
 class OtherUserTest : public ChannelProcessTest {

@@ -2,8 +2,8 @@
 //   ChannelPeer client|server <channel id>   a channel that answers by message type (PeerProtocol.h);
 //                                            prints "ready", "connected <pid>", "error", "connect-failed"
 //   ChannelPeer raw <pipe path> <hex bytes>  opens the pipe with the pipe layer alone, writes the bytes,
-//                                            prints "open <error>", then "closed <bytes read>" when the
-//                                            other end closes
+//                                            prints "open <error>", then "closed <count> <hex>" with the
+//                                            bytes read once the other end closes
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -121,10 +121,16 @@ int RunRaw(const std::string& pipe_path, const std::string& hex) {
   DWORD bytes = 0;
   std::vector<char> data = FromHex(hex);
   if (!data.empty()) Complete(port, WriteFile(pipe, data.data(), static_cast<DWORD>(data.size()), nullptr, &overlapped), &bytes);
-  std::size_t total = 0;
+  std::string received;
   char buffer[4096];
-  while (Complete(port, ReadFile(pipe, buffer, sizeof(buffer), nullptr, &overlapped), &bytes)) total += bytes;
-  std::printf("closed %zu\n", total);
+  while (Complete(port, ReadFile(pipe, buffer, sizeof(buffer), nullptr, &overlapped), &bytes)) received.append(buffer, bytes);
+  std::string received_hex;
+  for (unsigned char c : received) {
+    static const char kDigits[] = "0123456789abcdef";
+    received_hex.push_back(kDigits[c >> 4]);
+    received_hex.push_back(kDigits[c & 15]);
+  }
+  std::printf("closed %zu %s\n", received.size(), received_hex.c_str());
   CloseHandle(pipe);
   CloseHandle(port);
   return 0;
