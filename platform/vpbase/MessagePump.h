@@ -20,11 +20,22 @@ class MessagePump {
   };
 
   virtual ~MessagePump() = default;
-  virtual void Run(Delegate* delegate) = 0;
+  // Runs the delegate's work until Quit: immediate work, then what PollWork finds, then due delayed
+  // work; idle work when none of them had anything; then WaitForWork until something arrives.
+  void Run(Delegate* delegate);
   // Ends Run once the current piece of work returns (loop thread only).
-  virtual void Quit() = 0;
+  void Quit() { keep_running_ = false; }
   // Wakes the pump from any thread.
   virtual void ScheduleWork() = 0;
+
+ protected:
+  // Work of the pump's own between tasks; true when it did some.
+  virtual bool PollWork() { return false; }
+  // Sleeps until ScheduleWork, the pump's own work, or the delayed time (none: the epoch).
+  virtual void WaitForWork(TimeTicks next_delayed_work_time) = 0;
+
+ private:
+  bool keep_running_ = true;
 };
 
 }  // namespace base

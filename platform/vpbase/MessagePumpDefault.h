@@ -11,12 +11,12 @@ namespace base {
 
 class MessagePumpDefault : public MessagePump {
  public:
-  void Run(Delegate* delegate) override;
-  void Quit() override { keep_running_ = false; }
   void ScheduleWork() override;
 
+ protected:
+  void WaitForWork(TimeTicks next_delayed_work_time) override;
+
  private:
-  bool keep_running_ = true;  // loop thread only
   std::mutex mutex_;
   std::condition_variable condition_;
   bool work_scheduled_ = false;  // under mutex_

@@ -33,29 +33,13 @@ void MessagePumpForIO::RegisterIOHandler(HANDLE file, IOHandler* handler) {
   }
 }
 
-void MessagePumpForIO::Run(Delegate* delegate) {
-  keep_running_ = true;
-  for (;;) {
-    bool did_work = delegate->DoWork();
-    if (!keep_running_) break;
-    // Completions get their turn between tasks, so a stream of tasks never starves the pipes.
-    did_work |= WaitForIOCompletion(0, nullptr);
-    if (!keep_running_) break;
-    TimeTicks next_delayed {};
-    did_work |= delegate->DoDelayedWork(&next_delayed);
-    if (!keep_running_) break;
-    if (did_work) continue;
-    did_work = delegate->DoIdleWork();
-    if (!keep_running_) break;
-    if (did_work) continue;
-
-    DWORD timeout = INFINITE;
-    if (next_delayed != TimeTicks()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next_delayed - std::chrono::steady_clock::now()).count();
-      timeout = left > 0 ? static_cast<DWORD>(left) + 1 : 0;
-    }
-    WaitForIOCompletion(timeout, nullptr);
+void MessagePumpForIO::WaitForWork(TimeTicks next_delayed_work_time) {
+  DWORD timeout = INFINITE;
+  if (next_delayed_work_time != TimeTicks()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next_delayed_work_time - std::chrono::steady_clock::now()).count();
+    timeout = left > 0 ? static_cast<DWORD>(left) + 1 : 0;
   }
+  WaitForIOCompletion(timeout, nullptr);
 }
 
 bool MessagePumpForIO::WaitForIOCompletion(DWORD timeout_ms, IOHandler* filter) {

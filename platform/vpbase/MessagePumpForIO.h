@@ -31,12 +31,15 @@ class MessagePumpForIO : public MessagePump {
   MessagePumpForIO();
   ~MessagePumpForIO() override;
 
-  void Run(Delegate* delegate) override;
-  void Quit() override { keep_running_ = false; }
   void ScheduleWork() override;
 
   void RegisterIOHandler(HANDLE file, IOHandler* handler);
   bool WaitForIOCompletion(DWORD timeout_ms, IOHandler* filter);
+
+ protected:
+  // Completions get their turn between tasks, so a stream of tasks never starves the pipes.
+  bool PollWork() override { return WaitForIOCompletion(0, nullptr); }
+  void WaitForWork(TimeTicks next_delayed_work_time) override;
 
  private:
   struct IOItem {
@@ -50,7 +53,6 @@ class MessagePumpForIO : public MessagePump {
   bool MatchCompletedIOItem(IOHandler* filter, IOItem* item);
 
   HANDLE port_;
-  bool keep_running_ = true;
   std::atomic<bool> have_work_ { false };
   // Completions that arrived while waiting for another handler's; run later, in order.
   std::deque<IOItem> completed_io_;

@@ -36,6 +36,18 @@ bool MakeAddress(const std::string& socket_name, sockaddr_un* address, socklen_t
   return true;
 }
 
+// A non-blocking, close-on-exec stream socket and the address of the name; -1 and the error when
+// the name does not fit or the kernel refuses a socket.
+int NewSocket(const std::string& socket_name, sockaddr_un* address, socklen_t* length, DWORD* error) {
+  if (!MakeAddress(socket_name, address, length)) {
+    *error = ERROR_INVALID_NAME;
+    return -1;
+  }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) *error = ERROR_NOT_ENOUGH_MEMORY;
+  return fd;
+}
+
 BOOL Fail(DWORD error) {
   SetLastError(error);
   return FALSE;
@@ -51,15 +63,8 @@ NamedPipe::~NamedPipe() { Close(); }
 std::shared_ptr<NamedPipe> NamedPipe::CreateServer(const std::string& socket_name, bool first_instance, DWORD* error) {
   sockaddr_un address;
   socklen_t length;
-  if (!MakeAddress(socket_name, &address, &length)) {
-    *error = ERROR_INVALID_NAME;
-    return nullptr;
-  }
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    *error = ERROR_NOT_ENOUGH_MEMORY;
-    return nullptr;
-  }
+  int fd = NewSocket(socket_name, &address, &length, error);
+  if (fd < 0) return nullptr;
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, kListenBacklog) != 0) {
     int saved = errno;
     close(fd);
@@ -72,15 +77,8 @@ std::shared_ptr<NamedPipe> NamedPipe::CreateServer(const std::string& socket_nam
 std::shared_ptr<NamedPipe> NamedPipe::OpenClient(const std::string& socket_name, DWORD* error) {
   sockaddr_un address;
   socklen_t length;
-  if (!MakeAddress(socket_name, &address, &length)) {
-    *error = ERROR_INVALID_NAME;
-    return nullptr;
-  }
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    *error = ERROR_NOT_ENOUGH_MEMORY;
-    return nullptr;
-  }
+  int fd = NewSocket(socket_name, &address, &length, error);
+  if (fd < 0) return nullptr;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
     int saved = errno;
     close(fd);
@@ -144,47 +142,36 @@ BOOL NamedPipe::Connect(OVERLAPPED* overlapped) {
 }
 
 BOOL NamedPipe::Read(void* buffer, DWORD size, DWORD* bytes_read, OVERLAPPED* overlapped) {
-  std::lock_guard<std::mutex> hold(mutex_);
-  if (closed_) return Fail(ERROR_INVALID_HANDLE);
-  if (!overlapped || !port_ || read_.overlapped) return Fail(ERROR_INVALID_PARAMETER);
-  if (conn_fd_ < 0) return Fail(ERROR_PIPE_LISTENING);
-  if (bytes_read) *bytes_read = 0;
-  Operation operation { overlapped, static_cast<char*>(buffer), size, 0 };
-  switch (TryReceive(operation)) {
-    case kFinished:
-      if (bytes_read) *bytes_read = static_cast<DWORD>(operation.done);
-      Complete(operation, static_cast<DWORD>(operation.done), ERROR_SUCCESS);
-      return TRUE;
-    case kBroken:
-      // A failure at once is reported by the result alone; no packet is queued.
-      return Fail(ERROR_BROKEN_PIPE);
-    case kWouldBlock:
-      break;
-  }
-  read_ = operation;
-  WatchConnection();
-  return Fail(ERROR_IO_PENDING);
+  return Start(read_, &NamedPipe::TryReceive, ERROR_BROKEN_PIPE, static_cast<char*>(buffer), size, bytes_read, overlapped);
 }
 
 BOOL NamedPipe::Write(const void* buffer, DWORD size, DWORD* bytes_written, OVERLAPPED* overlapped) {
+  return Start(write_, &NamedPipe::TrySend, ERROR_NO_DATA, static_cast<char*>(const_cast<void*>(buffer)), size,
+               bytes_written, overlapped);
+}
+
+// One read or write: finished at once (TRUE, and its completion is still queued), failed at once
+// (FALSE with the error, nothing queued) or pending until the socket is ready. What a write could
+// not send at once stays with the operation for its next writable moment.
+BOOL NamedPipe::Start(Operation& slot, Progress (NamedPipe::*attempt)(Operation&), DWORD broken_error, char* buffer,
+                      DWORD size, DWORD* transferred, OVERLAPPED* overlapped) {
   std::lock_guard<std::mutex> hold(mutex_);
   if (closed_) return Fail(ERROR_INVALID_HANDLE);
-  if (!overlapped || !port_ || write_.overlapped) return Fail(ERROR_INVALID_PARAMETER);
+  if (!overlapped || !port_ || slot.overlapped) return Fail(ERROR_INVALID_PARAMETER);
   if (conn_fd_ < 0) return Fail(ERROR_PIPE_LISTENING);
-  if (bytes_written) *bytes_written = 0;
-  Operation operation { overlapped, static_cast<char*>(const_cast<void*>(buffer)), size, 0 };
-  switch (TrySend(operation)) {
+  if (transferred) *transferred = 0;
+  Operation operation { overlapped, buffer, size, 0 };
+  switch ((this->*attempt)(operation)) {
     case kFinished:
-      if (bytes_written) *bytes_written = static_cast<DWORD>(operation.done);
+      if (transferred) *transferred = static_cast<DWORD>(operation.done);
       Complete(operation, static_cast<DWORD>(operation.done), ERROR_SUCCESS);
       return TRUE;
     case kBroken:
-      return Fail(ERROR_NO_DATA);
+      return Fail(broken_error);
     case kWouldBlock:
       break;
   }
-  // What the socket did not take stays with the operation for its next writable moment.
-  write_ = operation;
+  slot = operation;
   WatchConnection();
   return Fail(ERROR_IO_PENDING);
 }

@@ -54,6 +54,9 @@ class NamedPipe : public KernelObject, public PollableObject {
 
   NamedPipe(bool server, int listen_fd, int conn_fd);
 
+  BOOL Start(Operation& slot, Progress (NamedPipe::*attempt)(Operation&), DWORD broken_error, char* buffer, DWORD size,
+             DWORD* transferred, OVERLAPPED* overlapped);
+
   // All with mutex_ held.
   Progress TryReceive(Operation& operation);
   Progress TrySend(Operation& operation);
