@@ -35,7 +35,7 @@ constexpr std::uint32_t kAckType = 2;
 constexpr std::uint32_t kDoneType = 3;
 // The channel's sender keeps at most four acknowledgement steps of bytes unacknowledged; the
 // receiver acknowledges every step. Raw sockets get their pacing from the kernel's buffer.
-constexpr std::size_t kAckStepBytes = 256 * 1024;
+constexpr std::size_t kAckStepBytes = 1024 * 1024;
 
 int AckEvery(std::size_t wire_size) { return static_cast<int>(std::max<std::size_t>(1, kAckStepBytes / wire_size)); }
 constexpr std::size_t kHeader = IPC::kMessageHeaderSize;
@@ -244,19 +244,28 @@ int main(int argc, char** argv) {
   };
 
   // Raw figures first: the forks then happen before any thread exists.
-  double raw[3];
-  for (int i = 0; i < 3; ++i) raw[i] = RunRaw(measures[i]);
+  // LINKCORE_BENCH_ONLY=<1..3> runs one measure alone (for profiling).
+  const char* only_text = std::getenv("LINKCORE_BENCH_ONLY");
+  int only = only_text ? std::atoi(only_text) : 0;
+  auto selected = [only](int i) { return only == 0 || only == i + 1; };
+  double raw[3] = { 1, 1, 1 };
+  for (int i = 0; i < 3; ++i) {
+    if (selected(i)) raw[i] = RunRaw(measures[i]);
+  }
 
   logging::SetMinLogLevel(logging::LOG_ERROR);
   base::StartUpMain::StartupBaseLib();
   base::BaseThreadRunner::StartThread(BaseThread::IPC_IO_THREAD);
-  double channel[3];
-  for (int i = 0; i < 3; ++i) channel[i] = RunChannel(measures[i], "/proc/self/exe");
+  double channel[3] = { 1, 1, 1 };
+  for (int i = 0; i < 3; ++i) {
+    if (selected(i)) channel[i] = RunChannel(measures[i], "/proc/self/exe");
+  }
   base::BaseThreadRunner::StopThread(BaseThread::IPC_IO_THREAD);
   base::StartUpMain::ShutdownBaseLib();
 
   std::printf("%-20s %-22s %14s %14s %8s\n", "measure", "figure", "IPC::Channel", "raw AF_UNIX", "ratio");
   for (int i = 0; i < 3; ++i) {
+    if (!selected(i)) continue;
     const Measure& m = measures[i];
     double channel_rate = m.count / channel[i];
     double raw_rate = m.count / raw[i];

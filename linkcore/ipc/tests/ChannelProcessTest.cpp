@@ -390,6 +390,24 @@ TEST_F(ChannelProcessTest, ServerHelloCarriesItsPidOnlyAlsoOnASecretChannel) {
   EXPECT_EQ(hex, expected);
 }
 
+TEST_F(ChannelProcessTest, ClosingWithAWriteInFlightLogsOnePipeErrorAndReportsNoError) {
+  std::string name = UniqueName("inflight");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess peer(kPeer, { "raw", PipePath(name), "idle" });
+  ASSERT_EQ(peer.WaitForLine("open ", kWaitMs).value_or(""), "open 0");
+  // Far more than the socket holds: the write stays in flight.
+  channel.Send(MakeMessage(linkcore_testing::kEchoType, std::string(16u << 20, 'w')));
+  channel.RunOnIoThread([](Channel*) {});
+  log.Clear();
+
+  channel.RunOnIoThread([](Channel* server) { server->Close(); });
+  EXPECT_EQ(log.Count("pipe error: 995", logging::LOG_ERROR), 1);
+  EXPECT_EQ(channel.error_count(), 0);
+  // A second close is harmless.
+  channel.RunOnIoThread([](Channel* server) { server->Close(); });
+  EXPECT_EQ(log.Count("pipe error", logging::LOG_ERROR), 1);
+}
+
 class OtherUserTest : public ChannelProcessTest {
  protected:
   void SetUp() override {

@@ -1,9 +1,12 @@
 // The other process of the channel tests.
 //   ChannelPeer client|server <channel id>   a channel that answers by message type (PeerProtocol.h);
 //                                            prints "ready", "connected <pid>", "error", "connect-failed"
+//   ChannelPeer raw <pipe path> idle         opens the pipe and never reads it
 //   ChannelPeer raw <pipe path> <hex bytes>  opens the pipe with the pipe layer alone, writes the bytes,
 //                                            prints "open <error>", then "closed <count> <hex>" with the
 //                                            bytes read once the other end closes
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -119,6 +122,10 @@ int RunRaw(const std::string& pipe_path, const std::string& hex) {
   CreateIoCompletionPort(pipe, port, 1, 1);
   OVERLAPPED overlapped {};
   DWORD bytes = 0;
+  if (hex == "idle") {
+    // Never reads: the other end's writes fill the pipe and stay pending.
+    for (;;) pause();
+  }
   std::vector<char> data = FromHex(hex);
   if (!data.empty()) Complete(port, WriteFile(pipe, data.data(), static_cast<DWORD>(data.size()), nullptr, &overlapped), &bytes);
   std::string received;
