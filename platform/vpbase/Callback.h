@@ -63,7 +63,6 @@ class Callback<R(Args...)> : public internal::CallbackBase {
     auto invoke = reinterpret_cast<Invoker>(invoke_);
     return invoke(bind_state_.get(), std::forward<Args>(args)...);
   }
-  R operator()(Args... args) const { return Run(std::forward<Args>(args)...); }
 };
 
 using Closure = Callback<void()>;

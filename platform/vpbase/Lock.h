@@ -43,15 +43,4 @@ class AutoLock {
   Lock& lock_;
 };
 
-class AutoUnlock {
- public:
-  explicit AutoUnlock(Lock& lock) : lock_(lock) { lock_.Release(); }
-  ~AutoUnlock() { lock_.Acquire(); }
-  AutoUnlock(const AutoUnlock&) = delete;
-  AutoUnlock& operator=(const AutoUnlock&) = delete;
-
- private:
-  Lock& lock_;
-};
-
 }  // namespace base

@@ -49,15 +49,6 @@ void MessageLoop::Run() {
   pump_->Run(this);
 }
 
-void MessageLoop::RunUntilIdle() {
-  bool saved = run_until_idle_;
-  run_until_idle_ = true;
-  pump_->Run(this);
-  run_until_idle_ = saved;
-}
-
-void MessageLoop::Quit() { pump_->Quit(); }
-
 void MessageLoop::QuitWhenIdle() {
   quit_when_idle_ = true;
   pump_->ScheduleWork();
@@ -120,7 +111,7 @@ bool MessageLoop::DoIdleWork() {
     incoming_empty = incoming_queue_.empty();
   }
   if (!incoming_empty) return true;
-  if (quit_when_idle_ || run_until_idle_) pump_->Quit();
+  if (quit_when_idle_) pump_->Quit();
   return false;
 }
 

@@ -45,10 +45,6 @@ class MessageLoop : public MessagePump::Delegate {
 
   // Loop thread.
   void Run();
-  // Runs what is queued now (and what that posts) and returns when nothing is left to do.
-  void RunUntilIdle();
-  // Ends Run after the current task.
-  void Quit();
   // Ends Run once no task is queued any more: every task posted before still runs.
   void QuitWhenIdle();
 
@@ -82,7 +78,6 @@ class MessageLoop : public MessagePump::Delegate {
   std::deque<PendingTask> work_queue_;
   std::priority_queue<PendingTask> delayed_queue_;
   bool quit_when_idle_ = false;
-  bool run_until_idle_ = false;
 };
 
 class MessageLoopForIO : public MessageLoop {

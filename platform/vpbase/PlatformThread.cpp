@@ -1,6 +1,5 @@
 #include "vpbase/PlatformThread.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,8 +10,6 @@ namespace base {
 void PlatformThread::Sleep(std::int64_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
-
-int PlatformThread::CurrentId() { return static_cast<int>(syscall(SYS_gettid)); }
 
 ProcessId GetCurrentProcId() { return static_cast<ProcessId>(getpid()); }
 

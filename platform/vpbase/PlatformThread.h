@@ -10,7 +10,6 @@ using ProcessId = int;
 class PlatformThread {
  public:
   static void Sleep(std::int64_t milliseconds);
-  static int CurrentId();
 };
 
 ProcessId GetCurrentProcId();

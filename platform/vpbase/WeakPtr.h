@@ -60,8 +60,6 @@ class WeakPtrBase {
 
 template <typename T>
 class WeakPtrFactory;
-template <typename T>
-class SupportsWeakPtr;
 
 template <typename T>
 class WeakPtr : public internal::WeakPtrBase {
@@ -85,7 +83,6 @@ class WeakPtr : public internal::WeakPtrBase {
   template <typename U>
   friend class WeakPtr;
   friend class WeakPtrFactory<T>;
-  friend class SupportsWeakPtr<T>;
 
   WeakPtr(const internal::WeakReference& ref, T* ptr) : WeakPtrBase(ref), ptr_(ptr) {}
 
@@ -111,19 +108,6 @@ class WeakPtrFactory {
  private:
   internal::WeakReferenceOwner owner_;
   T* ptr_;
-};
-
-template <typename T>
-class SupportsWeakPtr {
- public:
-  WeakPtr<T> AsWeakPtr() { return WeakPtr<T>(owner_.GetRef(), static_cast<T*>(this)); }
-
- protected:
-  SupportsWeakPtr() = default;
-  ~SupportsWeakPtr() = default;
-
- private:
-  internal::WeakReferenceOwner owner_;
 };
 
 }  // namespace base

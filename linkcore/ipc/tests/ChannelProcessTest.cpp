@@ -197,6 +197,17 @@ TEST_F(ChannelProcessTest, ClientBeforeItsServerFailsToConnectAndLogs) {
   EXPECT_EQ(log.Count("Unable to create pipe \"" + PipePath(name) + "\" in client mode. Error :2", logging::LOG_WARNING), 1);
 }
 
+TEST_F(ChannelProcessTest, InvalidChannelIdFailsTheConnectWithoutLoggingTheId) {
+  for (const std::string& id : { std::string("name\\0"), std::string("name\\99999999999"), std::string("\\1234") }) {
+    ChannelHarness invalid;
+    EXPECT_FALSE(invalid.Open(id, Channel::kClientMode)) << id;
+    EXPECT_FALSE(invalid.Open(id, Channel::kServerMode)) << id;
+  }
+  EXPECT_EQ(log.Count("Unable to create pipe for an invalid channel id in client mode.", logging::LOG_WARNING), 3);
+  EXPECT_EQ(log.Count("Unable to create pipe for an invalid channel id in server mode.", logging::LOG_WARNING), 3);
+  EXPECT_EQ(log.Count("1234"), 0);
+}
+
 TEST_F(ChannelProcessTest, ValidatingServerAcceptsOnlyTheRightSecretFirst) {
   struct Case {
     const char* what;

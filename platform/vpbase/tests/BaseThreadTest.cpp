@@ -173,6 +173,20 @@ TEST_F(BaseThreadTest, DelayedTaskWaitsItsTimeAndDeleteSoonDeletesOnTheThread) {
   EXPECT_EQ(deaths.load(), 1);
 }
 
+TEST_F(BaseThreadTest, ProxyThatOutlivesItsLoopRefusesTasksAndFreesThem) {
+  base::scoped_refptr<base::MessageLoopProxy> proxy = BaseThread::GetMessageLoopProxyForThread(kThread);
+  ASSERT_TRUE(proxy);
+  bool ran = false;
+  BaseThread::PostWaitableTask(kThread, FROM_HERE, base::Bind([&ran, proxy] { ran = proxy->BelongsToCurrentThread(); }), 10000);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(proxy->BelongsToCurrentThread());
+
+  ASSERT_EQ(BaseThreadRunner::StopThread(kThread), 0);
+  std::atomic<int> deaths { 0 };
+  EXPECT_FALSE(proxy->PostTask(FROM_HERE, base::Bind(&DeathCounter::Run, base::Owned(new DeathCounter(&deaths)))));
+  EXPECT_EQ(deaths.load(), 1);
+}
+
 TEST(BaseThreadIoTest, IoThreadRunsAnIoLoop) {
   base::StartUpMain::StartupBaseLib();
   ASSERT_EQ(BaseThreadRunner::StartThread(BaseThread::IPC_IO_THREAD), 0);
