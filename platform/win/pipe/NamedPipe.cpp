@@ -25,6 +25,10 @@ constexpr int kStatusWaitMs = 5000;
 constexpr int kListenBacklog = 16;
 // The pipe's own input buffer, as large as a socket usually holds at once.
 constexpr std::size_t kReadAheadSize = 64 * 1024;
+// A writer waiting for room hears of it only once the socket's queue has drained to a quarter of
+// its buffer, and the reader frees the queue one sent piece at a time: small pieces keep the queue
+// draining smoothly, so the writer refills it before the reader runs dry.
+constexpr std::size_t kSendPieceSize = 16 * 1024;
 
 // The address of an abstract socket; false when the name does not fit.
 bool MakeAddress(const std::string& socket_name, sockaddr_un* address, socklen_t* length) {
@@ -199,8 +203,8 @@ NamedPipe::Progress NamedPipe::TryReceive(Operation& operation) {
 
 NamedPipe::Progress NamedPipe::TrySend(Operation& operation) {
   while (operation.done < operation.size) {
-    ssize_t sent = send(conn_fd_, operation.buffer + operation.done, operation.size - operation.done,
-                        MSG_NOSIGNAL | MSG_DONTWAIT);
+    std::size_t piece = std::min(operation.size - operation.done, kSendPieceSize);
+    ssize_t sent = send(conn_fd_, operation.buffer + operation.done, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent > 0) {
       operation.done += static_cast<std::size_t>(sent);
     } else if (sent < 0 && errno == EINTR) {
