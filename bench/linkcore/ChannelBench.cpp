@@ -35,7 +35,7 @@ constexpr std::uint32_t kAckType = 2;
 constexpr std::uint32_t kDoneType = 3;
 // The channel's sender keeps at most four acknowledgement steps of bytes unacknowledged; the
 // receiver acknowledges every step. Raw sockets get their pacing from the kernel's buffer.
-constexpr std::size_t kAckStepBytes = 1024 * 1024;
+constexpr std::size_t kAckStepBytes = 256 * 1024;
 
 int AckEvery(std::size_t wire_size) { return static_cast<int>(std::max<std::size_t>(1, kAckStepBytes / wire_size)); }
 constexpr std::size_t kHeader = IPC::kMessageHeaderSize;

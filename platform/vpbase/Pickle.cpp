@@ -1,13 +1,77 @@
 #include "vpbase/Pickle.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 namespace base {
 namespace {
 
 constexpr std::size_t AlignInt(std::size_t value) { return (value + 3) & ~static_cast<std::size_t>(3); }
+
+// Buffers of finished pickles wait here for the next ones. Messages come and go in bursts; handed
+// back to the allocator, a burst's buffers shrink the heap and the next burst faults every page in
+// again, which costs more than the messages themselves. Buffers are kept by power-of-two size
+// class (capacities are powers of two from 1 KiB to 1 MiB), boundedly, so it never holds much.
+class BufferCache {
+ public:
+  static constexpr int kSmallestClass = 10;
+  static constexpr int kLargestClass = 20;
+  static constexpr std::size_t kMaxPerClass = 512;
+  static constexpr std::size_t kMaxBytes = 8 << 20;
+
+  // The capacity to allocate for a request: the next power of two for cached sizes, else as asked.
+  static std::size_t CapacityFor(std::size_t needed) {
+    int size_class = ClassFor(needed);
+    return size_class <= kLargestClass ? std::size_t { 1 } << size_class : needed;
+  }
+
+  void* Take(std::size_t needed, std::size_t* capacity) {
+    int size_class = ClassFor(needed);
+    if (size_class > kLargestClass) return nullptr;
+    std::lock_guard<std::mutex> hold(mutex_);
+    std::vector<void*>& buffers = classes_[size_class - kSmallestClass];
+    if (buffers.empty()) return nullptr;
+    void* buffer = buffers.back();
+    buffers.pop_back();
+    *capacity = std::size_t { 1 } << size_class;
+    bytes_ -= *capacity;
+    return buffer;
+  }
+
+  // False when the cache does not keep it; the caller frees it then.
+  bool Keep(void* buffer, std::size_t capacity) {
+    int size_class = ClassFor(capacity);
+    if (size_class > kLargestClass || (std::size_t { 1 } << size_class) != capacity) return false;
+    std::lock_guard<std::mutex> hold(mutex_);
+    std::vector<void*>& buffers = classes_[size_class - kSmallestClass];
+    if (buffers.size() >= kMaxPerClass || bytes_ + capacity > kMaxBytes) return false;
+    buffers.push_back(buffer);
+    bytes_ += capacity;
+    return true;
+  }
+
+ private:
+  // The smallest class whose buffers all hold the size.
+  static int ClassFor(std::size_t size) {
+    int size_class = kSmallestClass;
+    while (size_class <= kLargestClass && (std::size_t { 1 } << size_class) < size) ++size_class;
+    return size_class;
+  }
+
+  std::mutex mutex_;
+  std::vector<void*> classes_[kLargestClass - kSmallestClass + 1];
+  std::size_t bytes_ = 0;
+};
+
+BufferCache& TheBufferCache() {
+  // Never destroyed: pickles may still die while the process exits.
+  static BufferCache* cache = new BufferCache;
+  return *cache;
+}
 
 }  // namespace
 
@@ -111,13 +175,24 @@ Pickle& Pickle::operator=(const Pickle& other) {
 Pickle::~Pickle() { FreeBuffer(); }
 
 void Pickle::FreeBuffer() {
-  if (capacity_ != kCapacityReadOnly) std::free(header_);
+  if (capacity_ != kCapacityReadOnly && header_ && !TheBufferCache().Keep(header_, capacity_)) std::free(header_);
   header_ = nullptr;
   capacity_ = 0;
 }
 
 bool Pickle::Resize(std::size_t new_capacity) {
   if (capacity_ == kCapacityReadOnly) return false;
+  std::size_t cached_capacity = 0;
+  if (void* cached = TheBufferCache().Take(new_capacity, &cached_capacity)) {
+    if (header_) {
+      std::memcpy(cached, header_, std::min(capacity_, header_size_ + static_cast<std::size_t>(header_->payload_size)));
+      FreeBuffer();
+    }
+    header_ = static_cast<Header*>(cached);
+    capacity_ = cached_capacity;
+    return true;
+  }
+  new_capacity = BufferCache::CapacityFor(new_capacity);
   void* grown = std::realloc(header_, new_capacity);
   if (!grown) return false;
   header_ = static_cast<Header*>(grown);

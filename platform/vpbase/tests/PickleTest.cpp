@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "vpbase/Pickle.h"
 
@@ -64,6 +67,37 @@ TEST(PickleTest, ReadsFailWhenThePayloadRunsOut) {
   base::PickleIterator negative_reader(negative);
   std::string text;
   EXPECT_FALSE(negative_reader.ReadString(&text));
+}
+
+TEST(PickleTest, GrowingIntoARecycledBufferKeepsEarlierFields) {
+  // Buffers of dead pickles of many sizes are recycled; live ones must never share or lose bytes.
+  std::vector<std::unique_ptr<base::Pickle>> live;
+  for (int round = 0; round < 3; ++round) {
+    for (int size = 500; size < 300000; size = size * 3 / 2) {
+      auto pickle = std::make_unique<base::Pickle>();
+      pickle->WriteInt(size);
+      std::string data(static_cast<std::size_t>(size), static_cast<char>('a' + size % 26));
+      pickle->WriteData(data.data(), size);
+      pickle->WriteInt(-size);
+      live.push_back(std::move(pickle));
+    }
+    // Every other one dies, handing its buffer to the next round.
+    for (std::size_t i = 0; i < live.size(); i += 2) live[i].reset();
+    for (const auto& pickle : live) {
+      if (!pickle) continue;
+      base::PickleIterator reader(*pickle);
+      int size = 0, tail = 0;
+      const char* data = nullptr;
+      int length = 0;
+      ASSERT_TRUE(reader.ReadInt(&size));
+      ASSERT_TRUE(reader.ReadData(&data, &length));
+      ASSERT_TRUE(reader.ReadInt(&tail));
+      ASSERT_EQ(length, size);
+      EXPECT_EQ(tail, -size);
+      EXPECT_EQ(std::string(data, static_cast<std::size_t>(length)), std::string(static_cast<std::size_t>(size), static_cast<char>('a' + size % 26)));
+    }
+    live.erase(std::remove(live.begin(), live.end(), nullptr), live.end());
+  }
 }
 
 TEST(PickleTest, ViewOverBytesAndDeepCopy) {
