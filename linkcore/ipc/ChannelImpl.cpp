@@ -1,0 +1,297 @@
+#include "ipc/ChannelImpl.h"
+
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/ErrorCodes.h"
+#include "base/HandleTable.h"
+#include "base/LastError.h"
+#include "kernel/TextConversion.h"
+#include "pipe/PipeApi.h"
+#include "vpbase/Bind.h"
+#include "vpbase/Logging.h"
+#include "vpbase/PlatformThread.h"
+#include "vpbase/StringUtil.h"
+
+namespace IPC {
+namespace {
+
+constexpr char16_t kPipePathPrefix[] = u"\\\\.\\pipe\\";
+constexpr char kPipeNamePrefix[] = "vpipc.";
+constexpr DWORD kPipeBufferSize = 4096;
+constexpr DWORD kPipeDefaultTimeoutMs = 5000;
+// What an abstract socket name can hold: the address's path less its leading zero byte.
+constexpr std::size_t kMaxPipeNameBytes = sizeof(sockaddr_un::sun_path) - 1;
+
+bool IsDecimal(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+Channel::ChannelImpl::State::State(ChannelImpl* channel) {
+  std::memset(&context.overlapped, 0, sizeof(context.overlapped));
+  context.handler = channel;
+}
+
+Channel::ChannelImpl::ChannelImpl(const std::string& channel_id, Mode mode, Listener* listener)
+    : ChannelReader(listener),
+      input_state_(this),
+      output_state_(this),
+      waiting_connect_((mode & kServerMode) != 0) {
+  OpenPipe(channel_id, mode);
+}
+
+Channel::ChannelImpl::~ChannelImpl() { Close(); }
+
+bool Channel::ChannelImpl::PipeNameFor(const std::string& channel_id, std::u16string* pipe_name, std::int32_t* secret) {
+  if (channel_id.find('\0') != std::string::npos) return false;
+  std::string name;
+  std::size_t backslash = channel_id.find('\\');
+  if (backslash == std::string::npos) {
+    *secret = 0;
+    name = channel_id;
+  } else {
+    std::string digits = channel_id.substr(backslash + 1);
+    int value = 0;
+    if (backslash < 1 || !IsDecimal(digits) || !base::StringToInt(digits, &value) || value < 1) return false;
+    *secret = value;
+    // Both ends leave out the backslash and the one character before it.
+    name = channel_id.substr(0, backslash - 1);
+  }
+  name.insert(0, kPipeNamePrefix);
+  if (name.size() > kMaxPipeNameBytes) return false;
+  *pipe_name = kPipePathPrefix + winport::Utf8ToUtf16(name);
+  return true;
+}
+
+bool Channel::ChannelImpl::OpenPipe(const std::string& channel_id, Mode mode) {
+  server_ = (mode & kServerMode) != 0;
+  const char* mode_name = server_ ? "server" : "client";
+  std::u16string pipe_name;
+  std::int32_t secret = 0;
+  if (!PipeNameFor(channel_id, &pipe_name, &secret)) {
+    // The id itself may carry a secret, so it is not logged.
+    LOG(WARNING) << "Unable to create pipe for an invalid channel id in " << mode_name << " mode.";
+    return false;
+  }
+  pipe_name_ = winport::Utf16ToUtf8(pipe_name);
+  client_secret_ = secret;
+
+  if (server_) {
+    validate_client_ = secret != 0;
+    pipe_ = CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kPipeBufferSize, kPipeBufferSize,
+                             kPipeDefaultTimeoutMs, nullptr);
+  } else {
+    pipe_ = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                        SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION | FILE_FLAG_OVERLAPPED, nullptr);
+  }
+  if (pipe_ == INVALID_HANDLE_VALUE) {
+    LOG(WARNING) << "Unable to create pipe \"" << pipe_name_ << "\" in " << mode_name << " mode. Error :" << GetLastError();
+    return false;
+  }
+  // Abstract sockets carry no permissions: a client makes sure the server is one of ours.
+  if (!server_ && !PeerIsSameUser()) {
+    CloseHandle(pipe_);
+    pipe_ = INVALID_HANDLE_VALUE;
+    return false;
+  }
+
+  auto hello = std::make_unique<Message>(kRoutingIdNone, kHelloMessageType, Message::kPriorityNormal);
+  bool written = hello->WriteInt(base::GetCurrentProcId());
+  if (written && !validate_client_ && client_secret_ != 0) written = hello->WriteInt(client_secret_);
+  if (!written) {
+    CloseHandle(pipe_);
+    pipe_ = INVALID_HANDLE_VALUE;
+    return false;
+  }
+  output_queue_.push(std::move(hello));
+  return true;
+}
+
+bool Channel::ChannelImpl::Connect() {
+  if (pipe_ == INVALID_HANDLE_VALUE) return false;
+  base::MessageLoopForIO::current()->RegisterIOHandler(pipe_, this);
+
+  if (waiting_connect_ && !AcceptClient()) {
+    Close();
+    return false;
+  }
+  if (!input_state_.is_pending) {
+    // The first completion starts reading; it must not outlive the channel.
+    base::MessageLoopForIO::current()->PostTask(
+        FROM_HERE, base::Bind(&ChannelImpl::OnIoCompletion, weak_factory_.GetWeakPtr(), &input_state_.context,
+                              DWORD { 0 }, DWORD { 0 }));
+  }
+  if (!waiting_connect_ && !WriteNext(nullptr, 0)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool Channel::ChannelImpl::AcceptClient() {
+  input_state_.is_pending = false;
+  if (pipe_ == INVALID_HANDLE_VALUE) return false;
+  if (ConnectNamedPipe(pipe_, &input_state_.context.overlapped)) return false;  // not expected when overlapped
+  DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_IO_PENDING:
+      input_state_.is_pending = true;
+      return true;
+    case ERROR_PIPE_CONNECTED:
+      waiting_connect_ = false;
+      return PeerIsSameUser();
+    default:
+      LOG(ERROR) << "pipe error: " << error;
+      return false;
+  }
+}
+
+bool Channel::ChannelImpl::PeerIsSameUser() {
+  ULONG peer_uid = 0;
+  if (!winport::GetNamedPipePeerUserId(pipe_, &peer_uid)) {
+    LOG(WARNING) << "Refusing pipe \"" << pipe_name_ << "\": its peer's user is unknown. Error :" << GetLastError();
+    return false;
+  }
+  if (peer_uid != static_cast<ULONG>(geteuid())) {
+    LOG(WARNING) << "Refusing pipe \"" << pipe_name_ << "\": its peer runs as user " << peer_uid;
+    return false;
+  }
+  return true;
+}
+
+void Channel::ChannelImpl::OnIoCompletion(IOContext* context, DWORD bytes_transferred, DWORD) {
+  bool ok = true;
+  if (context == &input_state_.context) {
+    if (waiting_connect_) {
+      if (!AcceptClient()) {
+        CloseAndReportError();
+        return;
+      }
+      if (!output_queue_.empty() && !output_state_.is_pending && !waiting_connect_ && !WriteNext(nullptr, 0)) {
+        CloseAndReportError();
+        return;
+      }
+      if (input_state_.is_pending) return;
+    }
+    if (input_state_.is_pending) {
+      input_state_.is_pending = false;
+      // A read that completed while the channel was closing only ends; nobody listens any more.
+      if (pipe_ == INVALID_HANDLE_VALUE) return;
+      ok = bytes_transferred != 0 && DispatchBytes(input_buf_, bytes_transferred);
+    }
+    if (ok) ok = ReadAvailable();
+  } else {
+    ok = WriteNext(context, bytes_transferred);
+  }
+  if (!ok) CloseAndReportError();
+}
+
+void Channel::ChannelImpl::CloseAndReportError() {
+  if (pipe_ == INVALID_HANDLE_VALUE) return;
+  // Closed first, so that the name is free again when the listener hears of the error.
+  Close();
+  listener_->OnChannelError();
+}
+
+Channel::ChannelImpl::ReadState Channel::ChannelImpl::ReadChunk(char* buffer, int capacity, int*) {
+  if (pipe_ == INVALID_HANDLE_VALUE) return kReadFailed;
+  if (!ReadFile(pipe_, buffer, static_cast<DWORD>(capacity), nullptr, &input_state_.context.overlapped)) {
+    DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) {
+      LOG(ERROR) << "pipe error: " << error;
+      return kReadFailed;
+    }
+  }
+  // Also a read that finished at once: its bytes arrive through the completion.
+  input_state_.is_pending = true;
+  return kReadPending;
+}
+
+bool Channel::ChannelImpl::WriteNext(IOContext* context, DWORD bytes_written) {
+  if (output_state_.is_pending) {
+    output_state_.is_pending = false;
+    if (!context || bytes_written == 0) {
+      LOG(ERROR) << "pipe error: " << GetLastError();
+      return false;
+    }
+    output_queue_.pop();
+  }
+  if (output_queue_.empty()) return true;
+  if (pipe_ == INVALID_HANDLE_VALUE) return false;
+
+  const Message* message = output_queue_.front().get();
+  if (!WriteFile(pipe_, message->data(), static_cast<DWORD>(message->size()), nullptr, &output_state_.context.overlapped)) {
+    DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) {
+      LOG(ERROR) << "pipe error: " << error;
+      return false;
+    }
+  }
+  output_state_.is_pending = true;
+  return true;
+}
+
+bool Channel::ChannelImpl::Send(Message* message) {
+  output_queue_.push(std::unique_ptr<Message>(message));
+  if (waiting_connect_ || output_state_.is_pending) return true;
+  if (WriteNext(nullptr, 0)) return true;
+  // Closed before the caller reports the failure, so that the pipe's name is free by then.
+  Close();
+  return false;
+}
+
+bool Channel::ChannelImpl::AcceptsMessage(const Message& message) {
+  return !validate_client_ || IsHelloMessage(message);
+}
+
+bool Channel::ChannelImpl::OnInputDrained() { return true; }
+
+void Channel::ChannelImpl::OnHelloMessage(const Message& message) {
+  base::PickleIterator reader(message);
+  int claimed_pid;
+  if (!reader.ReadInt(&claimed_pid)) claimed_pid = -1;
+  if (validate_client_) {
+    int secret;
+    if (!reader.ReadInt(&secret)) secret = -1;
+    if (secret != client_secret_) {
+      Close();
+      listener_->OnChannelError();
+      return;
+    }
+  }
+  LogPeerPidMismatch(claimed_pid);
+  peer_pid_ = claimed_pid;
+  validate_client_ = false;
+  listener_->OnChannelConnected(claimed_pid);
+}
+
+// The hello's pid is what the peer says; the kernel's is what it is. They differ only for a peer
+// that lies or runs in another pid namespace; the hello's value is still the one reported.
+void Channel::ChannelImpl::LogPeerPidMismatch(std::int32_t claimed_pid) {
+  ULONG actual_pid = 0;
+  BOOL known = server_ ? GetNamedPipeClientProcessId(pipe_, &actual_pid) : GetNamedPipeServerProcessId(pipe_, &actual_pid);
+  if (known && static_cast<std::int32_t>(actual_pid) != claimed_pid) {
+    LOG(WARNING) << "Peer of pipe \"" << pipe_name_ << "\" says it is process " << claimed_pid << " but is process "
+                 << actual_pid;
+  }
+}
+
+void Channel::ChannelImpl::Close() {
+  if (input_state_.is_pending || output_state_.is_pending) CancelIo(pipe_);
+  if (pipe_ != INVALID_HANDLE_VALUE) {
+    CloseHandle(pipe_);
+    pipe_ = INVALID_HANDLE_VALUE;
+  }
+  while (input_state_.is_pending || output_state_.is_pending) {
+    base::MessageLoopForIO::current()->WaitForIOCompletion(INFINITE, this);
+  }
+  while (!output_queue_.empty()) output_queue_.pop();
+}
+
+}  // namespace IPC

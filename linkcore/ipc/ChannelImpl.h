@@ -1,0 +1,74 @@
+#pragma once
+// The named-pipe end behind IPC::Channel. All pipe I/O is overlapped and completes through the
+// I/O loop of the IPC I/O thread, which calls OnIoCompletion. At most one read and one write are in
+// flight; messages leave in queue order, each written straight from its own buffer.
+//
+// Threads: constructed on the creating thread before the I/O thread sees it; everything else on
+// the I/O thread, so it holds no lock.
+
+#include <cstdint>
+#include <memory>
+#include <queue>
+#include <string>
+
+#include "base/WinTypes.h"
+#include "ipc/Channel.h"
+#include "ipc/ChannelReader.h"
+#include "vpbase/MessageLoop.h"
+#include "vpbase/WeakPtr.h"
+
+namespace IPC {
+
+class Channel::ChannelImpl : public internal::ChannelReader, public base::MessagePumpForIO::IOHandler {
+ public:
+  using IOContext = base::MessagePumpForIO::IOContext;
+
+  ChannelImpl(const std::string& channel_id, Mode mode, Listener* listener);
+  ~ChannelImpl() override;
+
+  bool Connect();
+  void Close();
+  bool Send(Message* message);
+  std::int32_t PeerPid() const { return peer_pid_; }
+
+  void OnIoCompletion(IOContext* context, DWORD bytes_transferred, DWORD error) override;
+
+  // The pipe path for a channel id, and the secret the id carries (0 for none). False for an id
+  // that no pipe may be made from: a zero byte, a name too long for a socket, or a secret part that
+  // is not a decimal number in 1..2147483647 after a backslash at index 1 or later.
+  static bool PipeNameFor(const std::string& channel_id, std::u16string* pipe_name, std::int32_t* secret);
+
+ protected:
+  ReadState ReadChunk(char* buffer, int capacity, int* bytes_read) override;
+  bool AcceptsMessage(const Message& message) override;
+  bool OnInputDrained() override;
+  void OnHelloMessage(const Message& message) override;
+
+ private:
+  struct State {
+    explicit State(ChannelImpl* channel);
+    IOContext context;
+    bool is_pending = false;
+  };
+
+  bool OpenPipe(const std::string& channel_id, Mode mode);
+  bool AcceptClient();
+  bool WriteNext(IOContext* context, DWORD bytes_written);
+  bool PeerIsSameUser();
+  void LogPeerPidMismatch(std::int32_t claimed_pid);
+  void CloseAndReportError();
+
+  State input_state_;
+  State output_state_;
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  std::string pipe_name_;  // for log lines
+  bool server_ = false;
+  std::int32_t peer_pid_ = 0;
+  std::queue<std::unique_ptr<Message>> output_queue_;
+  bool waiting_connect_;
+  bool validate_client_ = false;
+  std::int32_t client_secret_ = 0;
+  base::WeakPtrFactory<ChannelImpl> weak_factory_ { this };
+};
+
+}  // namespace IPC

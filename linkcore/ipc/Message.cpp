@@ -1,0 +1,56 @@
+#include "ipc/Message.h"
+
+#include <cstring>
+
+namespace IPC {
+
+Message::Message(std::int32_t routing_id, std::uint32_t type, PriorityValue priority)
+    : base::Pickle(static_cast<int>(sizeof(Header))) {
+  Header* header = headerT<Header>();
+  if (!header) return;
+  header->routing = routing_id;
+  header->type = type;
+  header->flags = priority & kPriorityMask;
+}
+
+namespace {
+
+// The bytes a view may cover: exactly one header and the payload it announces, else none.
+int WholeMessageLength(const char* data, int data_length) {
+  if (!data || data_length < static_cast<int>(kMessageHeaderSize)) return 0;
+  std::uint32_t payload_size;
+  std::memcpy(&payload_size, data, sizeof(payload_size));
+  return static_cast<std::uint64_t>(data_length) == kMessageHeaderSize + std::uint64_t { payload_size } ? data_length : 0;
+}
+
+}  // namespace
+
+Message::Message(const char* data, int data_length) : base::Pickle(data, WholeMessageLength(data, data_length)) {}
+
+Message::Message(const Message& other) = default;
+
+Message& Message::operator=(const Message& other) = default;
+
+Message::~Message() = default;
+
+std::int32_t Message::RoutingId() const {
+  const Header* header = headerT<Header>();
+  return header ? header->routing : kRoutingIdNone;
+}
+
+std::uint32_t Message::Type() const {
+  const Header* header = headerT<Header>();
+  return header ? header->type : 0;
+}
+
+std::uint32_t Message::Flags() const {
+  const Header* header = headerT<Header>();
+  return header ? header->flags : 0;
+}
+
+void Message::SetFlag(std::uint32_t flag) {
+  Header* header = headerT<Header>();
+  if (header) header->flags |= flag;
+}
+
+}  // namespace IPC

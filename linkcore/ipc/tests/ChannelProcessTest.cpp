@@ -1,0 +1,449 @@
+// Both ends of real channels: this process and a peer program started for each test.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/ErrorCodes.h"
+#include "base/HandleTable.h"
+#include "base/LastError.h"
+#include "ipc/Channel.h"
+#include "kernel/TextConversion.h"
+#include "pipe/PipeApi.h"
+#include "support/ChannelHarness.h"
+#include "support/PeerProcess.h"
+#include "support/PeerProtocol.h"
+#include "testing/TempHome.h"
+#include "vpbase/LogCapture.h"
+
+namespace {
+
+using IPC::Channel;
+using linkcore_testing::ChannelHarness;
+using linkcore_testing::MakeMessage;
+using linkcore_testing::PeerProcess;
+using linkcore_testing::UniqueName;
+
+constexpr char kPeer[] = "linkcore_channel_peer";
+constexpr int kWaitMs = 10000;
+constexpr uid_t kNobody = 65534;
+
+std::string PipePath(const std::string& plain_name) { return "\\\\.\\pipe\\vpipc." + plain_name; }
+
+std::string Hex(const IPC::Message& message) { return linkcore_testing::ToHex(message.data(), message.size()); }
+
+IPC::Message Hello(std::vector<int> fields) {
+  IPC::Message hello(IPC::kRoutingIdNone, IPC::kHelloMessageType, IPC::Message::kPriorityNormal);
+  for (int field : fields) hello.WriteInt(field);
+  return hello;
+}
+
+class ChannelProcessTest : public ::testing::Test {
+ protected:
+  ks_testing::TempHome home;
+  linkcore_testing::IoThreadScope io_thread;
+  logging::LogCapture log;
+  ChannelHarness channel;
+};
+
+TEST_F(ChannelProcessTest, HellosCarryTheRealProcessIdsBothWays) {
+  std::string name = UniqueName("hello");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess peer(kPeer, { "client", name });
+
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+  EXPECT_EQ(channel.connected_pid(), peer.pid());
+  auto line = peer.WaitForLine("connected ", kWaitMs);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, "connected " + std::to_string(getpid()));
+  EXPECT_EQ(log.Count("says it is process"), 0);
+}
+
+TEST_F(ChannelProcessTest, MessagesQueuedBeforeTheClientArriveFollowTheHelloInOrder) {
+  std::string name = UniqueName("queued");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  for (int i = 0; i < 3; ++i) channel.Send(MakeMessage(linkcore_testing::kEchoType, "message " + std::to_string(i)));
+  PeerProcess peer(kPeer, { "client", name });
+
+  ASSERT_TRUE(channel.WaitForMessages(3, kWaitMs));
+  auto messages = channel.messages();
+  for (int i = 0; i < 3; ++i) {
+    base::PickleIterator reader(messages[i]);
+    std::string text;
+    ASSERT_TRUE(reader.ReadString(&text));
+    EXPECT_EQ(text, "message " + std::to_string(i));
+  }
+}
+
+TEST_F(ChannelProcessTest, ClientThatConnectedBeforeConnectGetsTheHelloAtOnce) {
+  std::string name = UniqueName("early");
+  channel.Create(name, Channel::kServerMode);
+  PeerProcess peer(kPeer, { "client", name });
+  ASSERT_TRUE(peer.WaitForLine("opening", kWaitMs));
+  // The peer's open now waits in the socket's queue for the status byte that Connect gives.
+  usleep(300 * 1000);
+  ASSERT_TRUE(channel.Connect());
+
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+  ASSERT_TRUE(peer.WaitForLine("connected ", kWaitMs));
+  channel.Send(MakeMessage(linkcore_testing::kEchoType, "ping"));
+  ASSERT_TRUE(channel.WaitForMessages(1, kWaitMs));
+}
+
+TEST_F(ChannelProcessTest, SixtyFourMebibyteMessagesCrossIntactBothWays) {
+  std::string name = UniqueName("big");
+  PeerProcess peer(kPeer, { "server", name });
+  ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
+  ASSERT_TRUE(channel.Open(name, Channel::kClientMode));
+
+  const std::size_t size = 64u << 20;
+  std::string data(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) data[i] = linkcore_testing::PatternByte(i);
+  auto* outgoing = new IPC::Message(IPC::kRoutingIdControl, linkcore_testing::kChecksumType, IPC::Message::kPriorityNormal);
+  outgoing->WriteBytes(data.data(), static_cast<int>(size));
+  channel.Send(outgoing);
+  auto* request = new IPC::Message(IPC::kRoutingIdControl, linkcore_testing::kSendBigType, IPC::Message::kPriorityNormal);
+  request->WriteInt(static_cast<int>(size));
+  channel.Send(request);
+
+  ASSERT_TRUE(channel.WaitForMessages(2, 60000));
+  auto messages = channel.messages();
+  base::PickleIterator checksum_reader(messages[0]);
+  std::uint32_t received_size = 0;
+  const char* sum_bytes = nullptr;
+  ASSERT_TRUE(checksum_reader.ReadUInt32(&received_size));
+  ASSERT_TRUE(checksum_reader.ReadBytes(&sum_bytes, 8));
+  std::uint64_t sum;
+  std::memcpy(&sum, sum_bytes, 8);
+  EXPECT_EQ(received_size, size);
+  EXPECT_EQ(sum, linkcore_testing::Checksum(data.data(), size));
+
+  ASSERT_EQ(messages[1].Type(), linkcore_testing::kBigType);
+  base::PickleIterator big_reader(messages[1]);
+  const char* big = nullptr;
+  int big_size = 0;
+  ASSERT_TRUE(big_reader.ReadData(&big, &big_size));
+  ASSERT_EQ(static_cast<std::size_t>(big_size), size);
+  EXPECT_EQ(std::memcmp(big, data.data(), size), 0);
+  EXPECT_EQ(channel.error_count(), 0);
+}
+
+TEST_F(ChannelProcessTest, KillingThePeerGivesExactlyOneErrorAndFreesTheName) {
+  std::string name = UniqueName("kill");
+  bool name_free_at_error = false;
+  channel.on_error = [&] {
+    std::u16string path = winport::Utf8ToUtf16(PipePath(name));
+    HANDLE again = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, 0, 1, 4096, 4096, 5000, nullptr);
+    name_free_at_error = again != INVALID_HANDLE_VALUE;
+    if (name_free_at_error) CloseHandle(again);
+  };
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess peer(kPeer, { "client", name });
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+
+  peer.Kill();
+  ASSERT_TRUE(peer.Wait(kWaitMs));
+  ASSERT_TRUE(channel.WaitForError(kWaitMs));
+  usleep(300 * 1000);
+  EXPECT_EQ(channel.error_count(), 1);
+  EXPECT_TRUE(name_free_at_error);
+}
+
+TEST_F(ChannelProcessTest, NameOfAKilledServerCanBeTakenAgain) {
+  std::string name = UniqueName("owner");
+  {
+    PeerProcess peer(kPeer, { "server", name });
+    ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
+    peer.Kill();
+    ASSERT_TRUE(peer.Wait(kWaitMs));
+  }
+  EXPECT_TRUE(channel.Open(name, Channel::kServerMode));
+}
+
+TEST_F(ChannelProcessTest, SecondServerOnATakenNameFailsAndLogsTheWarning) {
+  std::string name = UniqueName("taken");
+  PeerProcess peer(kPeer, { "server", name });
+  ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
+
+  EXPECT_FALSE(channel.Open(name, Channel::kServerMode));
+  EXPECT_EQ(log.Count("Unable to create pipe \"" + PipePath(name) + "\" in server mode. Error :5", logging::LOG_WARNING), 1);
+}
+
+TEST_F(ChannelProcessTest, SecondClientWhileOneIsConnectedIsBusy) {
+  std::string name = UniqueName("busy");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess first(kPeer, { "client", name });
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+
+  PeerProcess second(kPeer, { "raw", PipePath(name), "" });
+  auto line = second.WaitForLine("open ", kWaitMs);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, "open 231");  // ERROR_PIPE_BUSY, at once
+  // The first client is untouched.
+  channel.Send(MakeMessage(linkcore_testing::kEchoType, "still here"));
+  EXPECT_TRUE(channel.WaitForMessages(1, kWaitMs));
+  EXPECT_EQ(channel.error_count(), 0);
+}
+
+TEST_F(ChannelProcessTest, ClientBeforeItsServerFailsToConnectAndLogs) {
+  std::string name = UniqueName("noserver");
+  EXPECT_FALSE(channel.Open(name, Channel::kClientMode));
+  EXPECT_EQ(log.Count("Unable to create pipe \"" + PipePath(name) + "\" in client mode. Error :2", logging::LOG_WARNING), 1);
+}
+
+TEST_F(ChannelProcessTest, InvalidChannelIdFailsTheConnectWithoutLoggingTheId) {
+  for (const std::string& id : { std::string("name\\0"), std::string("name\\99999999999"), std::string("\\1234") }) {
+    ChannelHarness invalid;
+    EXPECT_FALSE(invalid.Open(id, Channel::kClientMode)) << id;
+    EXPECT_FALSE(invalid.Open(id, Channel::kServerMode)) << id;
+  }
+  EXPECT_EQ(log.Count("Unable to create pipe for an invalid channel id in client mode.", logging::LOG_WARNING), 3);
+  EXPECT_EQ(log.Count("Unable to create pipe for an invalid channel id in server mode.", logging::LOG_WARNING), 3);
+  EXPECT_EQ(log.Count("1234"), 0);
+}
+
+TEST_F(ChannelProcessTest, ValidatingServerAcceptsOnlyTheRightSecretFirst) {
+  struct Case {
+    const char* what;
+    std::function<std::string(int secret)> bytes;
+    bool connects;
+  };
+  const Case cases[] = {
+    { "right secret", [](int secret) { return Hex(Hello({ 4321, secret })); }, true },
+    { "wrong secret", [](int secret) { return Hex(Hello({ 4321, secret + 1 })); }, false },
+    { "missing secret", [](int) { return Hex(Hello({ 4321 })); }, false },
+    { "other message first", [](int secret) {
+        IPC::Message other(IPC::kRoutingIdControl, 5, IPC::Message::kPriorityNormal);
+        return Hex(other) + Hex(Hello({ 4321, secret }));
+      }, false },
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChannelHarness server;
+    std::string id = Channel::NewSecretChannelId("");
+    int secret = std::stoi(id.substr(id.find('\\') + 1));
+    std::string plain = id.substr(0, id.find('\\') - 1);
+    ASSERT_TRUE(server.Open(id, Channel::kServerMode));
+    PeerProcess peer(kPeer, { "raw", PipePath(plain), c.bytes(secret) });
+    ASSERT_EQ(peer.WaitForLine("open ", kWaitMs).value_or(""), "open 0");
+    if (c.connects) {
+      ASSERT_TRUE(server.WaitConnected(kWaitMs));
+      EXPECT_EQ(server.connected_pid(), 4321);
+    } else {
+      ASSERT_TRUE(server.WaitForError(kWaitMs));
+      EXPECT_EQ(server.connected_count(), 0);
+      // Closed: the peer sees the end of the pipe.
+      EXPECT_TRUE(peer.WaitForLine("closed ", kWaitMs));
+    }
+  }
+}
+
+TEST_F(ChannelProcessTest, SecretChannelClientSendsItsSecretAndServerOnlyItsPid) {
+  std::string id = Channel::NewSecretChannelId("");
+  PeerProcess peer(kPeer, { "server", id });
+  ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
+  ASSERT_TRUE(channel.Open(id, Channel::kClientMode));
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+  EXPECT_EQ(channel.connected_pid(), peer.pid());
+  EXPECT_EQ(peer.WaitForLine("connected ", kWaitMs).value_or(""), "connected " + std::to_string(getpid()));
+}
+
+TEST_F(ChannelProcessTest, HelloPidIsReportedButAMismatchWithTheKernelsIsLogged) {
+  std::string name = UniqueName("liar");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess peer(kPeer, { "raw", PipePath(name), Hex(Hello({ 1 })) });
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+  EXPECT_EQ(channel.connected_pid(), 1);
+  EXPECT_EQ(log.Count("says it is process 1 but is process " + std::to_string(peer.pid()), logging::LOG_WARNING), 1);
+}
+
+TEST_F(ChannelProcessTest, HelloTooShortForAPidReportsMinusOne) {
+  std::string name = UniqueName("short");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess peer(kPeer, { "raw", PipePath(name), Hex(Hello({})) });
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+  EXPECT_EQ(channel.connected_pid(), -1);
+}
+
+TEST_F(ChannelProcessTest, OversizedMessageHeaderClosesTheChannel) {
+  std::string name = UniqueName("huge");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  std::string header(16, '\0');
+  std::uint32_t payload = 200u << 20;
+  std::memcpy(&header[0], &payload, 4);
+  PeerProcess peer(kPeer, { "raw", PipePath(name), Hex(Hello({ 77 })) + linkcore_testing::ToHex(header.data(), 16) });
+  ASSERT_TRUE(channel.WaitForError(kWaitMs));
+  EXPECT_EQ(log.Count("IPC message is too big", logging::LOG_ERROR), 1);
+  EXPECT_TRUE(peer.WaitForLine("closed ", kWaitMs));
+}
+
+TEST_F(ChannelProcessTest, FailedWriteClosesTheChannelBeforeReporting) {
+  std::string name = UniqueName("writefail");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess peer(kPeer, { "client", name });
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+
+  bool sent = true;
+  bool name_free = false;
+  // All in one task on the I/O thread: the pending read cannot report the peer's end first.
+  channel.RunOnIoThread([&](Channel* server) {
+    peer.Kill();
+    peer.Wait(kWaitMs);
+    sent = server->Send(MakeMessage(linkcore_testing::kEchoType, "into the void"));
+    std::u16string path = winport::Utf8ToUtf16(PipePath(name));
+    HANDLE again = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, 0, 1, 4096, 4096, 5000, nullptr);
+    name_free = again != INVALID_HANDLE_VALUE;
+    if (name_free) CloseHandle(again);
+  });
+  EXPECT_FALSE(sent);
+  EXPECT_TRUE(name_free);
+  EXPECT_EQ(log.Count("pipe error: 232", logging::LOG_ERROR), 1);
+}
+
+// The bytes a raw pipe server reads from a peer client: its hello and whatever follows.
+std::string ReadFromPeerClient(const std::string& plain_name, const std::string& channel_id, PeerProcess** peer_out,
+                               std::unique_ptr<PeerProcess>* holder) {
+  std::u16string path = winport::Utf8ToUtf16(PipePath(plain_name));
+  HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+  HANDLE server = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                   0, 1, 4096, 4096, 5000, nullptr);
+  CreateIoCompletionPort(server, port, 1, 1);
+  OVERLAPPED accept {}, read {};
+  ConnectNamedPipe(server, &accept);
+  *holder = std::make_unique<PeerProcess>(kPeer, std::vector<std::string> { "client", channel_id });
+  *peer_out = holder->get();
+  std::string received;
+  char buffer[256];
+  bool reading = false;
+  bool connected = false;
+  for (int round = 0; round < 1000 && received.size() < 16 + 8; ++round) {
+    if (connected && !reading) {
+      BOOL ok = ReadFile(server, buffer, sizeof(buffer), nullptr, &read);
+      if (!ok && GetLastError() != ERROR_IO_PENDING) break;
+      reading = true;
+    }
+    DWORD bytes = 0;
+    ULONG_PTR key;
+    OVERLAPPED* overlapped = nullptr;
+    BOOL ok = GetQueuedCompletionStatus(port, &bytes, &key, &overlapped, 20);
+    if (overlapped == &accept) connected = ok;
+    if (overlapped == &read) {
+      reading = false;
+      if (!ok) break;
+      received.append(buffer, bytes);
+      // A hello without a secret is complete at 20 bytes; wait a little for more to be sure.
+      if (received.size() == 20) round = std::max(round, 990);
+    }
+  }
+  CloseHandle(server);
+  CloseHandle(port);
+  return received;
+}
+
+IPC::Message ReceivedHello(const std::string& bytes) {
+  std::uint32_t payload = 0;
+  if (bytes.size() >= 4) std::memcpy(&payload, bytes.data(), 4);
+  return IPC::Message(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 16 + payload)));
+}
+
+TEST_F(ChannelProcessTest, ClientOfASecretChannelSendsPidAndSecretAndAPlainClientThePidOnly) {
+  struct Case {
+    std::string id;
+    std::string plain_name;
+    std::vector<int> expected_after_pid;
+  };
+  std::string secret_id = Channel::NewSecretChannelId("");
+  int secret = std::stoi(secret_id.substr(secret_id.find('\\') + 1));
+  std::string plain = UniqueName("plainhello");
+  const Case cases[] = {
+    { secret_id, secret_id.substr(0, secret_id.find('\\') - 1), { secret } },
+    { plain, plain, {} },
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    PeerProcess* peer = nullptr;
+    std::unique_ptr<PeerProcess> holder;
+    std::string bytes = ReadFromPeerClient(c.plain_name, c.id, &peer, &holder);
+    IPC::Message hello = ReceivedHello(bytes);
+    ASSERT_NE(hello.data(), nullptr) << bytes.size();
+    EXPECT_EQ(hello.RoutingId(), IPC::kRoutingIdNone);
+    EXPECT_EQ(hello.Type(), IPC::kHelloMessageType);
+    EXPECT_EQ(hello.payload_size(), 4u * (1 + c.expected_after_pid.size()));
+    base::PickleIterator reader(hello);
+    int pid = 0;
+    ASSERT_TRUE(reader.ReadInt(&pid));
+    EXPECT_EQ(pid, peer->pid());
+    for (int expected : c.expected_after_pid) {
+      int value = 0;
+      ASSERT_TRUE(reader.ReadInt(&value));
+      EXPECT_EQ(value, expected);
+    }
+  }
+}
+
+TEST_F(ChannelProcessTest, ServerHelloCarriesItsPidOnlyAlsoOnASecretChannel) {
+  std::string id = Channel::NewSecretChannelId("");
+  ASSERT_TRUE(channel.Open(id, Channel::kServerMode));
+  std::string plain = id.substr(0, id.find('\\') - 1);
+  // The raw peer answers with a wrong secret, so the validating server closes the pipe; what the
+  // peer has read by then is the server's hello, and nothing else.
+  PeerProcess peer(kPeer, { "raw", PipePath(plain), Hex(Hello({ 1, 0 })) });
+  auto line = peer.WaitForLine("closed ", kWaitMs);
+  ASSERT_TRUE(line);
+  std::string hex = line->substr(line->find(' ', 7) + 1);
+  std::string expected = linkcore_testing::ToHex(Hello({ static_cast<int>(getpid()) }).data(), 20);
+  EXPECT_EQ(hex, expected);
+}
+
+TEST_F(ChannelProcessTest, ClosingWithAWriteInFlightLogsOnePipeErrorAndReportsNoError) {
+  std::string name = UniqueName("inflight");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess peer(kPeer, { "raw", PipePath(name), "idle" });
+  ASSERT_EQ(peer.WaitForLine("open ", kWaitMs).value_or(""), "open 0");
+  // Far more than the socket holds: the write stays in flight.
+  channel.Send(MakeMessage(linkcore_testing::kEchoType, std::string(16u << 20, 'w')));
+  channel.RunOnIoThread([](Channel*) {});
+  log.Clear();
+
+  channel.RunOnIoThread([](Channel* server) { server->Close(); });
+  EXPECT_EQ(log.Count("pipe error: 995", logging::LOG_ERROR), 1);
+  EXPECT_EQ(channel.error_count(), 0);
+  // A second close is harmless.
+  channel.RunOnIoThread([](Channel* server) { server->Close(); });
+  EXPECT_EQ(log.Count("pipe error", logging::LOG_ERROR), 1);
+}
+
+class OtherUserTest : public ChannelProcessTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the peer as another user";
+  }
+};
+
+TEST_F(OtherUserTest, ServerRefusesAClientOfAnotherUser) {
+  std::string name = UniqueName("foreign-client");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess peer(kPeer, { "client", name }, kNobody);
+  // The peer, for its part, refuses a server that is not its own user.
+  EXPECT_TRUE(peer.WaitForLine("connect-failed", kWaitMs));
+  ASSERT_TRUE(channel.WaitForError(kWaitMs));
+  EXPECT_EQ(channel.connected_count(), 0);
+  EXPECT_EQ(log.Count("its peer runs as user 65534", logging::LOG_WARNING), 1);
+}
+
+TEST_F(OtherUserTest, ClientRefusesAServerOfAnotherUser) {
+  std::string name = UniqueName("foreign-server");
+  PeerProcess peer(kPeer, { "server", name }, kNobody);
+  ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
+  EXPECT_FALSE(channel.Open(name, Channel::kClientMode));
+  EXPECT_EQ(log.Count("its peer runs as user 65534", logging::LOG_WARNING), 1);
+  EXPECT_EQ(channel.connected_count(), 0);
+}
+
+}  // namespace

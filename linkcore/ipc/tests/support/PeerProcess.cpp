@@ -1,0 +1,87 @@
+#include "support/PeerProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "testing/BuildPaths.h"
+
+namespace linkcore_testing {
+
+PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         std::optional<uid_t> run_as_uid) {
+  std::string path = (ks_testing::BinDir() / program).string();
+  std::vector<std::string> argv_storage { path };
+  argv_storage.insert(argv_storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : argv_storage) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    if (run_as_uid && (setgid(*run_as_uid) != 0 || setuid(*run_as_uid) != 0)) _exit(126);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  output_fd_ = fds[0];
+}
+
+PeerProcess::~PeerProcess() {
+  if (!reaped_) {
+    Kill();
+    Wait(10000);
+  }
+  if (output_fd_ >= 0) close(output_fd_);
+}
+
+std::optional<std::string> PeerProcess::WaitForLine(const std::string& prefix, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    std::size_t newline;
+    while ((newline = buffered_.find('\n')) != std::string::npos) {
+      std::string line = buffered_.substr(0, newline);
+      buffered_.erase(0, newline + 1);
+      if (line.compare(0, prefix.size(), prefix) == 0) return line;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    pollfd wait { output_fd_, POLLIN, 0 };
+    if (poll(&wait, 1, static_cast<int>(left)) <= 0) continue;
+    char chunk[512];
+    ssize_t got = read(output_fd_, chunk, sizeof(chunk));
+    if (got <= 0) return std::nullopt;
+    buffered_.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+void PeerProcess::Kill() {
+  if (pid_ > 0 && !reaped_) kill(pid_, SIGKILL);
+}
+
+std::optional<int> PeerProcess::Wait(int timeout_ms) {
+  if (reaped_) return std::nullopt;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      reaped_ = true;
+      return status;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace linkcore_testing

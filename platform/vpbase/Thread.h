@@ -1,0 +1,35 @@
+#pragma once
+// A thread that runs a message loop of its own until it is stopped. Stop lets every task queued
+// before it run, then joins the thread.
+
+#include <string>
+#include <thread>
+
+#include "vpbase/MessageLoop.h"
+#include "vpbase/MessageLoopProxy.h"
+
+namespace base {
+
+class Thread {
+ public:
+  explicit Thread(std::string name);
+  ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  bool StartWithType(MessageLoop::Type type);
+  // Not from the thread itself.
+  void Stop();
+  bool IsRunning() const { return thread_.joinable(); }
+  // Null when not running.
+  scoped_refptr<MessageLoopProxy> message_loop_proxy() const { return proxy_; }
+
+ private:
+  void ThreadMain(MessageLoop::Type type, class WaitableEvent* started);
+
+  const std::string name_;
+  std::thread thread_;
+  scoped_refptr<MessageLoopProxy> proxy_;
+};
+
+}  // namespace base

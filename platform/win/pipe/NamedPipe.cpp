@@ -1,0 +1,345 @@
+#include "pipe/NamedPipe.h"
+
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <algorithm>
+
+#include "base/ErrorCodes.h"
+#include "base/LastError.h"
+
+namespace winport {
+namespace {
+
+constexpr char kStatusAccepted = 'A';
+constexpr char kStatusBusy = 'B';
+// How long a client's open waits for the server's status byte; the server answers as soon as its
+// I/O thread sees the connection, so this bounds only a server that hangs.
+constexpr int kStatusWaitMs = 5000;
+constexpr int kListenBacklog = 16;
+// The pipe's own input buffer, as large as a socket usually holds at once.
+constexpr std::size_t kReadAheadSize = 64 * 1024;
+// A writer waiting for room hears of it only once the socket's queue has drained to a quarter of
+// its buffer, and the reader frees the queue one sent piece at a time: small pieces keep the queue
+// draining smoothly, so the writer refills it before the reader runs dry.
+constexpr std::size_t kSendPieceSize = 16 * 1024;
+
+// The address of an abstract socket; false when the name does not fit.
+bool MakeAddress(const std::string& socket_name, sockaddr_un* address, socklen_t* length) {
+  std::memset(address, 0, sizeof(*address));
+  address->sun_family = AF_UNIX;
+  if (socket_name.size() + 1 > sizeof(address->sun_path)) return false;
+  std::memcpy(address->sun_path + 1, socket_name.data(), socket_name.size());
+  *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socket_name.size());
+  return true;
+}
+
+// A non-blocking, close-on-exec stream socket and the address of the name; -1 and the error when
+// the name does not fit or the kernel refuses a socket.
+int NewSocket(const std::string& socket_name, sockaddr_un* address, socklen_t* length, DWORD* error) {
+  if (!MakeAddress(socket_name, address, length)) {
+    *error = ERROR_INVALID_NAME;
+    return -1;
+  }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) *error = ERROR_NOT_ENOUGH_MEMORY;
+  return fd;
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+}  // namespace
+
+NamedPipe::NamedPipe(bool server, int listen_fd, int conn_fd)
+    : server_(server), listen_fd_(listen_fd), conn_fd_(conn_fd) {}
+
+NamedPipe::~NamedPipe() { Close(); }
+
+std::shared_ptr<NamedPipe> NamedPipe::CreateServer(const std::string& socket_name, bool first_instance, DWORD* error) {
+  sockaddr_un address;
+  socklen_t length;
+  int fd = NewSocket(socket_name, &address, &length, error);
+  if (fd < 0) return nullptr;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, kListenBacklog) != 0) {
+    int saved = errno;
+    close(fd);
+    *error = saved == EADDRINUSE ? (first_instance ? ERROR_ACCESS_DENIED : ERROR_PIPE_BUSY) : ERROR_INVALID_NAME;
+    return nullptr;
+  }
+  return std::shared_ptr<NamedPipe>(new NamedPipe(true, fd, -1));
+}
+
+std::shared_ptr<NamedPipe> NamedPipe::OpenClient(const std::string& socket_name, DWORD* error) {
+  sockaddr_un address;
+  socklen_t length;
+  int fd = NewSocket(socket_name, &address, &length, error);
+  if (fd < 0) return nullptr;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    int saved = errno;
+    close(fd);
+    // A full backlog means the server is not taking connections: as busy as a taken instance.
+    *error = saved == EAGAIN ? ERROR_PIPE_BUSY : ERROR_FILE_NOT_FOUND;
+    return nullptr;
+  }
+  pollfd wait { fd, POLLIN, 0 };
+  int ready;
+  do {
+    ready = poll(&wait, 1, kStatusWaitMs);
+  } while (ready < 0 && errno == EINTR);
+  char status = 0;
+  ssize_t got = ready > 0 ? recv(fd, &status, 1, MSG_DONTWAIT) : -1;
+  if (got != 1 || status != kStatusAccepted) {
+    close(fd);
+    *error = got == 0 ? ERROR_FILE_NOT_FOUND : ERROR_PIPE_BUSY;
+    return nullptr;
+  }
+  std::shared_ptr<NamedPipe> pipe(new NamedPipe(false, -1, fd));
+  std::lock_guard<std::mutex> hold(pipe->mutex_);
+  pipe->ReadPeerCredentials();
+  return pipe;
+}
+
+void NamedPipe::ReadPeerCredentials() {
+  ucred credentials {};
+  socklen_t size = sizeof(credentials);
+  if (getsockopt(conn_fd_, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) {
+    peer_known_ = true;
+    peer_pid_ = credentials.pid;
+    peer_uid_ = credentials.uid;
+  }
+}
+
+BOOL NamedPipe::Associate(std::shared_ptr<CompletionPort> port, ULONG_PTR key, HANDLE self) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_ || port_) return Fail(ERROR_INVALID_PARAMETER);
+  port_ = std::move(port);
+  key_ = key;
+  token_ = reinterpret_cast<std::uintptr_t>(self);
+  // The listening socket stays watched for good: every later connection gets its answer.
+  if (listen_fd_ >= 0) port_->Watch(listen_fd_, token_ | 1, EPOLLIN, false);
+  WatchConnection();
+  return TRUE;
+}
+
+BOOL NamedPipe::Connect(OVERLAPPED* overlapped) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_ || !server_) return Fail(ERROR_INVALID_HANDLE);
+  if (!overlapped || !port_) return Fail(ERROR_INVALID_PARAMETER);
+  if (accept_.overlapped) return Fail(ERROR_PIPE_LISTENING);
+  if (conn_fd_ < 0) AcceptWaiting();
+  if (conn_fd_ >= 0) {
+    pollfd probe { conn_fd_, POLLRDHUP, 0 };
+    if (poll(&probe, 1, 0) > 0 && (probe.revents & (POLLRDHUP | POLLHUP))) return Fail(ERROR_NO_DATA);
+    return Fail(ERROR_PIPE_CONNECTED);
+  }
+  accept_.overlapped = overlapped;
+  return Fail(ERROR_IO_PENDING);
+}
+
+BOOL NamedPipe::Read(void* buffer, DWORD size, DWORD* bytes_read, OVERLAPPED* overlapped) {
+  return Start(read_, &NamedPipe::TryReceive, ERROR_BROKEN_PIPE, static_cast<char*>(buffer), size, bytes_read, overlapped);
+}
+
+BOOL NamedPipe::Write(const void* buffer, DWORD size, DWORD* bytes_written, OVERLAPPED* overlapped) {
+  return Start(write_, &NamedPipe::TrySend, ERROR_NO_DATA, static_cast<char*>(const_cast<void*>(buffer)), size,
+               bytes_written, overlapped);
+}
+
+// One read or write: finished at once (TRUE, and its completion is still queued), failed at once
+// (FALSE with the error, nothing queued) or pending until the socket is ready. What a write could
+// not send at once stays with the operation for its next writable moment.
+BOOL NamedPipe::Start(Operation& slot, Progress (NamedPipe::*attempt)(Operation&), DWORD broken_error, char* buffer,
+                      DWORD size, DWORD* transferred, OVERLAPPED* overlapped) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_) return Fail(ERROR_INVALID_HANDLE);
+  if (!overlapped || !port_ || slot.overlapped) return Fail(ERROR_INVALID_PARAMETER);
+  if (conn_fd_ < 0) return Fail(ERROR_PIPE_LISTENING);
+  if (transferred) *transferred = 0;
+  Operation operation { overlapped, buffer, size, 0 };
+  switch ((this->*attempt)(operation)) {
+    case kFinished:
+      if (transferred) *transferred = static_cast<DWORD>(operation.done);
+      Complete(operation, static_cast<DWORD>(operation.done), ERROR_SUCCESS);
+      return TRUE;
+    case kBroken:
+      return Fail(broken_error);
+    case kWouldBlock:
+      break;
+  }
+  slot = operation;
+  WatchConnection();
+  return Fail(ERROR_IO_PENDING);
+}
+
+// Reads come out of the pipe's own buffer, which one receive fills with what the socket holds: a
+// reader that asks for small pieces costs one system call per buffer, not one per piece.
+NamedPipe::Progress NamedPipe::TryReceive(Operation& operation) {
+  if (read_ahead_begin_ == read_ahead_end_) {
+    if (read_ahead_.empty()) read_ahead_.resize(kReadAheadSize);
+    ssize_t got;
+    do {
+      got = recv(conn_fd_, read_ahead_.data(), read_ahead_.size(), MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kWouldBlock;
+    if (got <= 0) return kBroken;
+    read_ahead_begin_ = 0;
+    read_ahead_end_ = static_cast<std::size_t>(got);
+  }
+  std::size_t take = std::min(operation.size, read_ahead_end_ - read_ahead_begin_);
+  std::memcpy(operation.buffer, read_ahead_.data() + read_ahead_begin_, take);
+  read_ahead_begin_ += take;
+  operation.done = take;
+  return kFinished;
+}
+
+NamedPipe::Progress NamedPipe::TrySend(Operation& operation) {
+  while (operation.done < operation.size) {
+    std::size_t piece = std::min(operation.size - operation.done, kSendPieceSize);
+    ssize_t sent = send(conn_fd_, operation.buffer + operation.done, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      operation.done += static_cast<std::size_t>(sent);
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return kWouldBlock;
+    } else {
+      return kBroken;
+    }
+  }
+  return kFinished;
+}
+
+void NamedPipe::Complete(Operation& operation, DWORD bytes, DWORD error) {
+  OVERLAPPED* overlapped = operation.overlapped;
+  operation = Operation();
+  overlapped->Internal = error;
+  overlapped->InternalHigh = bytes;
+  port_->Post(CompletionPacket { bytes, key_, overlapped, error });
+}
+
+BOOL NamedPipe::Cancel() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_) return Fail(ERROR_INVALID_HANDLE);
+  for (Operation* operation : { &accept_, &read_, &write_ }) {
+    if (operation->overlapped) Complete(*operation, 0, ERROR_OPERATION_ABORTED);
+  }
+  WatchConnection();
+  return TRUE;
+}
+
+void NamedPipe::Close() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_) return;
+  closed_ = true;
+  for (Operation* operation : { &accept_, &read_, &write_ }) {
+    if (operation->overlapped) Complete(*operation, 0, ERROR_OPERATION_ABORTED);
+  }
+  if (port_) {
+    if (listen_fd_ >= 0) port_->Unwatch(listen_fd_);
+    if (conn_watched_) port_->Unwatch(conn_fd_);
+  }
+  conn_watched_ = false;
+  if (listen_fd_ >= 0) close(listen_fd_);
+  if (conn_fd_ >= 0) close(conn_fd_);
+  listen_fd_ = conn_fd_ = -1;
+  port_.reset();
+}
+
+void NamedPipe::OnReady(std::uint64_t token, std::uint32_t) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_) return;
+  if (token & 1) {
+    AcceptWaiting();
+  } else {
+    if (read_.overlapped) {
+      switch (TryReceive(read_)) {
+        case kFinished: Complete(read_, static_cast<DWORD>(read_.done), ERROR_SUCCESS); break;
+        case kBroken: Complete(read_, 0, ERROR_BROKEN_PIPE); break;
+        case kWouldBlock: break;
+      }
+    }
+    if (write_.overlapped) {
+      switch (TrySend(write_)) {
+        case kFinished: Complete(write_, static_cast<DWORD>(write_.done), ERROR_SUCCESS); break;
+        case kBroken: Complete(write_, 0, ERROR_NO_DATA); break;
+        case kWouldBlock: break;
+      }
+    }
+  }
+  WatchConnection();
+}
+
+// Answers every connection waiting on the listening socket: the first one while the instance is
+// free becomes its client, the others hear busy.
+void NamedPipe::AcceptWaiting() {
+  for (;;) {
+    int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    if (conn_fd_ >= 0) {
+      send(fd, &kStatusBusy, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      close(fd);
+      continue;
+    }
+    if (send(fd, &kStatusAccepted, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+      close(fd);  // gone before it could be answered; the instance stays free
+      continue;
+    }
+    conn_fd_ = fd;
+    ReadPeerCredentials();
+    if (accept_.overlapped) Complete(accept_, 0, ERROR_SUCCESS);
+  }
+}
+
+// The connected socket is watched once, edge-triggered, for its whole life: an operation that
+// cannot finish at once is retried on the next edge, and an idle socket costs nothing. No edge is
+// lost: Read and Write always try the socket themselves before they wait for one.
+void NamedPipe::WatchConnection() {
+  if (!port_ || conn_fd_ < 0 || conn_watched_) return;
+  conn_watched_ = port_->Watch(conn_fd_, token_, EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET, false);
+}
+
+BOOL NamedPipe::ClientProcessId(ULONG* pid) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_) return Fail(ERROR_INVALID_HANDLE);
+  if (!server_) {
+    *pid = static_cast<ULONG>(getpid());
+    return TRUE;
+  }
+  if (!peer_known_) return Fail(ERROR_PIPE_NOT_CONNECTED);
+  *pid = static_cast<ULONG>(peer_pid_);
+  return TRUE;
+}
+
+BOOL NamedPipe::ServerProcessId(ULONG* pid) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_) return Fail(ERROR_INVALID_HANDLE);
+  if (server_) {
+    *pid = static_cast<ULONG>(getpid());
+    return TRUE;
+  }
+  if (!peer_known_) return Fail(ERROR_PIPE_NOT_CONNECTED);
+  *pid = static_cast<ULONG>(peer_pid_);
+  return TRUE;
+}
+
+BOOL NamedPipe::PeerUserId(ULONG* uid) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_) return Fail(ERROR_INVALID_HANDLE);
+  if (!peer_known_) return Fail(ERROR_PIPE_NOT_CONNECTED);
+  *uid = static_cast<ULONG>(peer_uid_);
+  return TRUE;
+}
+
+}  // namespace winport

@@ -1,0 +1,88 @@
+#pragma once
+// One named-pipe end: a server instance (a listening socket plus the one accepted client) or a
+// client end (a connected socket). Operations are overlapped: what cannot finish at once waits for
+// the socket to become ready, which the completion port the pipe is associated with reports.
+//
+// One instance per name: every connection the server's socket receives is answered with a status
+// byte before any pipe byte: accepted for the instance's client, busy for any other while the
+// instance is taken. A client that arrives before the accept is taken at once (the later accept
+// reports ERROR_PIPE_CONNECTED), provided the pipe is associated with a port that someone waits on.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/KernelObject.h"
+#include "pipe/CompletionPort.h"
+#include "pipe/PipeApi.h"
+
+namespace winport {
+
+class NamedPipe : public KernelObject, public PollableObject {
+ public:
+  // socket_name: the abstract socket name (without the leading zero byte).
+  static std::shared_ptr<NamedPipe> CreateServer(const std::string& socket_name, bool first_instance, DWORD* error);
+  static std::shared_ptr<NamedPipe> OpenClient(const std::string& socket_name, DWORD* error);
+  ~NamedPipe() override;
+
+  // The Win32 operations; failures set the last error.
+  BOOL Connect(OVERLAPPED* overlapped);
+  BOOL Read(void* buffer, DWORD size, DWORD* bytes_read, OVERLAPPED* overlapped);
+  BOOL Write(const void* buffer, DWORD size, DWORD* bytes_written, OVERLAPPED* overlapped);
+  BOOL Cancel();
+  BOOL Associate(std::shared_ptr<CompletionPort> port, ULONG_PTR key, HANDLE self);
+  BOOL ClientProcessId(ULONG* pid);
+  BOOL ServerProcessId(ULONG* pid);
+  BOOL PeerUserId(ULONG* uid);
+
+  void Close() override;
+  void OnReady(std::uint64_t token, std::uint32_t events) override;
+
+ private:
+  struct Operation {
+    OVERLAPPED* overlapped = nullptr;  // null: no operation pending
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::size_t done = 0;
+  };
+
+  enum Progress { kFinished, kWouldBlock, kBroken };
+
+  NamedPipe(bool server, int listen_fd, int conn_fd);
+
+  BOOL Start(Operation& slot, Progress (NamedPipe::*attempt)(Operation&), DWORD broken_error, char* buffer, DWORD size,
+             DWORD* transferred, OVERLAPPED* overlapped);
+
+  // All with mutex_ held.
+  Progress TryReceive(Operation& operation);
+  Progress TrySend(Operation& operation);
+  void Complete(Operation& operation, DWORD bytes, DWORD error);
+  void AcceptWaiting();
+  void WatchConnection();
+  void ReadPeerCredentials();
+
+  const bool server_;
+  std::mutex mutex_;
+  int listen_fd_;
+  int conn_fd_;
+  bool closed_ = false;
+  std::shared_ptr<CompletionPort> port_;
+  ULONG_PTR key_ = 0;
+  std::uint64_t token_ = 0;
+  bool conn_watched_ = false;
+  Operation accept_;
+  Operation read_;
+  Operation write_;
+  std::vector<char> read_ahead_;  // received, not yet read; allocated on the first read
+  std::size_t read_ahead_begin_ = 0;
+  std::size_t read_ahead_end_ = 0;
+  bool peer_known_ = false;
+  pid_t peer_pid_ = 0;
+  uid_t peer_uid_ = 0;
+};
+
+}  // namespace winport
