@@ -1,0 +1,47 @@
+#include "modhost/PluginInstance.h"
+
+namespace modhost {
+
+PluginInstance::PluginInstance(const PluginEntryPoints& entries, HostFunctions* host,
+                               const PluginDescription* description, void* handler)
+    : host_(host), description_(description) {
+  entries_.size = kPluginEntryPointsSize;
+  if (entries.start) entries_.start = entries.start;
+  if (entries.stop) entries_.stop = entries.stop;
+  if (entries.initDui) entries_.initDui = entries.initDui;
+  if (entries.reservedEntry) entries_.reservedEntry = entries.reservedEntry;
+  if (entries.setIntValue) entries_.setIntValue = entries.setIntValue;
+  if (entries.onEvent) entries_.onEvent = entries.onEvent;
+  instance_.pdata = nullptr;
+  instance_.ndata = handler;
+}
+
+void PluginInstance::Start() {
+  if (entries_.start) entries_.start(&instance_, host_);
+}
+
+void PluginInstance::Stop() {
+  if (entries_.stop) entries_.stop(&instance_);
+}
+
+void PluginInstance::InitDui(int value) {
+  if (description_->hasDisplay && entries_.initDui) entries_.initDui(&instance_, value);
+}
+
+void PluginInstance::SetIntValue(int key, int value) {
+  // Each plug-in gets its own copy, so one that writes through the pointer cannot change what the
+  // next one sees.
+  int copy = value;
+  if (entries_.setIntValue) entries_.setIntValue(&instance_, key, &copy);
+}
+
+void PluginInstance::OnEvent(int eventId, unsigned wparam, unsigned lparam) {
+  if (!entries_.onEvent) return;
+  PluginEventArgs args {};
+  args.eventId = static_cast<std::uint16_t>(eventId & 0xFFFF);
+  args.wparam = wparam;
+  args.lparam = lparam;
+  entries_.onEvent(&instance_, &args);
+}
+
+}  // namespace modhost

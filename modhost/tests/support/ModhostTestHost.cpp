@@ -1,0 +1,98 @@
+// A host program for the tests: it runs the exports that its arguments name, in order, and prints
+// one line per call with the result. The tests copy it into a temporary folder beside a "plugin"
+// folder of their own.
+//
+//   init <role> <name> | uninit | startall | startone <id> | stopall | stopone <id> | info <id> |
+//   ids | send <target> <id or -> <event> <wparam> <lparam> | setint <key> <value> |
+//   initdui <id> <value> | sethandler | sleep <ms>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/TextConversion.h"
+#include "modhost/VPPluginApi.h"
+
+namespace {
+
+constexpr unsigned kLifetimeLimitSeconds = 60;
+
+int HostCallbackA(_VPPInstance* instance, int value, void*) {
+  return 1000 + value + (instance != nullptr ? 10000 : 0);
+}
+
+int HostCallbackB(_VPPInstance* instance, int value, void*) {
+  return 2000 + value + (instance != nullptr ? 10000 : 0);
+}
+
+std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  alarm(kLifetimeLimitSeconds);  // a hung test host never outlives its test
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  for (int i = 1; i < argc; ++i) {
+    std::string command = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+    if (command == "init") {
+      int role = std::atoi(next());
+      std::u16string name = winport::Utf8ToUtf16(next());
+      int id = -7;
+      bool result = VPPlugin_ServiceInit(role, name, &id);
+      std::printf("init %d %d\n", result, id);
+    } else if (command == "uninit") {
+      std::printf("uninit %d\n", VPPlugin_ServiceUnInit());
+    } else if (command == "startall") {
+      std::printf("startall %d\n", VPPlugin_StartAllPlguins());
+    } else if (command == "startone") {
+      std::printf("startone %d\n", VPPlugin_StartOnePlguin(next()));
+    } else if (command == "stopall") {
+      std::printf("stopall %d\n", VPPlugin_StopAllPlguins());
+    } else if (command == "stopone") {
+      std::printf("stopone %d\n", VPPlugin_StopOnePlguin(next()));
+    } else if (command == "info") {
+      _VPPluginInfo info;
+      std::memset(&info, 0x5A, sizeof(info));  // stale contents that must not survive
+      bool result = VPPlugin_GetPluginInfo(next(), &info);
+      std::printf("info %d id=%s name=%s file=%s layout=%s extra=%s display=%d\n", result,
+                  Field(info.id, sizeof(info.id)).c_str(), Field(info.name, sizeof(info.name)).c_str(),
+                  Field(info.file, sizeof(info.file)).c_str(), Field(info.layout, sizeof(info.layout)).c_str(),
+                  Field(info.extra, sizeof(info.extra)).c_str(), static_cast<int>(info.hasDisplay));
+    } else if (command == "ids") {
+      std::vector<std::string> ids { "stale" };
+      bool result = VPPlugin_GetAllPluginIds(&ids);
+      std::string joined;
+      for (const std::string& id : ids) joined += (joined.empty() ? "" : ",") + id;
+      std::printf("ids %d [%s]\n", result, joined.c_str());
+    } else if (command == "send") {
+      int target = std::atoi(next());
+      const char* id = next();
+      int event = std::atoi(next());
+      unsigned wparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
+      unsigned lparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
+      std::printf("send %d\n", VPPlugin_SendMessage(target, std::strcmp(id, "-") == 0 ? nullptr : id, event,
+                                                    wparam, lparam));
+    } else if (command == "setint") {
+      int key = std::atoi(next());
+      std::printf("setint %d\n", VPPlugin_SetIntValue(key, std::atoi(next())));
+    } else if (command == "initdui") {
+      const char* id = next();
+      std::printf("initdui %d\n", VPPlugin_InitDuiInfo(id, std::atoi(next())));
+    } else if (command == "sethandler") {
+      std::printf("sethandler %d\n", VPPlugin_SetHandler(&HostCallbackA, &HostCallbackB));
+    } else if (command == "sleep") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(next())));
+    } else {
+      std::printf("unknown %s\n", command.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}

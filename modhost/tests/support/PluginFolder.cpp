@@ -1,0 +1,107 @@
+#include "support/PluginFolder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "testing/BuildPaths.h"
+
+extern char** environ;
+
+namespace modhost_testing {
+namespace {
+
+constexpr int kHostTimeoutMs = 30000;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+PluginFolder::PluginFolder() : m_programFolder(m_home.path() / "app") {
+  std::filesystem::create_directories(pluginFolder());
+  std::filesystem::copy_file(ks_testing::BinDir() / "modhost_test_host", m_programFolder / "modhost_test_host");
+  m_home.setEnv("MODHOST_TEST_PLUGIN_LOG", logPath().string());
+}
+
+void PluginFolder::addPlugin(const std::string& kind, const std::string& fileName, bool besideProgram) {
+  std::filesystem::path source = ks_testing::LibDir() / "modhost-test-plugins" / ("libtestplugin_" + kind + ".so");
+  std::filesystem::copy_file(source, (besideProgram ? m_programFolder : pluginFolder()) / fileName,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+void PluginFolder::writeDescriptions(const std::string& xml) {
+  std::ofstream(pluginFolder() / "plugins.xml", std::ios::binary) << xml;
+}
+
+std::vector<std::string> PluginFolder::runHost(const std::vector<std::string>& commands) {
+  std::string program = (m_programFolder / "modhost_test_host").string();
+  std::vector<char*> arguments { program.data() };
+  std::vector<std::string> copies(commands);
+  for (std::string& command : copies) arguments.push_back(command.data());
+  arguments.push_back(nullptr);
+
+  int output[2];
+  if (pipe2(output, O_CLOEXEC) != 0) return {"pipe failed"};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  if (spawned != 0) {
+    close(output[0]);
+    return {"spawn failed"};
+  }
+  std::string text;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHostTimeoutMs);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(child, SIGKILL);
+      ADD_FAILURE() << "the test host did not finish in time";
+      break;
+    }
+    pollfd ready { output[0], POLLIN, 0 };
+    if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    ssize_t got = read(output[0], buffer, sizeof(buffer));
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(output[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "host status " << status << "\n" << text;
+  return Lines(text);
+}
+
+std::vector<std::string> PluginFolder::log() const {
+  std::ifstream file(logPath());
+  std::stringstream text;
+  text << file.rdbuf();
+  return Lines(text.str());
+}
+
+std::string PluginElement(const std::string& uuid, const std::string& base, const std::string& module,
+                          const std::string& displayFile, const std::string& name) {
+  return "<Plugin uuid=\"" + uuid + "\" base=\"" + base + "\"><Module file=\"" + module +
+         "\"/><Display name=\"" + name + "\" file=\"" + displayFile +
+         "\" layout=\"L\" extra=\"E\"/><Content type=\"game\"/></Plugin>";
+}
+
+}  // namespace modhost_testing
