@@ -61,10 +61,12 @@ int main(int argc, char** argv) {
       _VPPluginInfo info;
       std::memset(&info, 0x5A, sizeof(info));  // stale contents that must not survive
       bool result = VPPlugin_GetPluginInfo(next(), &info);
+      unsigned char display = 0;  // read as a byte: an untouched record holds no valid bool
+      std::memcpy(&display, &info.hasDisplay, 1);
       std::printf("info %d id=%s name=%s file=%s layout=%s extra=%s display=%d\n", result,
                   Field(info.id, sizeof(info.id)).c_str(), Field(info.name, sizeof(info.name)).c_str(),
                   Field(info.file, sizeof(info.file)).c_str(), Field(info.layout, sizeof(info.layout)).c_str(),
-                  Field(info.extra, sizeof(info.extra)).c_str(), static_cast<int>(info.hasDisplay));
+                  Field(info.extra, sizeof(info.extra)).c_str(), static_cast<int>(display));
     } else if (command == "ids") {
       std::vector<std::string> ids { "stale" };
       bool result = VPPlugin_GetAllPluginIds(&ids);
