@@ -173,3 +173,24 @@ TEST(VPPluginLibrary, ExportsExactlyTheTwelveNames) {
                                           "VPPlugin_StopAllPlguins", "VPPlugin_StopOnePlguin", "VPPlugin_SendMessage",
                                           "VPPlugin_SetHandler", "VPPlugin_GetAllPluginIds", "VPPlugin_SetIntValue"}));
 }
+
+TEST_F(VPPluginExportsTest, WaitedRequestsThatTimeOutReportNothingStale) {
+  folder_.addPlugin("good", "libgood.so");
+  folder_.writeDescriptions("<r>" + PluginElement("p1", "all", "libgood.so") + "</r>");
+  // The plug-in's start holds the plug-in thread past two waits of 2000 ms each.
+  setenv("MODHOST_TEST_PLUGIN_START_DELAY_MS", "5000", 1);
+  auto output = folder_.runHost({"init", "1", "room", "startall", "info", "p1", "ids", "uninit"});
+  unsetenv("MODHOST_TEST_PLUGIN_START_DELAY_MS");
+  EXPECT_THAT(output, ElementsAre("init 1 -1", "startall 1", "info 0 id= name= file= layout= extra= display=0",
+                                  "ids 1 []", "uninit 1"));
+}
+
+TEST_F(VPPluginExportsTest, ConcurrentInitsMakeOneService) {
+  WriteMixedFolder();
+  for (int round = 0; round < 5; ++round) {
+    auto output = folder_.runHost({"initrace", "1", "room", "ids", "uninit"});
+    // One call made the service and wrote the id; the other found it made and left its id alone.
+    EXPECT_THAT(output, ElementsAre(::testing::AnyOf("initrace 1 0 1", "initrace 1 1 0"), "ids 1 [p1,p2]", "uninit 1"));
+  }
+  EXPECT_EQ(CallsOf(" entries p1").size(), 5u);  // one load per run
+}

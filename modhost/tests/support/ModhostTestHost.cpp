@@ -47,6 +47,16 @@ int main(int argc, char** argv) {
       int id = -7;
       bool result = VPPlugin_ServiceInit(role, name, &id);
       std::printf("init %d %d\n", result, id);
+    } else if (command == "initrace") {
+      // Two host threads start the service at once; only one service may come of it.
+      int role = std::atoi(next());
+      std::u16string name = winport::Utf8ToUtf16(next());
+      int ids[2] = {-7, -7};
+      bool results[2] = {false, false};
+      std::thread other([&] { results[1] = VPPlugin_ServiceInit(role, name, &ids[1]); });
+      results[0] = VPPlugin_ServiceInit(role, name, &ids[0]);
+      other.join();
+      std::printf("initrace %d %d %d\n", results[0] && results[1], ids[0] == -7 ? 1 : 0, ids[1] == -7 ? 1 : 0);
     } else if (command == "uninit") {
       std::printf("uninit %d\n", VPPlugin_ServiceUnInit());
     } else if (command == "startall") {

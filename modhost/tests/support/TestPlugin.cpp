@@ -3,11 +3,13 @@
 // one line per call into the file that MODHOST_TEST_PLUGIN_LOG names, so that a test can see what
 // the host called, in which order, with what.
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "modhost/PluginContract.h"
@@ -46,6 +48,9 @@ struct SlotEntries {
   static const char* Id() { return g_slotIds[Slot].c_str(); }
 
   static void Start(_VPPInstance* instance, HostFunctions* host) {
+    if (const char* delay = std::getenv("MODHOST_TEST_PLUGIN_START_DELAY_MS")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));  // holds up the plug-in thread
+    }
     int first = host->call1 ? host->call1(instance, 7, nullptr) : -1;
     int second = host->call2 ? host->call2(instance, 8, nullptr) : -1;
     int unanswered = host->call1 ? host->call1(nullptr, 9, nullptr) : -1;
