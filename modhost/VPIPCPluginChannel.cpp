@@ -3,15 +3,8 @@
 
 #include "modhost/PluginChannel.h"
 
-extern "C" {
-typedef bool (*VPIPC_MessageCallback)(void* context, int source, const void* data, unsigned size, void** replyData,
-                                      unsigned* replySize);
-void* VPIPC_Connect(int mode, const char* name);
-int VPIPC_ShutDown(void* handle);
-int VPIPC_GetCommunicationID(void* handle);
-int VPIPC_AddListener(void* handle, VPIPC_MessageCallback listener, void* context);
-int VPIPC_Send(int target, const void* data, unsigned size);
-}
+#include "VPIPC.h"
+
 
 namespace modhost {
 namespace {

@@ -74,13 +74,14 @@ TEST_F(VPPluginExportsTest, ServerLoadsItsPluginsAndRoutesEveryRequest) {
 TEST_F(VPPluginExportsTest, ClientLoadsRenderAndAllAndAnswersCallbacksAsAClient) {
   WriteMixedFolder();
   auto output = folder_.runHost({"init", "2", "room", "ids", "startone", "r1", "sethandler", "startone", "r1",
-                                 "send", "0", "nobody", "3", "0", "0", "uninit"});
+                                 "send", "0", "nobody", "3", "0", "0", "send", "0", "-", "4", "5", "6", "uninit"});
   EXPECT_THAT(output, ElementsAre("init 1 -1", "ids 1 [p1,r1]", "startone 1", "sethandler 1", "startone 1",
-                                  "send 1", "uninit 1"));
+                                  "send 1", "send 1", "uninit 1"));
   EXPECT_THAT(CallsOf(" start "),
               ElementsAre("good start r1 hostsize=24 call1=25 call2=0 call1null=25 pdata=null",
                           "good start r1 hostsize=24 call1=1007 call2=12008 call1null=25 pdata=set"));
-  EXPECT_TRUE(CallsOf(" event ").empty());
+  // Without a server the client's own plug-ins still get its events; an id naming nobody reaches nobody.
+  EXPECT_THAT(CallsOf(" event "), ElementsAre("good event p1 4 5 6", "good event r1 4 5 6"));
 }
 
 TEST_F(VPPluginExportsTest, ServerHandlerPassesTheInstanceToTheFirstCallbackOnly) {

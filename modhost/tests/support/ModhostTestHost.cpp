@@ -5,6 +5,10 @@
 //   init <role> <name> | uninit | startall | startone <id> | stopall | stopone <id> | info <id> |
 //   ids | send <target> <id or -> <event> <wparam> <lparam> | setint <key> <value> |
 //   initdui <id> <value> | sethandler | sleep <ms>
+// and, to step several processes together through files:
+//   initsave <role> <name> <file> (the communication id into the file) | sendto <file> <id or -> <event>
+//   <wparam> <lparam> (to the id in the file) | touch <file> | await <file> | awaitlog <text> |
+//   broadcastuntil <event> <file>... <end> (a broadcast every 100 ms until every file exists)
 
 #include <unistd.h>
 
@@ -12,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +28,26 @@
 namespace {
 
 constexpr unsigned kLifetimeLimitSeconds = 60;
+constexpr int kPollMs = 50;
+constexpr int kPollLimit = 800;  // 40 s
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+template <typename Ready>
+bool PollUntil(Ready ready) {
+  for (int i = 0; i < kPollLimit; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  return false;
+}
 
 int HostCallbackA(_VPPInstance* instance, int value, void*) {
   return 1000 + value + (instance != nullptr ? 10000 : 0);
@@ -57,6 +83,44 @@ int main(int argc, char** argv) {
       results[0] = VPPlugin_ServiceInit(role, name, &ids[0]);
       other.join();
       std::printf("initrace %d %d %d\n", results[0] && results[1], ids[0] == -7 ? 1 : 0, ids[1] == -7 ? 1 : 0);
+    } else if (command == "initsave") {
+      int role = std::atoi(next());
+      std::u16string name = winport::Utf8ToUtf16(next());
+      std::string path = next();
+      int id = -7;
+      bool result = VPPlugin_ServiceInit(role, name, &id);
+      std::ofstream(path + ".part") << id;
+      std::rename((path + ".part").c_str(), path.c_str());
+      std::printf("initsave %d %s\n", result, id > 0 ? "id" : "noid");
+    } else if (command == "sendto") {
+      int target = std::atoi(ReadFile(next()).c_str());
+      const char* id = next();
+      int event = std::atoi(next());
+      unsigned wparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
+      unsigned lparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
+      std::printf("sendto %d\n", VPPlugin_SendMessage(target, std::strcmp(id, "-") == 0 ? nullptr : id, event,
+                                                      wparam, lparam));
+    } else if (command == "touch") {
+      std::ofstream(next()) << "1";
+    } else if (command == "await") {
+      std::string path = next();
+      std::printf("await %d\n", PollUntil([&] { return FileExists(path); }));
+    } else if (command == "awaitlog") {
+      std::string text = next();
+      const char* log = std::getenv("MODHOST_TEST_PLUGIN_LOG");
+      std::printf("awaitlog %d\n", PollUntil([&] { return log && ReadFile(log).find(text) != std::string::npos; }));
+    } else if (command == "broadcastuntil") {
+      int event = std::atoi(next());
+      std::vector<std::string> files;
+      for (std::string file = next(); file != "end" && !file.empty(); file = next()) files.push_back(file);
+      bool all = PollUntil([&] {
+        VPPlugin_SendMessage(0, nullptr, event, 0, 0);
+        for (const std::string& file : files) {
+          if (!FileExists(file)) return false;
+        }
+        return true;
+      });
+      std::printf("broadcastuntil %d\n", all);
     } else if (command == "uninit") {
       std::printf("uninit %d\n", VPPlugin_ServiceUnInit());
     } else if (command == "startall") {
