@@ -19,10 +19,20 @@ class PluginFolder {
   // Copies libtestplugin_<kind>.so into the plug-in folder (or beside the program) as fileName.
   void addPlugin(const std::string& kind, const std::string& fileName, bool besideProgram = false);
   void writeDescriptions(const std::string& xml);
-  // Runs the copied host with the commands; its output lines. The plug-ins log into log().
+  struct RunningHost {
+    int pid { -1 };
+    int output { -1 };
+  };
+
+  // Runs the copied host with the commands; its output lines. The plug-ins log into log(logName).
   std::vector<std::string> runHost(const std::vector<std::string>& commands);
-  std::vector<std::string> log() const;
-  std::filesystem::path logPath() const { return m_home.path() / "plugin-calls.log"; }
+  RunningHost startHost(const std::vector<std::string>& commands, const std::string& logName = "plugin-calls");
+  std::vector<std::string> finishHost(RunningHost host);
+  std::vector<std::string> log(const std::string& logName = "plugin-calls") const;
+  std::filesystem::path logPath(const std::string& logName = "plugin-calls") const {
+    return m_home.path() / (logName + ".log");
+  }
+  std::filesystem::path path(const std::string& name) const { return m_home.path() / name; }
 
  private:
   ks_testing::TempHome m_home;
