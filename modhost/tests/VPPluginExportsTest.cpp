@@ -2,6 +2,8 @@
 // "plugin" folder with test plug-ins, and the test reads what the host printed and what the
 // plug-ins were called with.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -19,6 +21,13 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 namespace {
+
+// A server connects when modhost has the inter-process library; a client finds no server here.
+#ifdef MODHOST_TEST_WITH_LINKCORE
+const std::string kServerInit = "init 1 id";
+#else
+const std::string kServerInit = "init 1 -1";
+#endif
 
 class VPPluginExportsTest : public ::testing::Test {
  protected:
@@ -45,17 +54,19 @@ class VPPluginExportsTest : public ::testing::Test {
   }
 
   PluginFolder folder_;
+  // A channel name of this test alone, since tests run side by side.
+  const std::string room_ = "room-" + std::to_string(getpid());
 };
 
 }  // namespace
 
 TEST_F(VPPluginExportsTest, ServerLoadsItsPluginsAndRoutesEveryRequest) {
   WriteMixedFolder();
-  auto output = folder_.runHost({"init", "1", "room", "ids", "startall", "startone", "P2", "stopone", "p1",
+  auto output = folder_.runHost({"init", "1", room_, "ids", "startall", "startone", "P2", "stopone", "p1",
                                  "initdui", "p2", "5", "initdui", "P1", "6", "setint", "3", "4", "send", "0", "-",
                                  "65537", "1", "2", "send", "0", "P2", "9", "0", "0", "send", "30001", "p1", "1",
                                  "1", "1", "ids", "uninit"});
-  EXPECT_THAT(output, ElementsAre("init 1 -1", "ids 1 [p1,p2]", "startall 1", "startone 1", "stopone 1",
+  EXPECT_THAT(output, ElementsAre(kServerInit, "ids 1 [p1,p2]", "startall 1", "startone 1", "stopone 1",
                                   "initdui 1", "initdui 1", "setint 1", "send 1", "send 1", "send 1",
                                   "ids 1 [p1,p2]", "uninit 1"));
   EXPECT_THAT(folder_.log(),
@@ -73,7 +84,7 @@ TEST_F(VPPluginExportsTest, ServerLoadsItsPluginsAndRoutesEveryRequest) {
 
 TEST_F(VPPluginExportsTest, ClientLoadsRenderAndAllAndAnswersCallbacksAsAClient) {
   WriteMixedFolder();
-  auto output = folder_.runHost({"init", "2", "room", "ids", "startone", "r1", "sethandler", "startone", "r1",
+  auto output = folder_.runHost({"init", "2", room_, "ids", "startone", "r1", "sethandler", "startone", "r1",
                                  "send", "0", "nobody", "3", "0", "0", "send", "0", "-", "4", "5", "6", "uninit"});
   EXPECT_THAT(output, ElementsAre("init 1 -1", "ids 1 [p1,r1]", "startone 1", "sethandler 1", "startone 1",
                                   "send 1", "send 1", "uninit 1"));
@@ -86,8 +97,8 @@ TEST_F(VPPluginExportsTest, ClientLoadsRenderAndAllAndAnswersCallbacksAsAClient)
 
 TEST_F(VPPluginExportsTest, ServerHandlerPassesTheInstanceToTheFirstCallbackOnly) {
   WriteMixedFolder();
-  auto output = folder_.runHost({"init", "1", "room", "sethandler", "startone", "p2", "uninit"});
-  EXPECT_THAT(output, ElementsAre("init 1 -1", "sethandler 1", "startone 1", "uninit 1"));
+  auto output = folder_.runHost({"init", "1", room_, "sethandler", "startone", "p2", "uninit"});
+  EXPECT_THAT(output, ElementsAre(kServerInit, "sethandler 1", "startone 1", "uninit 1"));
   EXPECT_THAT(CallsOf(" start "), ElementsAre("good start p2 hostsize=24 call1=11007 call2=2008 call1null=25 pdata=null"));
 }
 
@@ -97,9 +108,9 @@ TEST_F(VPPluginExportsTest, PluginInfoIsExactInItsIdAndNeverStale) {
                             PluginElement("long", "all", "libgood.so", "f", "seventeen-chars-x") +
                             PluginElement(std::string(65, 'i'), "all", "libgood.so") +
                             PluginElement("empty", "all", "libgood.so", "") + "</r>");
-  auto output = folder_.runHost({"init", "1", "room", "info", "p1", "info", "P1", "info", "long", "info",
+  auto output = folder_.runHost({"init", "1", room_, "info", "p1", "info", "P1", "info", "long", "info",
                                  std::string(65, 'i'), "info", "empty", "info", "", "uninit"});
-  EXPECT_THAT(output, ElementsAre("init 1 -1", "info 1 id=p1 name=Display file=f1 layout=L extra=E display=1",
+  EXPECT_THAT(output, ElementsAre(kServerInit, "info 1 id=p1 name=Display file=f1 layout=L extra=E display=1",
                                   "info 0 id= name= file= layout= extra= display=0",
                                   "info 1 id=long name= file=f layout=L extra=E display=1",
                                   "info 0 id= name= file= layout= extra= display=0",
@@ -125,17 +136,17 @@ TEST_F(VPPluginExportsTest, ExportsBeforeAnyServiceRefuseOrDoNothing) {
 
 TEST_F(VPPluginExportsTest, SecondInitKeepsTheServiceAndLeavesTheIdUntouched) {
   WriteMixedFolder();
-  auto output = folder_.runHost({"init", "1", "room", "init", "2", "other", "ids", "uninit"});
-  EXPECT_THAT(output, ElementsAre("init 1 -1", "init 1 -7", "ids 1 [p1,p2]", "uninit 1"));
+  auto output = folder_.runHost({"init", "1", room_, "init", "2", room_, "ids", "uninit"});
+  EXPECT_THAT(output, ElementsAre(kServerInit, "init 1 untouched", "ids 1 [p1,p2]", "uninit 1"));
 }
 
 TEST_F(VPPluginExportsTest, ANewServiceBindsLoadedLibrariesAgainWithoutOwningThem) {
   folder_.addPlugin("good", "libgood.so");
   folder_.writeDescriptions("<r>" + PluginElement("p1", "all", "libgood.so") + PluginElement("p2", "all", "libgood.so") + "</r>");
-  auto output = folder_.runHost({"init", "1", "room", "ids", "uninit", "init", "1", "room", "ids", "uninit",
-                                 "init", "1", "room", "ids", "uninit"});
-  EXPECT_THAT(output, ElementsAre("init 1 -1", "ids 1 [p1,p2]", "uninit 1", "init 1 -1", "ids 1 [p1,p2]", "uninit 1",
-                                  "init 1 -1", "ids 1 [p1,p2]", "uninit 1"));
+  auto output = folder_.runHost({"init", "1", room_, "ids", "uninit", "init", "1", room_, "ids", "uninit",
+                                 "init", "1", room_, "ids", "uninit"});
+  EXPECT_THAT(output, ElementsAre(kServerInit, "ids 1 [p1,p2]", "uninit 1", kServerInit, "ids 1 [p1,p2]", "uninit 1",
+                                  kServerInit, "ids 1 [p1,p2]", "uninit 1"));
   EXPECT_EQ(CallsOf(" initialize").size(), 6u);  // once per description and service
   EXPECT_EQ(CallsOf(" shutdown").size(), 1u);    // only the service that loaded it
 }
@@ -145,15 +156,15 @@ TEST_F(VPPluginExportsTest, MissingOrMalformedDescriptionsLoadNothing) {
   const std::vector<std::string> files = {"", "<r>" + PluginElement("p1", "all", "libgood.so"), "<r/>"};
   for (const std::string& xml : files) {
     if (!xml.empty()) folder_.writeDescriptions(xml);
-    auto output = folder_.runHost({"init", "1", "room", "ids", "startall", "uninit"});
-    EXPECT_THAT(output, ElementsAre("init 1 -1", "ids 1 []", "startall 1", "uninit 1")) << xml;
+    auto output = folder_.runHost({"init", "1", room_, "ids", "startall", "uninit"});
+    EXPECT_THAT(output, ElementsAre(kServerInit, "ids 1 []", "startall 1", "uninit 1")) << xml;
   }
   EXPECT_TRUE(folder_.log().empty());
 }
 
 TEST_F(VPPluginExportsTest, ARoleOtherThanServerOrClientLoadsNothing) {
   WriteMixedFolder();
-  auto output = folder_.runHost({"init", "3", "room", "ids", "uninit"});
+  auto output = folder_.runHost({"init", "3", room_, "ids", "uninit"});
   EXPECT_THAT(output, ElementsAre("init 1 -1", "ids 1 []", "uninit 1"));
   EXPECT_TRUE(folder_.log().empty());
 }
@@ -180,16 +191,16 @@ TEST_F(VPPluginExportsTest, WaitedRequestsThatTimeOutReportNothingStale) {
   folder_.writeDescriptions("<r>" + PluginElement("p1", "all", "libgood.so") + "</r>");
   // The plug-in's start holds the plug-in thread past two waits of 2000 ms each.
   setenv("MODHOST_TEST_PLUGIN_START_DELAY_MS", "5000", 1);
-  auto output = folder_.runHost({"init", "1", "room", "startall", "info", "p1", "ids", "uninit"});
+  auto output = folder_.runHost({"init", "1", room_, "startall", "info", "p1", "ids", "uninit"});
   unsetenv("MODHOST_TEST_PLUGIN_START_DELAY_MS");
-  EXPECT_THAT(output, ElementsAre("init 1 -1", "startall 1", "info 0 id= name= file= layout= extra= display=0",
+  EXPECT_THAT(output, ElementsAre(kServerInit, "startall 1", "info 0 id= name= file= layout= extra= display=0",
                                   "ids 1 []", "uninit 1"));
 }
 
 TEST_F(VPPluginExportsTest, ConcurrentInitsMakeOneService) {
   WriteMixedFolder();
   for (int round = 0; round < 5; ++round) {
-    auto output = folder_.runHost({"initrace", "1", "room", "ids", "uninit"});
+    auto output = folder_.runHost({"initrace", "1", room_, "ids", "uninit"});
     // One call made the service and wrote the id; the other found it made and left its id alone.
     EXPECT_THAT(output, ElementsAre(::testing::AnyOf("initrace 1 0 1", "initrace 1 1 0"), "ids 1 [p1,p2]", "uninit 1"));
   }

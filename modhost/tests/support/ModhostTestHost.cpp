@@ -40,6 +40,9 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// Real ids differ from run to run; what matters is whether there is one.
+const char* IdKind(int id) { return id == -7 ? "untouched" : id == -1 ? "-1" : id > 0 ? "id" : "bad"; }
+
 template <typename Ready>
 bool PollUntil(Ready ready) {
   for (int i = 0; i < kPollLimit; ++i) {
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
       std::u16string name = winport::Utf8ToUtf16(next());
       int id = -7;
       bool result = VPPlugin_ServiceInit(role, name, &id);
-      std::printf("init %d %d\n", result, id);
+      std::printf("init %d %s\n", result, IdKind(id));
     } else if (command == "initrace") {
       // Two host threads start the service at once; only one service may come of it.
       int role = std::atoi(next());
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
       bool result = VPPlugin_ServiceInit(role, name, &id);
       std::ofstream(path + ".part") << id;
       std::rename((path + ".part").c_str(), path.c_str());
-      std::printf("initsave %d %s\n", result, id > 0 ? "id" : "noid");
+      std::printf("initsave %d %s\n", result, IdKind(id));
     } else if (command == "sendto") {
       int target = std::atoi(ReadFile(next()).c_str());
       const char* id = next();
