@@ -169,6 +169,17 @@ TEST_F(VPPluginExportsTest, ARoleOtherThanServerOrClientLoadsNothing) {
   EXPECT_TRUE(folder_.log().empty());
 }
 
+TEST(VPPluginFolder, APluginFolderDeeperThanTwoHundredFiftySixCharactersIsUsedWhole) {
+  std::string deep;
+  for (int level = 0; level < 8; ++level) deep += std::string(40, static_cast<char>('a' + level)) + "/";
+  PluginFolder folder(deep + "app");
+  ASSERT_GT(folder.pluginFolder().string().size(), 320u);
+  folder.addPlugin("good", "libgood.so");
+  folder.writeDescriptions("<r>" + PluginElement("p1", "render", "libgood.so") + "</r>");
+  auto output = folder.runHost({"init", "2", "deep-" + std::to_string(getpid()), "ids", "uninit"});
+  EXPECT_THAT(output, ElementsAre("init 1 -1", "ids 1 [p1]", "uninit 1"));
+}
+
 TEST(VPPluginLibrary, ExportsExactlyTheTwelveNames) {
   std::string command = "nm -D --defined-only " + (ks_testing::LibDir() / "libmodhost.so").string();
   FILE* pipe = popen(command.c_str(), "r");
@@ -206,3 +217,16 @@ TEST_F(VPPluginExportsTest, ConcurrentInitsMakeOneService) {
   }
   EXPECT_EQ(CallsOf(" entries p1").size(), 5u);  // one load per run
 }
+
+#ifdef MODHOST_TEST_WITH_LINKCORE
+TEST(VPPluginLibrary, NeedsTheInterProcessLibrary) {
+  std::string command = "readelf -d " + (ks_testing::LibDir() / "libmodhost.so").string();
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char line[512];
+  while (std::fgets(line, sizeof(line), pipe) != nullptr) text += line;
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_NE(text.find("(NEEDED)             Shared library: [liblinkcore.so]"), std::string::npos) << text;
+}
+#endif

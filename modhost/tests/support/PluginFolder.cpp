@@ -32,7 +32,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-PluginFolder::PluginFolder() : m_programFolder(m_home.path() / "app") {
+PluginFolder::PluginFolder(const std::string& programSubfolder) : m_programFolder(m_home.path() / programSubfolder) {
   std::filesystem::create_directories(pluginFolder());
   std::filesystem::copy_file(ks_testing::BinDir() / "modhost_test_host", m_programFolder / "modhost_test_host");
   m_home.setEnv("MODHOST_TEST_PLUGIN_LOG", logPath().string());

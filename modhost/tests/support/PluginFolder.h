@@ -12,7 +12,8 @@ namespace modhost_testing {
 
 class PluginFolder {
  public:
-  PluginFolder();
+  // programSubfolder: where the program copy goes inside the temporary folder.
+  explicit PluginFolder(const std::string& programSubfolder = "app");
 
   const std::filesystem::path& programFolder() const { return m_programFolder; }
   std::filesystem::path pluginFolder() const { return m_programFolder / "plugin"; }
