@@ -4,14 +4,9 @@ namespace modhost {
 
 PluginInstance::PluginInstance(const PluginEntryPoints& entries, HostFunctions* host,
                                const PluginDescription* description, void* handler)
-    : host_(host), description_(description) {
+    : entries_(entries), host_(host), description_(description) {
   entries_.size = kPluginEntryPointsSize;
-  if (entries.start) entries_.start = entries.start;
-  if (entries.stop) entries_.stop = entries.stop;
-  if (entries.initDui) entries_.initDui = entries.initDui;
-  if (entries.reservedEntry) entries_.reservedEntry = entries.reservedEntry;
-  if (entries.setIntValue) entries_.setIntValue = entries.setIntValue;
-  if (entries.onEvent) entries_.onEvent = entries.onEvent;
+  entries_.padding = 0;
   instance_.pdata = nullptr;
   instance_.ndata = handler;
 }

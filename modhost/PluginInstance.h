@@ -30,7 +30,7 @@ class PluginInstance : public base::RefCountedThreadSafe<PluginInstance> {
   friend struct base::DefaultRefCountedThreadSafeTraits<PluginInstance>;
   ~PluginInstance() = default;
 
-  PluginEntryPoints entries_ {};
+  PluginEntryPoints entries_;  // the host's copy: a NULL entry is never called
   HostFunctions* host_;
   const PluginDescription* description_;
   _VPPInstance instance_ {};

@@ -70,6 +70,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string command = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+    // The arguments after a target: plug-in id ("-" for all), event, wparam, lparam.
+    auto sendTo = [&](int target) {
+      const char* id = next();
+      int event = std::atoi(next());
+      unsigned wparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
+      unsigned lparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
+      return VPPlugin_SendMessage(target, std::strcmp(id, "-") == 0 ? nullptr : id, event, wparam, lparam);
+    };
     if (command == "init") {
       int role = std::atoi(next());
       std::u16string name = winport::Utf8ToUtf16(next());
@@ -97,12 +105,7 @@ int main(int argc, char** argv) {
       std::printf("initsave %d %s\n", result, IdKind(id));
     } else if (command == "sendto") {
       int target = std::atoi(ReadFile(next()).c_str());
-      const char* id = next();
-      int event = std::atoi(next());
-      unsigned wparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
-      unsigned lparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
-      std::printf("sendto %d\n", VPPlugin_SendMessage(target, std::strcmp(id, "-") == 0 ? nullptr : id, event,
-                                                      wparam, lparam));
+      std::printf("sendto %d\n", sendTo(target));
     } else if (command == "touch") {
       std::ofstream(next()) << "1";
     } else if (command == "await") {
@@ -152,12 +155,7 @@ int main(int argc, char** argv) {
       std::printf("ids %d [%s]\n", result, joined.c_str());
     } else if (command == "send") {
       int target = std::atoi(next());
-      const char* id = next();
-      int event = std::atoi(next());
-      unsigned wparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
-      unsigned lparam = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
-      std::printf("send %d\n", VPPlugin_SendMessage(target, std::strcmp(id, "-") == 0 ? nullptr : id, event,
-                                                    wparam, lparam));
+      std::printf("send %d\n", sendTo(target));
     } else if (command == "setint") {
       int key = std::atoi(next());
       std::printf("setint %d\n", VPPlugin_SetIntValue(key, std::atoi(next())));
