@@ -69,10 +69,10 @@ void PostToService(const base::Location& from, Method method, Args&&... args) {
 
 }  // namespace
 
-PluginFolders VPPLuginServiceWrapper::FoldersOfProgram() {
+PluginFolders VPPLuginServiceWrapper::FoldersOfProgram(const char* programLink) {
   std::error_code error;
   // Read as bytes, not through UTF-16, so that any file name the system allows survives.
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::filesystem::path program = std::filesystem::read_symlink(programLink, error);
   if (error || program.empty() || !program.has_parent_path()) {
     LOG(ERROR) << "the program's path cannot be read (" << error.message() << "); no plug-in is loaded";
     return PluginFolders();

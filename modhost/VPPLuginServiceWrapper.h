@@ -33,8 +33,8 @@ class VPPLuginServiceWrapper {
                              unsigned* replySize);
 
   // The "plugin" folder beside the running program and the program's folder; both empty (logged)
-  // when the program's path cannot be read.
-  static PluginFolders FoldersOfProgram();
+  // when the program's path cannot be read. programLink names the running program.
+  static PluginFolders FoldersOfProgram(const char* programLink = "/proc/self/exe");
 };
 
 // How long an export waits for its task on the plug-in thread.

@@ -1,17 +1,22 @@
 // The service inside the test process, with a recording stand-in for the inter-process library so
 // that what the roles send can be read back byte for byte.
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "modhost/VPPLuginServiceWrapper.h"
 #include "modhost/VPPluginService.h"
 #include "support/PluginFolder.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
+#include "vpbase/LogCapture.h"
 #include "vpcommon/VPJsonObject.h"
 
 using modhost::PluginChannel;
@@ -260,4 +265,31 @@ TEST_F(VPPluginServiceTest, BindsModulesFromThePluginFolderThenBesideTheProgramO
     EXPECT_EQ(code, c.code) << c.name;
   }
   EXPECT_EQ(service_->moduleTable().size(), 2u);
+}
+
+TEST_F(VPPluginServiceTest, AProgramPathThatCannotBeReadLoadsNothingFromTheWorkingFolder) {
+  logging::LogCapture capture;
+  std::string missing = (folder_.programFolder() / "no-such-link").string();
+  modhost::PluginFolders folders = modhost::VPPLuginServiceWrapper::FoldersOfProgram(missing.c_str());
+  EXPECT_TRUE(folders.pluginFolder.empty());
+  EXPECT_TRUE(folders.programFolder.empty());
+  EXPECT_EQ(capture.Count("the program's path cannot be read", logging::LOG_ERROR), 1);
+
+  // A description file in the working folder must not stand in for the plug-in folder.
+  folder_.addPlugin("good", "a.so");
+  folder_.writeDescriptions("<r>" + PluginElement("p1", "all", "a.so") + "</r>");
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.pluginFolder());
+  service_ = base::MakeRefCounted<VPPluginService>(modhost::kServerRole, folders, channel_);
+  service_->SetUpConnection(u"room");
+  int code = LoadAll();
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(code, modhost::kDescriptionsUnreadable);
+}
+
+TEST_F(VPPluginServiceTest, TheProgramsFoldersAreThePluginFolderBesideItAndItsOwn) {
+  modhost::PluginFolders folders = modhost::VPPLuginServiceWrapper::FoldersOfProgram();
+  std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+  EXPECT_EQ(folders.programFolder, program);
+  EXPECT_EQ(folders.pluginFolder, program + "plugin/");
 }
