@@ -3,7 +3,7 @@
 #include "addonmanager/KsAddonMemCache.h"
 #include "ksutility/KsCrypto.h"
 #include "support/HostFixture.h"
-#include "support/LoopbackHttpServer.h"
+#include "testing/LoopbackHttpServer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ class AddonDownloadTest : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    server = std::make_unique<LoopbackHttpServer>();  // needs the application object
+    server = std::make_unique<ks_testing::LoopbackHttpServer>();
     manager = std::make_unique<KsAddonManager>(nullptr, comptr<IChannel>(), nullptr);
     manager->addonDownloadStarted().connect(&host, &StartingHost::onStarted);
   }
@@ -65,15 +65,16 @@ class AddonDownloadTest : public HostFixture {
 
   StartingHost host;
   std::unique_ptr<KsAddonManager> manager;
-  std::unique_ptr<LoopbackHttpServer> server;
+  std::unique_ptr<ks_testing::LoopbackHttpServer> server;
+  QString url(const char* path) const { return QString::fromStdString(server->baseUrl()) + path; }
 };
 
 TEST_F(AddonDownloadTest, CompletedDownloadInstallsThePackageAndLoadsAgain) {
   const QByteArray archive = downloadArchive(50001);
-  server->serve(QStringLiteral("/50001/v2"), archive);
+  server->serveFile("/50001/v2", archive.toStdString());
   addToCatalogue(50001, 2);
   const QString md5 = md5Of(archive);
-  manager->downloadAddon(50001, 2, server->url(QStringLiteral("/50001/v2")), md5, QStringLiteral("a"), false);
+  manager->downloadAddon(50001, 2, url("/50001/v2"), md5, QStringLiteral("a"), false);
   ASSERT_TRUE(downloadEnded(50001, 2));
   EXPECT_TRUE(host.errors.isEmpty());
   EXPECT_EQ(manager->recordedLoaderCalls(), QStringList {QStringLiteral("_loadAddon 50001")});
@@ -88,9 +89,9 @@ TEST_F(AddonDownloadTest, CompletedDownloadInstallsThePackageAndLoadsAgain) {
 
 TEST_F(AddonDownloadTest, WrongDigestGivesTheErrorAndNoMarkFile) {
   const QByteArray archive = downloadArchive(50002);
-  server->serve(QStringLiteral("/p"), archive);
+  server->serveFile("/p", archive.toStdString());
   const QString wrong = md5Of(archive + "x");
-  manager->downloadAddon(50002, 1, server->url(QStringLiteral("/p")), wrong, QStringLiteral("a"), false);
+  manager->downloadAddon(50002, 1, url("/p"), wrong, QStringLiteral("a"), false);
   ASSERT_TRUE(downloadEnded(50002, 1));
   EXPECT_EQ(host.errors, QList<int> {UPDATE_TASK_ERROR_CHECK});
   EXPECT_FALSE(manager->isMarkFileExist(50002, 1, wrong));
@@ -106,9 +107,9 @@ TEST_F(AddonDownloadTest, TraversalArchiveWritesNothingOutsideItsFolder) {
     QDir().mkpath(KsAddonHelper::addonsRoot() + QStringLiteral("50003"));
     const QStringList before = treeOf(QString::fromStdString(home.path().string()));
     const QByteArray archive = downloadArchive(50003, {qMakePair(evil, QByteArray("out"))});
-    server->serve(QStringLiteral("/evil"), archive);
+    server->serveFile("/evil", archive.toStdString());
     host.errors.clear();
-    manager->downloadAddon(50003, 1, server->url(QStringLiteral("/evil")), md5Of(archive), QStringLiteral("a"), false);
+    manager->downloadAddon(50003, 1, url("/evil"), md5Of(archive), QStringLiteral("a"), false);
     ASSERT_TRUE(downloadEnded(50003, 1));
     EXPECT_EQ(host.errors, QList<int> {UPDATE_TASK_ERROR_INSTALL});
     EXPECT_EQ(treeOf(QString::fromStdString(home.path().string())), before);
@@ -130,7 +131,8 @@ TEST_F(AddonDownloadTest, OnlyHttpAndHttpsAreFetched) {
 }
 
 TEST_F(AddonDownloadTest, MissingFileOnTheServerIsANetworkError) {
-  manager->downloadAddon(50005, 1, server->url(QStringLiteral("/absent")), QStringLiteral("0123456789abcdef0123456789abcdef"),
+  server->serveFile("/present", "x");  // the server now answers 404 for every other path
+  manager->downloadAddon(50005, 1, url("/absent"), QStringLiteral("0123456789abcdef0123456789abcdef"),
                          QStringLiteral("a"), false);
   ASSERT_TRUE(downloadEnded(50005, 1));
   EXPECT_EQ(host.errors, QList<int> {UPDATE_TASK_ERROR_NETWORK});

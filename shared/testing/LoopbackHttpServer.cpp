@@ -155,6 +155,11 @@ void LoopbackHttpServer::reapFinishedWorkers() {
   }
 }
 
+void LoopbackHttpServer::serveFile(const std::string& path, std::string body) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_files[path] = std::move(body);
+}
+
 void LoopbackHttpServer::serve(int connection) {
   std::string data;
   char buffer[4096];
@@ -196,9 +201,14 @@ void LoopbackHttpServer::serve(int connection) {
     std::string body;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      m_requests.push_back(std::move(request));
       status = m_status;
       body = m_body;
+      if (!m_files.empty()) {
+        const auto file = m_files.find(request.target());
+        status = file == m_files.end() ? 404 : 200;
+        body = file == m_files.end() ? std::string() : file->second;
+      }
+      m_requests.push_back(std::move(request));
     }
     m_arrived.notify_all();
     if (status == 0) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -37,6 +38,8 @@ class LoopbackHttpServer {
 
   // Status and body of every following answer; status 0 keeps silent (the connection stays open).
   void setResponse(int status, std::string body = {});
+  // Serves `body` with status 200 at `path`. Once any path is served, other paths answer 404.
+  void serveFile(const std::string& path, std::string body);
 
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount() const;
@@ -57,6 +60,7 @@ class LoopbackHttpServer {
   std::vector<int> m_openConnections;
   int m_status { 200 };
   std::string m_body;
+  std::map<std::string, std::string> m_files;
   bool m_stopping { false };
   struct Worker {
     std::thread thread;
