@@ -1,49 +1,12 @@
 #pragma once
-// The caller's side of the wide string sink: built on the caller's stack around a string the caller
-// owns, for the length of one call. Compiled into every library that makes such wrappers.
-
-#include <string>
+// The caller's side of the wide string sink.
 
 #include "stringarg/IVPStringArgW.h"
+#include "stringarg/VPStringArgT.h"
 
 namespace vp {
 
-class VPStringArgRefW : public IVPStringArgW {
- public:
-  explicit VPStringArgRefW(std::u16string& target) : m_target(&target) {}
-
- protected:
-  ~VPStringArgRefW() = default;
-  std::u16string* m_target;  // borrowed; never freed or re-seated
-};
-
-class VPStringArgW final : public VPStringArgRefW {
- public:
-  explicit VPStringArgW(std::u16string& target) : VPStringArgRefW(target) {}
-
-  int assign(const char16_t* text, int length) override {
-    if (text == nullptr || text[0] == 0) {
-      m_target->clear();
-    } else if (length < 0) {  // -1 means the whole text; other negatives would overrun it
-      m_target->assign(text);
-    } else {
-      m_target->assign(text, static_cast<std::size_t>(length));
-    }
-    return 1;
-  }
-
-  int append(const char16_t* text, int length) override {
-    if (text == nullptr || text[0] == 0) return 0;
-    if (length < 0) {
-      m_target->append(text);
-    } else {
-      m_target->append(text, static_cast<std::size_t>(length));
-    }
-    return 1;
-  }
-
-  unsigned length() override { return static_cast<unsigned>(m_target->size()); }
-  const char16_t* c_str() override { return m_target->c_str(); }
-};
+using VPStringArgRefW = VPStringArgRefT<IVPStringArgW, char16_t>;
+using VPStringArgW = VPStringArgT<IVPStringArgW, char16_t>;
 
 }  // namespace vp

@@ -1,0 +1,341 @@
+#include "modhost/VPPluginService.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "kernel/TextConversion.h"
+#include "modhost/VPPLuginServiceWrapper.h"
+#include "modhost/VPPluginClientHandler.h"
+#include "modhost/VPPluginServerHandler.h"
+#include "stringarg/VPStringArgA.h"
+#include "vpbase/BaseThread.h"
+#include "vpbase/Bind.h"
+#include "vpbase/Logging.h"
+#include "vpcommon/VPJsonObject.h"
+
+namespace modhost {
+namespace {
+
+constexpr char kChannelNamePrefix[] = "vpplugin_server_";
+constexpr int kClientPluginListMessage = 1;
+constexpr int kServerEventMessage = 256;
+
+int HostCall1(_VPPInstance* instance, int value, void* data) {
+  if (instance == nullptr || instance->ndata == nullptr) return kCall1Unanswered;
+  return static_cast<VPPluginHandler*>(instance->ndata)->call1(instance, value, data);
+}
+
+int HostCall2(_VPPInstance* instance, int value, void* data) {
+  if (instance == nullptr || instance->ndata == nullptr) return kCall2Unanswered;
+  return static_cast<VPPluginHandler*>(instance->ndata)->call2(instance, value, data);
+}
+
+// Received bytes are not trusted to carry a terminator: the text ends at the size or the first NUL.
+bool ParseMessage(const void* data, unsigned size, vp::VPJsonObject* message) {
+  if (data == nullptr) return false;
+  const char* bytes = static_cast<const char*>(data);
+  std::string text(bytes, strnlen(bytes, size));
+  return message->jsonParse(text);
+}
+
+std::string WriteMessage(const vp::VPJsonObject& message) {
+  std::string text;
+  vp::VPStringArgA sink(text);
+  message.jsonWrite(&sink);
+  return text;
+}
+
+// Sent with its terminating NUL, as the peers expect.
+void SendText(PluginChannel& channel, int target, const std::string& text) {
+  if (text.empty()) return;
+  channel.Send(target, text.c_str(), static_cast<unsigned>(text.size() + 1));
+}
+
+// The copied id is cut nowhere: a field too small for a text stays empty.
+void CopyField(char* field, std::size_t fieldSize, const std::string& text) {
+  if (text.size() <= fieldSize) std::memcpy(field, text.data(), text.size());
+}
+
+}  // namespace
+
+VPPluginService::VPPluginService(int role, PluginFolders folders, PluginChannel& channel)
+    : role_(role),
+      instances_(base::MakeRefCounted<PluginInstanceList>()),
+      folders_(std::move(folders)),
+      loader_(folders_.pluginFolder, folders_.programFolder),
+      channel_(channel) {}
+
+VPPluginService::~VPPluginService() = default;
+
+void VPPluginService::SetUpConnection(const std::u16string& name) {
+  // The local code page is UTF-8 here.
+  std::string channelName = kChannelNamePrefix + winport::Utf16ToUtf8(name);
+  int mode = 0;
+  if (role_ == kServerRole) {
+    handler_ = std::make_unique<VPPluginServerHandler>();
+    mode = kServerMode;
+  } else if (role_ == kClientRole) {
+    handler_ = std::make_unique<VPPluginClientHandler>();
+    mode = kClientMode;
+  } else {
+    LOG(WARNING) << "plug-in service role " << role_ << " neither serves nor connects";
+    return;
+  }
+  connection_ = channel_.Connect(mode, channelName.c_str());
+  if (connection_ == nullptr) {
+    LOG(WARNING) << "plug-in service could not connect to " << channelName;
+  } else {
+    channel_.AddListener(connection_,
+                         role_ == kServerRole ? &VPPLuginServiceWrapper::ServerListener
+                                              : &VPPLuginServiceWrapper::ClientListener,
+                         nullptr);
+  }
+  hostFunctions_.size = kHostFunctionsSize;
+  hostFunctions_.call1 = &HostCall1;
+  hostFunctions_.call2 = &HostCall2;
+  connectionReady_ = true;
+}
+
+int VPPluginService::CommunicationID() {
+  return connection_ != nullptr ? channel_.GetCommunicationID(connection_) : -1;
+}
+
+void VPPluginService::ShutDownConnection() {
+  if (connection_ == nullptr) return;
+  channel_.ShutDown(connection_);
+  connection_ = nullptr;
+}
+
+int VPPluginService::LoadAllPlugins(const std::string& contentFilter) {
+  if (!connectionReady_) return kNotConnected;
+  if (!descriptions_.loaded()) {
+    if (folders_.pluginFolder.empty() || !descriptions_.Read(folders_.pluginFolder)) return kDescriptionsUnreadable;
+  }
+  const std::string roleBase = role_ == kServerRole ? "hall" : "render";
+  std::vector<std::string> loadedIds;
+  PluginDescriptionList* list = descriptions_.descriptions();
+  PluginDescriptionList::Iterator walk = list->Begin();
+  while (PluginDescription* description = list->Next(walk)) {
+    if (description->contentType.find(contentFilter) == std::string::npos) continue;
+    if (description->base != roleBase && description->base != "all") continue;
+    PluginModuleEntries entries;
+    if (LoadPluginModule(description->moduleFile, &entries) != kModuleBound) continue;
+    PluginEntryPoints table {};
+    int result = entries.getEntryPoints(description->uuid.c_str(), &table);
+    if (result != 0) {
+      LOG(WARNING) << "plug-in " << description->uuid << " refused its entry points (" << result << ")";
+      continue;
+    }
+    base::scoped_refptr<PluginInstance> instance =
+        base::MakeRefCounted<PluginInstance>(table, &hostFunctions_, description, handler_.get());
+    if (!instances_->Add(instance.get())) LOG(WARNING) << "plug-in " << description->uuid << " is loaded already";
+    loadedIds.push_back(description->uuid);
+  }
+  list->End(walk);
+  if (role_ == kClientRole && !loadedIds.empty()) AnnounceLoadedPlugins(loadedIds);
+  return kPluginsLoaded;
+}
+
+int VPPluginService::LoadPluginModule(const std::string& moduleName, PluginModuleEntries* bound) {
+  std::string path = loader_.ResolvePath(moduleName);
+  if (path.empty()) {
+    LOG(WARNING) << "plug-in library " << moduleName << " is not in the plug-in or program folder";
+    return kModuleNotLoaded;
+  }
+  PluginModuleEntries entries;
+  if (void* loaded = PluginModuleLoader::LoadedHandle(path)) {
+    auto found = modules_.find(moduleName);
+    if (found != modules_.end()) {
+      entries = found->second;
+    } else {
+      int result = PluginModuleLoader::ResolvePluginEntries(loaded, &entries);
+      if (result != kModuleBound) return result;
+    }
+  } else {
+    void* library = PluginModuleLoader::Load(path);
+    if (library == nullptr) return kModuleNotLoaded;
+    int result = PluginModuleLoader::ResolvePluginEntries(library, &entries);
+    if (result != kModuleBound) {
+      LOG(WARNING) << "plug-in library " << path << " lacks an entry function";
+      PluginModuleLoader::Free(library);
+      return result;
+    }
+    modules_[moduleName] = entries;
+  }
+  entries.initialize();
+  if (bound != nullptr) *bound = entries;
+  return kModuleBound;
+}
+
+void VPPluginService::UnloadAllPlugins() {
+  for (auto& module : modules_) module.second.shutdown();
+  modules_.clear();
+  instances_->Clear();
+}
+
+template <typename Action>
+void VPPluginService::ForEachInstance(Action action) {
+  PluginInstanceList::Iterator walk = instances_->Begin();
+  while (PluginInstance* instance = instances_->Next(walk)) action(instance);
+  instances_->End(walk);
+}
+
+base::scoped_refptr<PluginInstance> VPPluginService::FindInstance(const std::string& id, bool ignoreCase) {
+  base::scoped_refptr<PluginInstance> found;
+  PluginInstanceList::Iterator walk = instances_->Begin();
+  while (PluginInstance* instance = instances_->Next(walk)) {
+    bool same = ignoreCase ? strcasecmp(instance->id().c_str(), id.c_str()) == 0 : instance->id() == id;
+    if (same) {
+      found = instance;
+      break;
+    }
+  }
+  instances_->End(walk);
+  return found;
+}
+
+void VPPluginService::StartAllPlugins() {
+  ForEachInstance([](PluginInstance* instance) { instance->Start(); });
+}
+
+void VPPluginService::StartOnePlugin(const std::string& id) {
+  if (auto instance = FindInstance(id, true)) instance->Start();
+}
+
+void VPPluginService::StopAllPlugins() {
+  ForEachInstance([](PluginInstance* instance) { instance->Stop(); });
+}
+
+void VPPluginService::StopOnePlugin(const std::string& id) {
+  if (auto instance = FindInstance(id, true)) instance->Stop();
+}
+
+void VPPluginService::InitDuiInfo(const std::string& id, int value) {
+  if (auto instance = FindInstance(id, true)) instance->InitDui(value);
+}
+
+void VPPluginService::SetIntValueToPlugins(int key, int value) {
+  ForEachInstance([key, value](PluginInstance* instance) { instance->SetIntValue(key, value); });
+}
+
+void VPPluginService::GetPluginInfoFromId(const std::string& id, _VPPluginInfo* info) {
+  std::memset(info, 0, sizeof(*info));
+  auto instance = FindInstance(id, false);
+  if (!instance || id.size() > sizeof(info->id)) return;
+  const PluginDescription& description = instance->description();
+  CopyField(info->id, sizeof(info->id), id);
+  CopyField(info->name, sizeof(info->name), description.displayName);
+  CopyField(info->file, sizeof(info->file), description.displayFile);
+  CopyField(info->layout, sizeof(info->layout), description.displayLayout);
+  CopyField(info->extra, sizeof(info->extra), description.displayExtra);
+  info->hasDisplay = description.hasDisplay;
+}
+
+void VPPluginService::GetAllPluginIds(std::vector<std::string>* ids) {
+  ids->clear();
+  ForEachInstance([ids](PluginInstance* instance) { ids->push_back(instance->id()); });
+}
+
+void VPPluginService::SetPluginHostHandler(PluginHostCallback a, PluginHostCallback b) {
+  if (handler_) handler_->SetCallbacks(a, b);
+}
+
+void VPPluginService::AddRemotePlugin(int clientId, const std::vector<std::string>& ids) {
+  if (ids.empty()) return;
+  std::vector<std::string>& announced = remotePlugins_[clientId];
+  std::set<std::string>& seen = remotePluginSets_[clientId];
+  for (const std::string& id : ids) {
+    if (id.size() > kMaxRemotePluginIdLength) {
+      LOG(WARNING) << "client " << clientId << " announced a plug-in id of " << id.size() << " bytes; dropped";
+      continue;
+    }
+    if (seen.count(id) != 0) continue;
+    if (seen.size() >= kMaxRemotePluginIds) {
+      LOG(WARNING) << "client " << clientId << " announced more than " << kMaxRemotePluginIds
+                   << " plug-ins; dropped " << id;
+      continue;
+    }
+    seen.insert(id);
+    announced.push_back(id);
+  }
+}
+
+void VPPluginService::SendMessageToPlugin(int target, const std::string& pluginId, int eventId, unsigned wparam,
+                                          unsigned lparam) {
+  vp::VPJsonObject message;
+  message.setInt("plugin_server_msg_id", kServerEventMessage);
+  message.setUInt("plugin_event_id", static_cast<unsigned>(eventId));
+  message.setString("plugin_id", pluginId);
+  message.setUInt("plugin_event_wparam", wparam);
+  message.setUInt("plugin_event_lparam", lparam);
+  const std::string text = WriteMessage(message);
+
+  if (target != 0) {
+    if (role_ == kServerRole) SendText(channel_, target, text);
+    return;
+  }
+  if (pluginId.empty()) {
+    ForEachInstance([&](PluginInstance* instance) { instance->OnEvent(eventId, wparam, lparam); });
+  } else if (auto instance = FindInstance(pluginId, true)) {
+    instance->OnEvent(eventId, wparam, lparam);
+  }
+  if (role_ != kServerRole) return;
+  for (const auto& client : remotePlugins_) SendText(channel_, client.first, text);
+}
+
+void VPPluginService::AnnounceLoadedPlugins(const std::vector<std::string>& ids) {
+  vp::VPJsonObject message;
+  message.setInt("plugin_client_msg_id", kClientPluginListMessage);
+  message.setStringArray("plugin_client_pluginlist", ids);
+  SendText(channel_, kServerCommunicationID, WriteMessage(message));
+}
+
+void VPPluginService::OnClientMessage(int source, const void* data, unsigned size) {
+  vp::VPJsonObject message;
+  int messageId = 0;
+  if (!ParseMessage(data, size, &message) || !message.root().get("plugin_client_msg_id").asInt(&messageId) ||
+      messageId != kClientPluginListMessage) {
+    return;
+  }
+  std::vector<std::string> ids;
+  vp::VPJsonHandle list = message.root().get("plugin_client_pluginlist");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::string id;
+    if (list.at(i).asString(&id)) ids.push_back(std::move(id));
+  }
+  base::BaseThread::PostTask(base::BaseThread::PLUGIN_SERVICE_THREAD,
+                             FROM_HERE_WITH_FUNCTION("VPPLuginServiceWrapper::AddRemotePlugin"),
+                             base::Bind(&VPPluginService::AddRemotePlugin, base::scoped_refptr<VPPluginService>(this),
+                                        source, std::move(ids)));
+}
+
+void VPPluginService::OnServerMessage(const void* data, unsigned size) {
+  vp::VPJsonObject message;
+  int messageId = 0;
+  if (!ParseMessage(data, size, &message) || !message.root().get("plugin_server_msg_id").asInt(&messageId) ||
+      messageId != kServerEventMessage) {
+    return;
+  }
+  int eventId = 0;
+  unsigned wparam = 0;
+  unsigned lparam = 0;
+  std::string pluginId;
+  unsigned eventIdBits = 0;
+  if (!message.root().get("plugin_event_id").asInt(&eventId) &&
+      message.root().get("plugin_event_id").asUInt(&eventIdBits)) {
+    eventId = static_cast<int>(eventIdBits);
+  }
+  message.root().get("plugin_event_wparam").asUInt(&wparam);
+  message.root().get("plugin_event_lparam").asUInt(&lparam);
+  message.root().get("plugin_id").asString(&pluginId);
+  base::BaseThread::PostTask(base::BaseThread::PLUGIN_SERVICE_THREAD,
+                             FROM_HERE_WITH_FUNCTION("VPPLuginServiceWrapper::SendMessageToPlugin"),
+                             base::Bind(&VPPluginService::SendMessageToPlugin,
+                                        base::scoped_refptr<VPPluginService>(this), 0, pluginId, eventId, wparam,
+                                        lparam));
+}
+
+}  // namespace modhost

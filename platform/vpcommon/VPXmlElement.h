@@ -1,0 +1,29 @@
+#pragma once
+// One element of a loaded XML document; a light handle that is valid while its document lives.
+
+#include <string>
+
+#include <pugixml.hpp>
+
+namespace vp {
+
+class VPXmlElement {
+ public:
+  VPXmlElement() = default;
+  explicit VPXmlElement(pugi::xml_node node);
+
+  // False for the empty handle that a failed look-up returns.
+  bool isValid() const;
+  std::string name() const;
+  // The first child element of that name, or an invalid element.
+  VPXmlElement firstChildElement(const char* name) const;
+  // The next sibling element after this one with that name, or an invalid element.
+  VPXmlElement nextSiblingElement(const char* name) const;
+  // False when the attribute is absent (an empty attribute is present).
+  bool attribute(const char* name, std::string* value) const;
+
+ private:
+  pugi::xml_node m_node;
+};
+
+}  // namespace vp
