@@ -209,7 +209,11 @@ void SyncChannel::SyncContext::OnChannelError() {
 }
 
 void SyncChannel::SyncContext::OnChannelOpened() {
-  if (shutdown_event_) shutdown_watcher_.StartWatching(shutdown_event_, this);
+  {
+    // The event belongs to the channel's owner, who may have closed the channel and gone already.
+    base::AutoLock hold(shutdown_lock_);
+    if (shutdown_event_) shutdown_watcher_.StartWatching(shutdown_event_, this);
+  }
   Context::OnChannelOpened();
 }
 
@@ -224,6 +228,10 @@ void SyncChannel::SyncContext::ClearListener() {
   CancelAllSends();
   if (!detached_) received_sync_msgs_->DetachContext(this);
   detached_ = true;
+  {
+    base::AutoLock hold(shutdown_lock_);
+    shutdown_event_ = nullptr;
+  }
   Context::ClearListener();
 }
 
@@ -248,7 +256,7 @@ bool SyncChannel::SendWithTimeout(Message* message, std::int32_t timeout_ms) {
 
   // A handler run while waiting may destroy this channel; the context must outlive the wait.
   base::scoped_refptr<SyncContext> context(sync_context());
-  if (context->shutdown_event() && context->shutdown_event()->IsSignaled()) {
+  if (context->closed() || (context->shutdown_event() && context->shutdown_event()->IsSignaled())) {
     delete message;
     return false;
   }

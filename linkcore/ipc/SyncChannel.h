@@ -44,6 +44,7 @@ class SyncChannel : public ChannelProxy, public base::WaitableEventWatcher::Dele
     bool Pop();
     base::WaitableEvent* TopDoneEvent();
     base::WaitableEvent* shutdown_event() const { return shutdown_event_; }
+    bool closed() const { return detached_; }
     ReceivedSyncMsgQueue* received_sync_msgs() const { return received_sync_msgs_.get(); }
 
     // I/O thread.
@@ -69,7 +70,8 @@ class SyncChannel : public ChannelProxy, public base::WaitableEventWatcher::Dele
     std::deque<Pending> pending_sends_;  // under pending_lock_; the innermost send at the back
     base::scoped_refptr<ReceivedSyncMsgQueue> received_sync_msgs_;
     std::list<std::unique_ptr<Message>> replies_;  // I/O thread: replies for sends further out
-    base::WaitableEvent* shutdown_event_;
+    base::Lock shutdown_lock_;
+    base::WaitableEvent* shutdown_event_;          // under shutdown_lock_ off the listener thread; null once closed
     base::WaitableEventWatcher shutdown_watcher_;  // I/O thread
     bool detached_ = false;                        // listener thread
   };

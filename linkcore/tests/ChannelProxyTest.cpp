@@ -14,6 +14,7 @@
 #include "testing/TempHome.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
+#include "vpbase/WaitableEvent.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ class ChannelProxyTest : public ::testing::Test {
   std::string name = linkcore_testing::UniqueName("proxy");
   std::string connected_event = "listener connected " + std::to_string(getpid());
   EventLog log;
+  EventLog second_log;  // outlives the filters, which hear their closing on the I/O thread
   RecordingListener listener { &log };
   std::unique_ptr<IPC::ChannelProxy> proxy;
   linkcore_testing::ChannelHarness client;
@@ -153,17 +155,22 @@ TEST_F(ChannelProxyTest, ClosingTwiceClosesOnceAndRemovingAStrangerDoesNothing) 
 
 TEST_F(ChannelProxyTest, FiltersAddedAtOnceHearThatThePipeCouldNotBeCreated) {
   std::unique_ptr<IPC::ChannelProxy> second;
-  EventLog second_log;
   RecordingListener second_listener { &second_log };
+  // The I/O thread waits until the filter has been added, as it would be on a busy I/O thread.
+  base::WaitableEvent added(true, false);
+  BaseThread::PostTask(BaseThread::IPC_IO_THREAD, FROM_HERE,
+                       base::Bind([](base::WaitableEvent* event) { event->Wait(); }, &added));
   OnControlThread([&] {
     second = std::make_unique<IPC::ChannelProxy>(name, IPC::Channel::kServerMode, &second_listener,
                                                  BaseThread::GetMessageLoopProxyForThread(BaseThread::IPC_IO_THREAD));
     EXPECT_FALSE(second->pipe_created());
     second->AddFilter(new RecordingFilter(&second_log, "f", {}));
   });
+  added.Signal();
   EXPECT_TRUE(second_log.WaitFor("f error"));
   EXPECT_TRUE(second_log.WaitFor("listener error"));
   OnControlThread([&] { second.reset(); });
+  EXPECT_TRUE(second_log.WaitFor("f detached"));
 }
 
 }  // namespace
