@@ -92,6 +92,7 @@ class ChannelProxyTest : public ::testing::Test {
   std::string connected_event = "listener connected " + std::to_string(getpid());
   EventLog log;
   EventLog second_log;  // outlives the filters, which hear their closing on the I/O thread
+  base::WaitableEvent added { true, false };  // outlives the I/O thread's wait on it
   RecordingListener listener { &log };
   std::unique_ptr<IPC::ChannelProxy> proxy;
   linkcore_testing::ChannelHarness client;
@@ -157,7 +158,6 @@ TEST_F(ChannelProxyTest, FiltersAddedAtOnceHearThatThePipeCouldNotBeCreated) {
   std::unique_ptr<IPC::ChannelProxy> second;
   RecordingListener second_listener { &second_log };
   // The I/O thread waits until the filter has been added, as it would be on a busy I/O thread.
-  base::WaitableEvent added(true, false);
   BaseThread::PostTask(BaseThread::IPC_IO_THREAD, FROM_HERE,
                        base::Bind([](base::WaitableEvent* event) { event->Wait(); }, &added));
   OnControlThread([&] {
