@@ -13,7 +13,8 @@ elseif(KS_TSAN)
 endif()
 
 if(KS_SANITIZER_FLAGS)
-  add_compile_options(${KS_SANITIZER_FLAGS})
+  # Sanitizer builds hunt faults, not speed: -O1 keeps them quick to build and still fast to run.
+  add_compile_options(${KS_SANITIZER_FLAGS} -O1)
   add_link_options(${KS_SANITIZER_FLAGS})
 endif()
 

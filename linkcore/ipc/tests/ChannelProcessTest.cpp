@@ -429,9 +429,10 @@ class OtherUserTest : public ChannelProcessTest {
 TEST_F(OtherUserTest, ServerRefusesAClientOfAnotherUser) {
   std::string name = UniqueName("foreign-client");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess peer(kPeer, { "client", name }, kNobody);
-  // The peer, for its part, refuses a server that is not its own user.
-  EXPECT_TRUE(peer.WaitForLine("connect-failed", kWaitMs));
+  // A raw peer stays connected, so the server always gets to look at it (a channel peer would refuse
+  // this server first and might be gone before the server's check).
+  PeerProcess peer(kPeer, { "raw", PipePath(name), "idle" }, kNobody);
+  ASSERT_EQ(peer.WaitForLine("open ", kWaitMs).value_or(""), "open 0");
   ASSERT_TRUE(channel.WaitForError(kWaitMs));
   EXPECT_EQ(channel.connected_count(), 0);
   EXPECT_EQ(log.Count("its peer runs as user 65534", logging::LOG_WARNING), 1);

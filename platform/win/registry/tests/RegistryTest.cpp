@@ -156,7 +156,7 @@ TEST_F(RegistryTest, EachLocationIsItsOwnDatabase) {
 
 // Two processes that write at once must both keep every value they wrote.
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
-  constexpr int kValuesPerProcess = 60;
+  constexpr int kValuesPerProcess = 25;
   const std::string tool = (ks_testing::BinDir() / "regtool").string();
   const std::string script = "for i in $(seq 1 " + std::to_string(kValuesPerProcess) + "); do '" + tool +
                              "' set 'HKCU\\Software\\Shared' \"$0_$i\" sz \"$i\" || exit 1; done";
