@@ -154,9 +154,19 @@ TEST_F(ServerChannelHostTest, MalformedFramesOnTheListeningPipeDoNotStopTheServe
   bare_request.set_sync();
   for (const std::string& bytes : { oversized, hello() + linkcore_testing::ToHex(routing.data(), routing.size()),
                                     hello() + linkcore_testing::ToHex(bare_request.data(), bare_request.size()) }) {
-    linkcore_testing::PeerProcess raw("linkcore_channel_peer", { "raw", "\\\\.\\pipe\\vpipc." + name, bytes });
-    // The server ends each of these connections, by error or by the hold limit.
-    EXPECT_TRUE(raw.WaitForLine("closed", 20000));
+    // The pipe is briefly missing while the server re-creates it after the previous connection.
+    bool served = false;
+    for (int attempt = 0; attempt < 40 && !served; ++attempt) {
+      linkcore_testing::PeerProcess raw("linkcore_channel_peer", { "raw", "\\\\.\\pipe\\vpipc." + name, bytes });
+      if (raw.WaitForLine("open ", 20000) != "open 0") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      // The server ends each of these connections, by error or by the hold limit.
+      EXPECT_TRUE(raw.WaitForLine("closed", 20000));
+      served = true;
+    }
+    EXPECT_TRUE(served);
   }
   ServicePeerProcess client;
   std::optional<int> id;
