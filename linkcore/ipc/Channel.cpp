@@ -18,6 +18,8 @@ bool Channel::Connect() { return channel_impl_->Connect(); }
 
 void Channel::Close() { channel_impl_->Close(); }
 
+bool Channel::IsOpen() const { return channel_impl_->IsOpen(); }
+
 bool Channel::Send(Message* message) { return channel_impl_->Send(message); }
 
 std::int32_t Channel::PeerPid() const { return channel_impl_->PeerPid(); }

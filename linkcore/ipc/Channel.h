@@ -42,6 +42,8 @@ class Channel : public Message::Sender {
   // False when the pipe could not be created or opened, or its peer was refused.
   bool Connect();
   void Close();
+  // False when the pipe was not created or opened, or has been closed since.
+  bool IsOpen() const;
   bool Send(Message* message) override;
   // The process id the peer's hello carried; 0 before.
   std::int32_t PeerPid() const;

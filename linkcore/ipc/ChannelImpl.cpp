@@ -109,6 +109,7 @@ bool Channel::ChannelImpl::OpenPipe(const std::string& channel_id, Mode mode) {
     pipe_ = INVALID_HANDLE_VALUE;
     return false;
   }
+  queued_bytes_ += hello->size();
   output_queue_.push(std::move(hello));
   return true;
 }
@@ -220,6 +221,7 @@ bool Channel::ChannelImpl::WriteNext(IOContext* context, DWORD bytes_written) {
       LOG(ERROR) << "pipe error: " << GetLastError();
       return false;
     }
+    queued_bytes_ -= output_queue_.front()->size();
     output_queue_.pop();
   }
   if (output_queue_.empty()) return true;
@@ -238,7 +240,15 @@ bool Channel::ChannelImpl::WriteNext(IOContext* context, DWORD bytes_written) {
 }
 
 bool Channel::ChannelImpl::Send(Message* message) {
-  output_queue_.push(std::unique_ptr<Message>(message));
+  std::unique_ptr<Message> owned(message);
+  if (pipe_ == INVALID_HANDLE_VALUE) return false;
+  if (queued_bytes_ + owned->size() > kMaxQueuedBytes) {
+    LOG(ERROR) << "pipe \"" << pipe_name_ << "\" has " << queued_bytes_ << " bytes waiting; closing it";
+    Close();
+    return false;
+  }
+  queued_bytes_ += owned->size();
+  output_queue_.push(std::move(owned));
   if (waiting_connect_ || output_state_.is_pending) return true;
   if (WriteNext(nullptr, 0)) return true;
   // Closed before the caller reports the failure, so that the pipe's name is free by then.
@@ -292,6 +302,7 @@ void Channel::ChannelImpl::Close() {
     base::MessageLoopForIO::current()->WaitForIOCompletion(INFINITE, this);
   }
   while (!output_queue_.empty()) output_queue_.pop();
+  queued_bytes_ = 0;
 }
 
 }  // namespace IPC

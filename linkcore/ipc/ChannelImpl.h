@@ -23,6 +23,10 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
  public:
   using IOContext = base::MessagePumpForIO::IOContext;
 
+  // A peer that stops reading must not make this process hold its messages without limit: twice
+  // the largest message may wait, then the channel is closed.
+  static constexpr std::uint64_t kMaxQueuedBytes = 2 * Channel::kMaxMessageSize;
+
   ChannelImpl(const std::string& channel_id, Mode mode, Listener* listener);
   ~ChannelImpl() override;
 
@@ -30,6 +34,7 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   void Close();
   bool Send(Message* message);
   std::int32_t PeerPid() const { return peer_pid_; }
+  bool IsOpen() const { return pipe_ != INVALID_HANDLE_VALUE; }
 
   void OnIoCompletion(IOContext* context, DWORD bytes_transferred, DWORD error) override;
 
@@ -65,6 +70,7 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   bool server_ = false;
   std::int32_t peer_pid_ = 0;
   std::queue<std::unique_ptr<Message>> output_queue_;
+  std::uint64_t queued_bytes_ = 0;  // of the messages in output_queue_
   bool waiting_connect_;
   bool validate_client_ = false;
   std::int32_t client_secret_ = 0;

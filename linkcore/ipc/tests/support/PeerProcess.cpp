@@ -24,17 +24,28 @@ PeerProcess::PeerProcess(const std::string& program, const std::vector<std::stri
   argv.push_back(nullptr);
 
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  int input_fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0 || pipe2(input_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     dup2(fds[1], STDOUT_FILENO);
+    dup2(input_fds[0], STDIN_FILENO);
     if (run_as_uid && (setgid(*run_as_uid) != 0 || setuid(*run_as_uid) != 0)) _exit(126);
     execv(path.c_str(), argv.data());
     _exit(127);
   }
   close(fds[1]);
+  close(input_fds[0]);
   output_fd_ = fds[0];
+  input_fd_ = input_fds[1];
+}
+
+bool PeerProcess::WriteLine(const std::string& line) {
+  std::string text = line + "\n";
+  // A child that is gone must fail the write, not end the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+  return write(input_fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 PeerProcess::~PeerProcess() {
@@ -43,6 +54,7 @@ PeerProcess::~PeerProcess() {
     Wait(10000);
   }
   if (output_fd_ >= 0) close(output_fd_);
+  if (input_fd_ >= 0) close(input_fd_);
 }
 
 std::optional<std::string> PeerProcess::WaitForLine(const std::string& prefix, int timeout_ms) {

@@ -1,5 +1,6 @@
 #pragma once
-// A helper program started as a real child process, its standard output read line by line.
+// A helper program started as a real child process, its standard output read line by line and its
+// standard input written line by line.
 // Every wait is bounded; the child is killed and reaped when the object goes.
 
 #include <sys/types.h>
@@ -23,6 +24,8 @@ class PeerProcess {
   // The next line that starts with the prefix (earlier lines are skipped); nullopt on time-out or
   // end of output.
   std::optional<std::string> WaitForLine(const std::string& prefix, int timeout_ms);
+  // Writes the line and a newline to the child's standard input.
+  bool WriteLine(const std::string& line);
   void Kill();
   // The exit status (as waitpid gives it), or nullopt when the child did not end in time.
   std::optional<int> Wait(int timeout_ms);
@@ -30,6 +33,7 @@ class PeerProcess {
  private:
   pid_t pid_ = -1;
   int output_fd_ = -1;
+  int input_fd_ = -1;
   std::string buffered_;
   bool reaped_ = false;
 };

@@ -1,0 +1,50 @@
+#pragma once
+// One server end: the listening channel or a worker channel handed to one client. Messages sent
+// before the channel is connected wait in order; once the pipe has failed or been closed, sends fail.
+//
+// Threads: made, connected, used and closed on the control thread (thread 0), which is also its
+// listener thread.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "channel/ChannelBase.h"
+#include "ipc/ChannelProxy.h"
+#include "vpbase/Callback.h"
+
+class ServerChannel : public ChannelBase {
+ public:
+  ServerChannel();
+
+  void OnChannelConnected(std::int32_t peer_pid) override;
+  void OnChannelError() override;
+  // Always true. An empty name makes a fresh channel id that carries a secret.
+  bool Connect(const std::string& name) override;
+  bool Close() override;
+  std::string GetName() override { return name_; }
+  int GetId() override { return id_; }
+  bool Send(IPC::Message* message) override;
+  void AddFilter(IPC::ChannelProxy::MessageFilter* filter) override;
+  void RemoveFilter(IPC::ChannelProxy::MessageFilter* filter) override;
+
+  // False when the last Connect could not create the pipe (its name is taken).
+  bool pipe_created() const { return proxy_ && proxy_->pipe_created(); }
+  // True once a client's hello has been accepted.
+  bool peer_connected() const { return peer_connected_; }
+  // Runs (on thread 0) when the channel reports an error.
+  void set_error_callback(base::Closure callback) { error_callback_ = std::move(callback); }
+
+ private:
+  ~ServerChannel() override;
+
+  std::unique_ptr<IPC::ChannelProxy> proxy_;
+  std::deque<std::unique_ptr<IPC::Message>> queued_;  // sent before the proxy existed
+  std::string name_;
+  const int id_;
+  bool connected_ = false;
+  bool peer_connected_ = false;
+  bool failed_ = false;
+  base::Closure error_callback_;
+};

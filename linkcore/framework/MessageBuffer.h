@@ -1,0 +1,23 @@
+#pragma once
+// The bytes of one message, copied once and shared by every service and task that carries them.
+
+#include <cstddef>
+#include <vector>
+
+#include "vpbase/RefCountedThreadSafe.h"
+
+class MessageBuffer : public base::RefCountedThreadSafe<MessageBuffer> {
+ public:
+  MessageBuffer(const void* data, std::size_t size)
+      : bytes_(static_cast<const char*>(data), static_cast<const char*>(data) + (data ? size : 0)) {}
+
+  // Null when empty.
+  const char* data() const { return bytes_.empty() ? nullptr : bytes_.data(); }
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  friend struct base::DefaultRefCountedThreadSafeTraits<MessageBuffer>;
+  ~MessageBuffer() = default;
+
+  std::vector<char> bytes_;
+};

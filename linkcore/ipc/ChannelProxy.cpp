@@ -1,0 +1,178 @@
+#include "ipc/ChannelProxy.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "vpbase/Bind.h"
+#include "vpbase/Logging.h"
+
+namespace IPC {
+void ChannelProxy::MessageFilterTraits::Destruct(const MessageFilter* filter) { filter->DestroySelf(); }
+
+ChannelProxy::Context::Context(Channel::Listener* listener, base::scoped_refptr<base::MessageLoopProxy> io_loop)
+    : listener_loop_(base::MessageLoopProxy::current()), listener_(listener), io_loop_(std::move(io_loop)) {}
+
+ChannelProxy::Context::~Context() { delete channel_; }
+
+bool ChannelProxy::Context::CreateChannel(const std::string& channel_id, Channel::Mode mode) {
+  channel_id_ = channel_id;
+  channel_ = new Channel(channel_id, mode, this);
+  return channel_->IsOpen();
+}
+
+void ChannelProxy::Context::OnChannelOpened() {
+  AddRef();  // released by OnChannelClosed
+  if (!channel_ || !channel_->Connect()) {
+    // Filters added before now must hear of the failure too (a listening host reopens from there).
+    InstallPendingFilters();
+    OnChannelError();
+    return;
+  }
+  for (auto& filter : filters_) filter->OnAttached(channel_);
+}
+
+bool ChannelProxy::Context::OfferToFilters(const Message& message) {
+  for (auto& filter : filters_) {
+    if (filter->OnMessageReceived(message)) return true;
+  }
+  return false;
+}
+
+bool ChannelProxy::Context::OnMessageReceived(const Message& message) {
+  if (!OfferToFilters(message)) OnMessageReceivedNoFilter(message);
+  return true;
+}
+
+void ChannelProxy::Context::OnMessageReceivedNoFilter(const Message& message) {
+  listener_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Context::OnMessageReceivedNoFilter"),
+                           base::Bind(&Context::DeliverCopy, base::scoped_refptr<Context>(this),
+                                      base::Owned(new Message(message))));
+}
+
+void ChannelProxy::Context::OnChannelConnected(std::int32_t) {
+  InstallPendingFilters();
+  peer_pid_ = channel_ ? channel_->PeerPid() : 0;
+  for (auto& filter : filters_) filter->OnChannelConnected(peer_pid_);
+  listener_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Context::OnChannelConnected"),
+                           base::Bind(&Context::DeliverConnected, base::scoped_refptr<Context>(this)));
+}
+
+void ChannelProxy::Context::OnChannelError() {
+  for (auto& filter : filters_) filter->OnChannelError();
+  listener_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Context::OnChannelError"),
+                           base::Bind(&Context::DeliverError, base::scoped_refptr<Context>(this)));
+}
+
+void ChannelProxy::Context::OnChannelClosed() {
+  if (!channel_) return;
+  for (auto& filter : filters_) {
+    filter->OnClosing();
+    filter->OnDetached();
+  }
+  filters_.clear();
+  delete channel_;
+  channel_ = nullptr;
+  Release();  // the reference taken by OnChannelOpened; may destroy this context
+}
+
+void ChannelProxy::Context::ClearListener() { listener_ = nullptr; }
+
+void ChannelProxy::Context::SendOnIoThread(Message* message) {
+  if (!channel_) {
+    delete message;
+    OnChannelClosed();
+    return;
+  }
+  if (!channel_->Send(message)) OnChannelError();
+}
+
+void ChannelProxy::Context::AddFilter(MessageFilter* filter) {
+  base::AutoLock hold(pending_filters_lock_);
+  pending_filters_.emplace_back(filter);
+  io_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Context::AddFilter"),
+                     base::Bind(&Context::InstallPendingFilters, base::scoped_refptr<Context>(this)));
+}
+
+void ChannelProxy::Context::InstallPendingFilters() {
+  std::vector<base::scoped_refptr<MessageFilter>> installing;
+  {
+    base::AutoLock hold(pending_filters_lock_);
+    installing.swap(pending_filters_);
+  }
+  for (auto& filter : installing) {
+    filters_.push_back(filter);
+    if (channel_) filter->OnAttached(channel_);
+    if (peer_pid_ != 0) filter->OnChannelConnected(peer_pid_);
+  }
+}
+
+void ChannelProxy::Context::UninstallFilter(base::scoped_refptr<MessageFilter> filter) {
+  auto found = std::find(filters_.begin(), filters_.end(), filter);
+  if (found == filters_.end()) return;
+  (*found)->OnDetached();
+  filters_.erase(found);
+}
+
+void ChannelProxy::Context::DeliverCopy(Message* copy) { DeliverMessage(*copy); }
+
+void ChannelProxy::Context::DeliverMessage(const Message& message) {
+  if (!listener_) return;
+  DeliverConnected();
+  if (listener_) listener_->OnMessageReceived(message);
+}
+
+void ChannelProxy::Context::DeliverConnected() {
+  if (connected_delivered_) return;
+  connected_delivered_ = true;
+  if (listener_) listener_->OnChannelConnected(peer_pid_);
+}
+
+void ChannelProxy::Context::DeliverError() {
+  if (listener_) listener_->OnChannelError();
+}
+
+ChannelProxy::ChannelProxy(const std::string& channel_id, Channel::Mode mode, Channel::Listener* listener,
+                           base::scoped_refptr<base::MessageLoopProxy> io_loop)
+    : context_(base::MakeRefCounted<Context>(listener, std::move(io_loop))) {
+  Init(channel_id, mode);
+}
+
+ChannelProxy::ChannelProxy(Context* context) : context_(context) {}
+
+ChannelProxy::~ChannelProxy() { Close(); }
+
+void ChannelProxy::Init(const std::string& channel_id, Channel::Mode mode) {
+  pipe_created_ = context_->CreateChannel(channel_id, mode);
+  context_->io_loop()->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Init"),
+                                base::Bind(&Context::OnChannelOpened, context_));
+}
+
+bool ChannelProxy::Send(Message* message) {
+  std::unique_ptr<Message> owned(message);
+  context_->io_loop()->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Send"),
+                                base::Bind(&ChannelProxy::SendOwned, context_, base::Passed(std::move(owned))));
+  return true;
+}
+
+void ChannelProxy::AddFilter(MessageFilter* filter) { context_->AddFilter(filter); }
+
+void ChannelProxy::RemoveFilter(MessageFilter* filter) {
+  context_->io_loop()->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::RemoveFilter"),
+                                base::Bind(&Context::UninstallFilter, context_, base::scoped_refptr<MessageFilter>(filter)));
+}
+
+void ChannelProxy::Close() {
+  if (!context_) return;
+  context_->ClearListener();
+  if (context_->io_loop()) {
+    context_->io_loop()->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Close"),
+                                  base::Bind(&Context::OnChannelClosed, context_));
+  }
+}
+
+void ChannelProxy::SendOwned(base::scoped_refptr<Context> context, std::unique_ptr<Message> message) {
+  context->SendOnIoThread(message.release());
+}
+
+}  // namespace IPC

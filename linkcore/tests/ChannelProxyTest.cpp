@@ -1,0 +1,176 @@
+// A server channel proxy on the control thread, its peer a plain client channel in this process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "framework/IpcRuntime.h"
+#include "ipc/ChannelProxy.h"
+#include "support/ChannelHarness.h"
+#include "support/EventLog.h"
+#include "testing/TempHome.h"
+#include "vpbase/BaseThread.h"
+#include "vpbase/Bind.h"
+#include "vpbase/WaitableEvent.h"
+
+namespace {
+
+using base::BaseThread;
+using linkcore_testing::EventLog;
+
+void OnControlThread(std::function<void()> function) {
+  ASSERT_TRUE(BaseThread::PostWaitableTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE,
+                                           base::Bind([](std::function<void()>* f) { (*f)(); }, &function), 30000));
+}
+
+class RecordingFilter : public IPC::ChannelProxy::MessageFilter {
+ public:
+  RecordingFilter(EventLog* log, std::string name, std::set<std::uint32_t> wanted)
+      : log_(log), name_(std::move(name)), wanted_(std::move(wanted)) {}
+
+  void OnAttached(IPC::Channel*) override { log_->Add(name_ + " attached"); }
+  void OnDetached() override { log_->Add(name_ + " detached"); }
+  void OnChannelConnected(std::int32_t pid) override { log_->Add(name_ + " connected " + std::to_string(pid)); }
+  void OnChannelError() override { log_->Add(name_ + " error"); }
+  void OnClosing() override { log_->Add(name_ + " closing"); }
+  bool OnMessageReceived(const IPC::Message& message) override {
+    if (!wanted_.count(message.Type())) return false;
+    log_->Add(name_ + " msg " + std::to_string(message.Type()));
+    return true;
+  }
+
+ private:
+  ~RecordingFilter() override = default;
+  EventLog* log_;
+  std::string name_;
+  std::set<std::uint32_t> wanted_;
+};
+
+class RecordingListener : public IPC::Channel::Listener {
+ public:
+  explicit RecordingListener(EventLog* log) : log_(log) {}
+  bool OnMessageReceived(const IPC::Message& message) override {
+    log_->Add(std::string("listener msg ") + std::to_string(message.Type()) +
+              (BaseThread::CurrentlyOn(BaseThread::IPC_CONTROL_THREAD) ? "" : " off-thread"));
+    return true;
+  }
+  void OnChannelConnected(std::int32_t pid) override { log_->Add("listener connected " + std::to_string(pid)); }
+  void OnChannelError() override { log_->Add("listener error"); }
+
+ private:
+  EventLog* log_;
+};
+
+class ChannelProxyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(IpcRuntime::Get().Start());
+    OnControlThread([&] {
+      proxy = std::make_unique<IPC::ChannelProxy>(
+          name, IPC::Channel::kServerMode, &listener,
+          BaseThread::GetMessageLoopProxyForThread(BaseThread::IPC_IO_THREAD));
+    });
+  }
+  void TearDown() override {
+    OnControlThread([&] { proxy.reset(); });
+    client.Destroy();
+    IpcRuntime::Get().Stop();
+  }
+  IPC::ChannelProxy::MessageFilter* Filter(const std::string& filter_name, std::set<std::uint32_t> wanted = {}) {
+    return new RecordingFilter(&log, filter_name, std::move(wanted));
+  }
+  void ConnectClient() {
+    ASSERT_TRUE(client.Open(name, IPC::Channel::kClientMode));
+    ASSERT_TRUE(log.WaitFor(connected_event));
+  }
+
+  ks_testing::TempHome home;
+  std::string name = linkcore_testing::UniqueName("proxy");
+  std::string connected_event = "listener connected " + std::to_string(getpid());
+  EventLog log;
+  EventLog second_log;  // outlives the filters, which hear their closing on the I/O thread
+  base::WaitableEvent added { true, false };  // outlives the I/O thread's wait on it
+  RecordingListener listener { &log };
+  std::unique_ptr<IPC::ChannelProxy> proxy;
+  linkcore_testing::ChannelHarness client;
+};
+
+TEST_F(ChannelProxyTest, FilterAddedBeforeTheConnectionHearsOfItBeforeTheListener) {
+  OnControlThread([&] { proxy->AddFilter(Filter("f")); });
+  ConnectClient();
+  std::string pid = std::to_string(getpid());
+  int attached = log.IndexOf("f attached");
+  int filter_connected = log.IndexOf("f connected " + pid);
+  ASSERT_GE(attached, 0);
+  ASSERT_GE(filter_connected, 0);
+  EXPECT_LT(attached, filter_connected);
+  EXPECT_LT(filter_connected, log.IndexOf(connected_event));
+}
+
+TEST_F(ChannelProxyTest, FilterAddedAfterTheConnectionIsAttachedThenToldThePeerPid) {
+  ConnectClient();
+  proxy->AddFilter(Filter("late"));  // from another thread than the listener's
+  std::string connected = "late connected " + std::to_string(getpid());
+  ASSERT_TRUE(log.WaitFor(connected));
+  EXPECT_LT(log.IndexOf("late attached"), log.IndexOf(connected));
+}
+
+TEST_F(ChannelProxyTest, EarliestWillingFilterConsumesAndTheRestReachTheListenerOnItsThread) {
+  OnControlThread([&] {
+    proxy->AddFilter(Filter("first", { 7 }));
+    proxy->AddFilter(Filter("second", { 7, 8 }));
+  });
+  ConnectClient();
+  for (std::uint32_t type : { 7u, 8u, 9u }) client.Send(linkcore_testing::MakeMessage(type));
+  ASSERT_TRUE(log.WaitFor("listener msg 9"));
+  EXPECT_EQ(log.Count("first msg 7"), 1);
+  EXPECT_EQ(log.Count("second msg 7"), 0);
+  EXPECT_EQ(log.Count("second msg 8"), 1);
+  EXPECT_EQ(log.Count("listener msg 7"), 0);
+  EXPECT_EQ(log.Count("listener msg 8"), 0);
+}
+
+TEST_F(ChannelProxyTest, ClosingTwiceClosesOnceAndRemovingAStrangerDoesNothing) {
+  auto* stranger = Filter("stranger");
+  base::scoped_refptr<IPC::ChannelProxy::MessageFilter> keep(stranger);
+  OnControlThread([&] {
+    proxy->AddFilter(Filter("f"));
+    proxy->RemoveFilter(stranger);
+  });
+  ConnectClient();
+  OnControlThread([&] {
+    proxy->Close();
+    proxy->Close();
+    proxy.reset();
+  });
+  ASSERT_TRUE(log.WaitFor("f detached"));
+  ASSERT_TRUE(client.WaitForError(20000));
+  EXPECT_EQ(log.Count("f closing"), 1);
+  EXPECT_EQ(log.Count("f detached"), 1);
+  EXPECT_EQ(log.Count("listener error"), 0);  // the listener was cleared by Close
+  EXPECT_EQ(log.Count("stranger detached"), 0);
+}
+
+TEST_F(ChannelProxyTest, FiltersAddedAtOnceHearThatThePipeCouldNotBeCreated) {
+  std::unique_ptr<IPC::ChannelProxy> second;
+  RecordingListener second_listener { &second_log };
+  // The I/O thread waits until the filter has been added, as it would be on a busy I/O thread.
+  BaseThread::PostTask(BaseThread::IPC_IO_THREAD, FROM_HERE,
+                       base::Bind([](base::WaitableEvent* event) { event->Wait(); }, &added));
+  OnControlThread([&] {
+    second = std::make_unique<IPC::ChannelProxy>(name, IPC::Channel::kServerMode, &second_listener,
+                                                 BaseThread::GetMessageLoopProxyForThread(BaseThread::IPC_IO_THREAD));
+    EXPECT_FALSE(second->pipe_created());
+    second->AddFilter(new RecordingFilter(&second_log, "f", {}));
+  });
+  added.Signal();
+  EXPECT_TRUE(second_log.WaitFor("f error"));
+  EXPECT_TRUE(second_log.WaitFor("listener error"));
+  OnControlThread([&] { second.reset(); });
+  EXPECT_TRUE(second_log.WaitFor("f detached"));
+}
+
+}  // namespace

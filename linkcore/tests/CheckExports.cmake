@@ -1,0 +1,17 @@
+# Fails unless the library's dynamic symbol table defines exactly the nine VPIPC_ functions.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" names "${symbols}")
+set(found "")
+foreach(line IN LISTS names)
+  string(STRIP "${line}" name)
+  list(APPEND found ${name})
+endforeach()
+list(SORT found)
+set(expected VPIPC_AddListener VPIPC_Connect VPIPC_GetCommunicationID VPIPC_Initialize VPIPC_RegisterStatusCallback
+    VPIPC_RemoveListener VPIPC_Send VPIPC_ShutDown VPIPC_UnInitialize)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
+endif()

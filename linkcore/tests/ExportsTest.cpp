@@ -1,0 +1,284 @@
+// The nine exports in this process; where a message must come in, a client runs in another process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VPIPC.h"
+#include "support/ChannelHarness.h"
+#include "support/ServicePeerProcess.h"
+#include "testing/TempHome.h"
+
+namespace {
+
+using linkcore_testing::ServicePeerProcess;
+
+constexpr int kWaitMs = 20000;
+
+// What the listeners and status callbacks of a test heard.
+struct Heard {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> lines;
+
+  void Add(const std::string& line) {
+    std::lock_guard<std::mutex> hold(mutex);
+    lines.push_back(line);
+    changed.notify_all();
+  }
+  bool WaitFor(std::size_t count) {
+    std::unique_lock<std::mutex> hold(mutex);
+    return changed.wait_for(hold, std::chrono::milliseconds(kWaitMs), [&] { return lines.size() >= count; });
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return lines;
+  }
+};
+
+bool Listen(void* context, int source, const void* data, unsigned int size, void** reply, unsigned int* reply_size) {
+  EXPECT_EQ(*reply, nullptr);
+  EXPECT_EQ(*reply_size, 0u);
+  static_cast<Heard*>(context)->Add("one " + std::to_string(source) + " " +
+                                    std::string(static_cast<const char*>(data), size));
+  return true;
+}
+
+bool ListenToo(void* context, int source, const void* data, unsigned int size, void**, unsigned int*) {
+  static_cast<Heard*>(context)->Add("two " + std::to_string(source) + " " +
+                                    std::string(static_cast<const char*>(data), size));
+  return true;
+}
+
+bool Ignore(void*, int, const void*, unsigned int, void**, unsigned int*) { return true; }
+
+void Status(void* context, void*, int status) { static_cast<Heard*>(context)->Add("status " + std::to_string(status)); }
+
+class ExportsTest : public ::testing::Test {
+ protected:
+  ~ExportsTest() override { VPIPC_UnInitialize(); }
+
+  ks_testing::TempHome home;
+  std::string name = linkcore_testing::UniqueName("exp");
+};
+
+TEST_F(ExportsTest, RefusesModesAndNamesThatNameNoService) {
+  EXPECT_EQ(VPIPC_Connect(0, name.c_str()), nullptr);
+  EXPECT_EQ(VPIPC_Connect(4, name.c_str()), nullptr);
+  EXPECT_EQ(VPIPC_Connect(1, nullptr), nullptr);
+  EXPECT_EQ(VPIPC_Connect(1, ""), nullptr);
+  // The library stays started: a service made now works at once.
+  void* server = VPIPC_Connect(1, name.c_str());
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(VPIPC_ShutDown(server), 0);
+}
+
+TEST_F(ExportsTest, BadHandlesAnswerMinusOne) {
+  EXPECT_EQ(VPIPC_GetCommunicationID(nullptr), -1);
+  EXPECT_EQ(VPIPC_ShutDown(nullptr), -1);
+  int not_a_service = 0;
+  EXPECT_EQ(VPIPC_ShutDown(&not_a_service), -1);
+  EXPECT_EQ(VPIPC_AddListener(&not_a_service, &Listen, nullptr), -1);
+  void* server = VPIPC_Connect(1, name.c_str());
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(VPIPC_ShutDown(server), 0);
+  EXPECT_EQ(VPIPC_ShutDown(server), -1);
+  EXPECT_EQ(VPIPC_GetCommunicationID(server), -1);
+}
+
+TEST_F(ExportsTest, SameNameGivesTheSameHandleUntilEveryConnectIsBalanced) {
+  void* first = VPIPC_Connect(1, name.c_str());
+  void* second = VPIPC_Connect(1, name.c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(VPIPC_Connect(2, name.c_str()), nullptr);
+  EXPECT_EQ(VPIPC_ShutDown(first), 0);
+  EXPECT_NE(VPIPC_GetCommunicationID(first), -1);
+  EXPECT_EQ(VPIPC_ShutDown(first), 0);
+  EXPECT_EQ(VPIPC_GetCommunicationID(first), -1);
+  EXPECT_EQ(VPIPC_Send(10000, "x", 1), 1);
+}
+
+TEST_F(ExportsTest, ModeThreeMakesAServer) {
+  void* service = VPIPC_Connect(3, name.c_str());
+  ASSERT_NE(service, nullptr);
+  EXPECT_GE(VPIPC_GetCommunicationID(service), getpid() + 10000);
+  EXPECT_EQ(VPIPC_Connect(1, name.c_str()), service);
+  EXPECT_EQ(VPIPC_ShutDown(service), 0);
+  EXPECT_EQ(VPIPC_ShutDown(service), 0);
+}
+
+TEST_F(ExportsTest, SendResultsTellArgumentsFromNoService) {
+  EXPECT_EQ(VPIPC_Send(10000, "abc", 0), 1);
+  EXPECT_EQ(VPIPC_Send(10000, nullptr, 5), 1);
+  void* server = VPIPC_Connect(1, name.c_str());
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(VPIPC_Send(10000, "abc", 0), -1);
+  EXPECT_EQ(VPIPC_Send(10000, nullptr, 5), -1);
+  EXPECT_EQ(VPIPC_Send(10000, "abc", 3), 0);
+  EXPECT_EQ(VPIPC_ShutDown(server), 0);
+}
+
+TEST_F(ExportsTest, RefusesMoreBytesThanOneMessageCarries) {
+  void* server = VPIPC_Connect(1, name.c_str());
+  ASSERT_NE(server, nullptr);
+  constexpr unsigned int kMaxSend = 134217728u - 16u - 16u;
+  std::vector<char> data(kMaxSend + 1, 'x');
+  EXPECT_EQ(VPIPC_Send(-1, data.data(), kMaxSend + 1), -1);
+  EXPECT_EQ(VPIPC_Send(-1, data.data(), 0xFFFFFFFFu), -1);
+  EXPECT_EQ(VPIPC_ShutDown(server), 0);
+}
+
+TEST_F(ExportsTest, UnInitializeWithAnOpenServiceThenConnectStartsAgain) {
+  void* server = VPIPC_Connect(1, name.c_str());
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(VPIPC_UnInitialize(), 0);
+  std::string other = name + "b";
+  void* again = VPIPC_Connect(1, other.c_str());
+  ASSERT_NE(again, nullptr);
+  ServicePeerProcess client;
+  auto id = client.Connect(2, other);
+  ASSERT_TRUE(id);
+  Heard heard;
+  ASSERT_EQ(VPIPC_AddListener(again, &Listen, &heard), 0);
+  // The listener is added on the callback thread a little later: resend until it is heard.
+  for (int attempt = 0; attempt < 50 && heard.Lines().empty(); ++attempt) {
+    client.Send(10000, "alive");
+    heard.WaitFor(1);
+  }
+  ASSERT_FALSE(heard.Lines().empty());
+  EXPECT_EQ(heard.Lines()[0], "one " + std::to_string(*id) + " alive");
+}
+
+class ExportsWithClientTest : public ExportsTest {
+ protected:
+  void SetUp() override {
+    server = VPIPC_Connect(1, name.c_str());
+    ASSERT_NE(server, nullptr);
+    auto id = client.Connect(2, name);
+    ASSERT_TRUE(id);
+    client_id = *id;
+  }
+  void TearDown() override { VPIPC_ShutDown(server); }
+
+  // Sends until the marker has been heard, so that the registrations before it are in place.
+  void Sync(Heard& heard, const std::string& prefix) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      client.Send(10000, "sync" + std::to_string(attempt));
+      heard.WaitFor(heard.Lines().size() + 1);
+      for (auto& line : heard.Lines()) {
+        if (line.rfind(prefix, 0) == 0 && line.find(" sync") != std::string::npos) return;
+      }
+    }
+    FAIL() << "no sync message heard";
+  }
+
+  void* server = nullptr;
+  ServicePeerProcess client;
+  int client_id = 0;
+};
+
+TEST_F(ExportsWithClientTest, ListenersHearEachPlainMessageOnceInRegistrationOrder) {
+  Heard heard;
+  ASSERT_EQ(VPIPC_AddListener(server, &Listen, &heard), 0);
+  ASSERT_EQ(VPIPC_AddListener(server, &Listen, &heard), 0);  // the same pair again: ignored
+  ASSERT_EQ(VPIPC_AddListener(server, &ListenToo, &heard), 0);
+  ASSERT_EQ(VPIPC_AddListener(server, nullptr, &heard), 0);
+  Sync(heard, "two ");
+  client.Send(10000, "hello");
+  std::string tail = " " + std::to_string(client_id) + " hello";
+  auto hellos = [&] {
+    std::vector<std::string> found;
+    for (auto& line : heard.Lines()) {
+      if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) found.push_back(line);
+    }
+    return found;
+  };
+  for (int wait = 0; wait < 100 && hellos().size() < 2; ++wait) heard.WaitFor(heard.Lines().size() + 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(hellos(), (std::vector<std::string> { "one" + tail, "two" + tail }));
+}
+
+TEST_F(ExportsWithClientTest, RemoveListenerTakesOnlyListenersWithANullContext) {
+  Heard with_context;
+  Heard without_context;
+  // Both go through one function; only the registration with a null context is removed.
+  ASSERT_EQ(VPIPC_AddListener(server, &Listen, &with_context), 0);
+  ASSERT_EQ(VPIPC_AddListener(server, &ListenToo, nullptr), 0);
+  ASSERT_EQ(VPIPC_RemoveListener(&ListenToo, &with_context), 0);
+  ASSERT_EQ(VPIPC_RemoveListener(&Listen, &with_context), 0);
+  Sync(with_context, "one ");
+  SUCCEED();  // ListenToo with a null context would have crashed on its null Heard
+}
+
+TEST_F(ExportsTest, StatusCallbackRegisteredBeforeAnyServiceIsNeverCalled) {
+  Heard heard;
+  VPIPC_RegisterStatusCallback(&Status, &heard);
+  ServicePeerProcess server_process;
+  ASSERT_TRUE(server_process.Connect(1, name));
+  void* client = VPIPC_Connect(2, name.c_str());
+  ASSERT_NE(client, nullptr);
+  server_process.process().Kill();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(heard.Lines().empty());
+  EXPECT_EQ(VPIPC_ShutDown(client), 0);
+}
+
+TEST_F(ExportsTest, ClientHearsStatus255AndMessagesFromItsServer) {
+  ServicePeerProcess server_process;
+  auto server_id = server_process.Connect(1, name);
+  ASSERT_TRUE(server_id);
+  void* client = VPIPC_Connect(2, name.c_str());
+  ASSERT_NE(client, nullptr);
+  int id = VPIPC_GetCommunicationID(client);
+  EXPECT_EQ(id, *server_id + 1);
+  Heard heard;
+  VPIPC_RegisterStatusCallback(&Status, &heard);
+  VPIPC_RegisterStatusCallback(&Status, &heard);  // twice: called twice per report
+  ASSERT_EQ(VPIPC_AddListener(client, &Listen, &heard), 0);
+  for (int attempt = 0; attempt < 50 && heard.Lines().empty(); ++attempt) {
+    server_process.Send(id, "down");
+    heard.WaitFor(1);
+  }
+  ASSERT_FALSE(heard.Lines().empty());
+  EXPECT_EQ(heard.Lines()[0], "one " + std::to_string(*server_id) + " down");
+  std::size_t before = heard.Lines().size();
+  server_process.process().Kill();
+  ASSERT_TRUE(heard.WaitFor(before + 2));
+  for (std::size_t i = before; i < before + 2; ++i) EXPECT_EQ(heard.Lines()[i].rfind("status 255", 0), 0u);
+  EXPECT_EQ(VPIPC_ShutDown(client), 0);
+}
+
+TEST_F(ExportsTest, SendRacingShutDownNeverUsesAClosedService) {
+  std::string anchor_name = name + "anchor";
+  void* anchor = VPIPC_Connect(1, anchor_name.c_str());
+  ASSERT_NE(anchor, nullptr);
+  std::atomic<bool> stop { false };
+  std::atomic<void*> current { nullptr };
+  std::thread sender([&] {
+    while (!stop.load()) {
+      VPIPC_Send(-1, "race", 4);
+      VPIPC_GetCommunicationID(current.load());
+      VPIPC_AddListener(current.load(), &Ignore, nullptr);
+    }
+  });
+  for (int i = 0; i < 1000; ++i) {
+    std::string service_name = name + "r" + std::to_string(i);
+    void* service = VPIPC_Connect(1, service_name.c_str());
+    ASSERT_NE(service, nullptr) << i;
+    current = service;
+    EXPECT_EQ(VPIPC_ShutDown(service), 0);
+    EXPECT_EQ(VPIPC_ShutDown(service), -1);
+  }
+  stop = true;
+  sender.join();
+  EXPECT_EQ(VPIPC_ShutDown(anchor), 0);
+}
+
+}  // namespace

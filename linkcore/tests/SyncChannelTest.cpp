@@ -1,0 +1,212 @@
+// A synchronous client channel on the control thread; the server end is a channel proxy whose
+// filter answers each request type its own way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "framework/IpcRuntime.h"
+#include "ipc/ChannelProxy.h"
+#include "ipc/SyncChannel.h"
+#include "support/ChannelHarness.h"
+#include "support/EventLog.h"
+#include "testing/TempHome.h"
+#include "vpbase/BaseThread.h"
+#include "vpbase/Bind.h"
+#include "vpbase/LogCapture.h"
+#include "vpbase/MessageLoop.h"
+
+namespace {
+
+using base::BaseThread;
+using linkcore_testing::EventLog;
+
+constexpr std::uint32_t kAnswered = 100;      // replied with 42 at once
+constexpr std::uint32_t kAnsweredLate = 101;  // replied with 42 after kLateMs
+constexpr std::uint32_t kRefused = 102;       // replied with the error flag
+constexpr std::uint32_t kCallsBack = 103;     // answered only after the client answered a request of ours
+constexpr std::uint32_t kIgnored = 104;       // never answered
+constexpr std::uint32_t kServerRequest = 60;  // the server's own synchronous request
+constexpr std::uint32_t kPlain = 7;
+constexpr int kLateMs = 400;
+
+void OnThread(BaseThread::ID thread, std::function<void()> function) {
+  ASSERT_TRUE(BaseThread::PostWaitableTask(thread, FROM_HERE,
+                                           base::Bind([](std::function<void()>* f) { (*f)(); }, &function), 30000));
+}
+
+IPC::Message* Reply(const IPC::Message& request, int value) {
+  IPC::Message* reply = IPC::SyncMessage::MakeReply(request);
+  reply->WriteInt(value);
+  return reply;
+}
+
+class AnsweringFilter : public IPC::ChannelProxy::MessageFilter {
+ public:
+  explicit AnsweringFilter(EventLog* log) : log_(log) {}
+
+  void OnAttached(IPC::Channel* channel) override { channel_ = channel; }
+  void OnClosing() override { channel_ = nullptr; }
+  bool OnMessageReceived(const IPC::Message& message) override {
+    if (message.IsReply()) {
+      log_->Add("server got reply");
+      if (held_) channel_->Send(held_.release());
+      return true;
+    }
+    switch (message.Type()) {
+      case kAnswered:
+        channel_->Send(Reply(message, 42));
+        return true;
+      case kAnsweredLate:
+        base::MessageLoop::current()->PostDelayedTask(
+            FROM_HERE, base::Bind(&AnsweringFilter::SendLate, base::scoped_refptr<AnsweringFilter>(this),
+                                  base::Passed(std::unique_ptr<IPC::Message>(Reply(message, 42)))),
+            kLateMs);
+        return true;
+      case kRefused: {
+        IPC::Message* reply = Reply(message, 42);
+        reply->set_reply_error();
+        channel_->Send(reply);
+        return true;
+      }
+      case kCallsBack: {
+        held_.reset(Reply(message, 43));
+        int ignored = 0;
+        channel_->Send(new IPC::SyncMessage(kServerRequest, new IPC::ParamDeserializer<int>(&ignored)));
+        return true;
+      }
+      case kIgnored:
+        return true;
+      default:
+        log_->Add("server msg " + std::to_string(message.Type()));
+        return true;
+    }
+  }
+
+ private:
+  ~AnsweringFilter() override = default;
+  void SendLate(std::unique_ptr<IPC::Message> reply) {
+    if (channel_) channel_->Send(reply.release());
+  }
+
+  EventLog* log_;
+  IPC::Channel* channel_ = nullptr;
+  std::unique_ptr<IPC::Message> held_;
+};
+
+class ClientListener : public IPC::Channel::Listener {
+ public:
+  explicit ClientListener(EventLog* log) : log_(log) {}
+  bool OnMessageReceived(const IPC::Message& message) override {
+    log_->Add("client msg " + std::to_string(message.Type()));
+    if (message.Type() == kServerRequest) channel->Send(Reply(message, 1));
+    return true;
+  }
+  IPC::SyncChannel* channel = nullptr;
+
+ private:
+  EventLog* log_;
+};
+
+class SyncChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(IpcRuntime::Get().Start());
+    auto io_loop = BaseThread::GetMessageLoopProxyForThread(BaseThread::IPC_IO_THREAD);
+    OnThread(BaseThread::IPC_CALLBACK_THREAD, [&] {
+      server = std::make_unique<IPC::ChannelProxy>(name, IPC::Channel::kServerMode, &server_listener, io_loop);
+      server->AddFilter(new AnsweringFilter(&log));
+    });
+    OnThread(BaseThread::IPC_CONTROL_THREAD, [&] {
+      client = std::make_unique<IPC::SyncChannel>(name, &listener, io_loop, &shutdown);
+      listener.channel = client.get();
+    });
+  }
+  void TearDown() override {
+    OnThread(BaseThread::IPC_CONTROL_THREAD, [&] { client.reset(); });
+    OnThread(BaseThread::IPC_CALLBACK_THREAD, [&] { server.reset(); });
+    IpcRuntime::Get().Stop();
+  }
+
+  // Sends a request of the type from the control thread; the reply's int lands in *value.
+  bool Request(std::uint32_t type, std::int32_t timeout_ms, int* value) {
+    bool result = false;
+    OnThread(BaseThread::IPC_CONTROL_THREAD, [&] {
+      result = client->SendWithTimeout(new IPC::SyncMessage(type, new IPC::ParamDeserializer<int>(value)), timeout_ms);
+    });
+    return result;
+  }
+
+  ks_testing::TempHome home;
+  logging::LogCapture capture;
+  std::string name = linkcore_testing::UniqueName("sync");
+  EventLog log;
+  ClientListener listener { &log };
+  struct : IPC::Channel::Listener {
+    bool OnMessageReceived(const IPC::Message&) override { return true; }
+  } server_listener;
+  base::WaitableEvent shutdown { true, false };
+  std::unique_ptr<IPC::ChannelProxy> server;
+  std::unique_ptr<IPC::SyncChannel> client;
+};
+
+TEST_F(SyncChannelTest, PlainMessagesArePostedWithoutWaiting) {
+  bool sent = false;
+  OnThread(BaseThread::IPC_CONTROL_THREAD, [&] { sent = client->Send(linkcore_testing::MakeMessage(kPlain)); });
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(log.WaitFor("server msg 7"));
+}
+
+TEST_F(SyncChannelTest, RepliesAreReadIntoTheSendersVariable) {
+  int value = 0;
+  EXPECT_TRUE(Request(kAnswered, IPC::SyncChannel::kNoTimeout, &value));
+  EXPECT_EQ(value, 42);
+}
+
+TEST_F(SyncChannelTest, AReplyWithTheErrorFlagFailsTheSendUnread) {
+  int value = 0;
+  EXPECT_FALSE(Request(kRefused, 5000, &value));
+  EXPECT_EQ(value, 0);
+}
+
+TEST_F(SyncChannelTest, TimesOutAndDropsTheLateReply) {
+  int value = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Request(kAnsweredLate, 100, &value));
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(elapsed.count(), 90);
+  EXPECT_LT(elapsed.count(), 5000);
+  for (int i = 0; i < 200 && capture.Count("Dropping a reply that no send waits for") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(capture.Count("Dropping a reply that no send waits for"), 1);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(log.Count("client msg " + std::to_string(IPC::kReplyMessageType)), 0);
+  // The channel still works.
+  EXPECT_TRUE(Request(kAnswered, 5000, &value));
+}
+
+TEST_F(SyncChannelTest, TheShutdownEventEndsAWaitAndRefusesLaterSends) {
+  std::thread signaler([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shutdown.Signal();
+  });
+  int value = 0;
+  EXPECT_FALSE(Request(kIgnored, IPC::SyncChannel::kNoTimeout, &value));
+  signaler.join();
+  EXPECT_FALSE(Request(kAnswered, IPC::SyncChannel::kNoTimeout, &value));
+  EXPECT_EQ(value, 0);
+}
+
+TEST_F(SyncChannelTest, ABlockedSenderStillAnswersThePeersUnblockingRequest) {
+  int value = 0;
+  EXPECT_TRUE(Request(kCallsBack, 10000, &value));
+  EXPECT_EQ(value, 43);
+  EXPECT_EQ(log.Count("client msg " + std::to_string(kServerRequest)), 1);
+  EXPECT_EQ(log.Count("server got reply"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The other process of the service tests: one server or client of liblinkcore, driven line by line
+// on standard input, reporting on standard output.
+//   connect <mode> <name>      -> "handle <id>" or "handle null"
+//   send <target> <text>       -> "sent <result>"
+//   burst <target> <count>     -> sends "0".."count-1" to the target, then "burst <count>"
+//   sendbig <target> <size>    -> sends size bytes of PatternByte, then "sent <result>"
+//   shutdown                   -> "shutdown <result>"
+//   shutdown-from-listener     -> the next message makes the listener call VPIPC_ShutDown and
+//                                 VPIPC_UnInitialize; it prints "listener-shutdown <result>"
+//   exit
+// Heard by the listener: "msg <source> <size> <text>" (text only for short printable messages,
+// else "sum=<checksum>"); by the status callback: "status <value>".
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VPIPC.h"
+#include "support/ServiceProtocol.h"
+
+namespace {
+
+std::mutex g_output_lock;
+void* g_handle = nullptr;
+std::atomic<bool> g_shutdown_from_listener { false };
+
+void Say(const std::string& line) {
+  std::lock_guard<std::mutex> hold(g_output_lock);
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+bool OnMessage(void*, int source_id, const void* data, unsigned int size, void**, unsigned int*) {
+  Say("msg " + std::to_string(source_id) + " " + std::to_string(size) + " " +
+      linkcore_testing::Describe(static_cast<const char*>(data), size));
+  if (g_shutdown_from_listener.exchange(false)) {
+    int result = VPIPC_ShutDown(g_handle);
+    VPIPC_UnInitialize();
+    Say("listener-shutdown " + std::to_string(result));
+  }
+  return true;
+}
+
+void OnStatus(void*, void*, int status) { Say("status " + std::to_string(status)); }
+
+}  // namespace
+
+int main() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "connect") {
+      int mode = 0;
+      std::string name;
+      words >> mode >> name;
+      g_handle = VPIPC_Connect(mode, name.c_str());
+      if (!g_handle) {
+        Say("handle null");
+        continue;
+      }
+      VPIPC_AddListener(g_handle, &OnMessage, nullptr);
+      VPIPC_RegisterStatusCallback(&OnStatus, nullptr);
+      Say("handle " + std::to_string(VPIPC_GetCommunicationID(g_handle)));
+    } else if (command == "send") {
+      int target = 0;
+      std::string text;
+      words >> target >> text;
+      Say("sent " + std::to_string(VPIPC_Send(target, text.data(), static_cast<unsigned int>(text.size()))));
+    } else if (command == "burst") {
+      int target = 0, count = 0;
+      words >> target >> count;
+      for (int i = 0; i < count; ++i) {
+        std::string text = std::to_string(i);
+        VPIPC_Send(target, text.data(), static_cast<unsigned int>(text.size()));
+      }
+      Say("burst " + std::to_string(count));
+    } else if (command == "sendbig") {
+      int target = 0;
+      unsigned int size = 0;
+      words >> target >> size;
+      std::vector<char> data(size);
+      for (std::size_t i = 0; i < data.size(); ++i) data[i] = linkcore_testing::PatternByte(i);
+      Say("sent " + std::to_string(VPIPC_Send(target, data.data(), size)));
+    } else if (command == "shutdown") {
+      Say("shutdown " + std::to_string(VPIPC_ShutDown(g_handle)));
+    } else if (command == "shutdown-from-listener") {
+      g_shutdown_from_listener = true;
+      Say("armed");
+    } else if (command == "exit") {
+      break;
+    }
+  }
+  VPIPC_UnInitialize();
+  return 0;
+}
