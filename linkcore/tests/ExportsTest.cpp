@@ -261,13 +261,23 @@ TEST_F(ExportsTest, SendRacingShutDownNeverUsesAClosedService) {
   ASSERT_NE(anchor, nullptr);
   std::atomic<bool> stop { false };
   std::atomic<void*> current { nullptr };
+  // Paced, so that the posted sends do not outrun the control thread and bury the shut-downs.
   std::thread sender([&] {
     while (!stop.load()) {
       VPIPC_Send(-1, "race", 4);
       VPIPC_GetCommunicationID(current.load());
       VPIPC_AddListener(current.load(), &Ignore, nullptr);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
   });
+  struct StopSender {
+    std::atomic<bool>& stop;
+    std::thread& sender;
+    ~StopSender() {
+      stop = true;
+      sender.join();
+    }
+  } stopSender { stop, sender };
   for (int i = 0; i < 1000; ++i) {
     std::string service_name = name + "r" + std::to_string(i);
     void* service = VPIPC_Connect(1, service_name.c_str());
@@ -276,8 +286,6 @@ TEST_F(ExportsTest, SendRacingShutDownNeverUsesAClosedService) {
     EXPECT_EQ(VPIPC_ShutDown(service), 0);
     EXPECT_EQ(VPIPC_ShutDown(service), -1);
   }
-  stop = true;
-  sender.join();
   EXPECT_EQ(VPIPC_ShutDown(anchor), 0);
 }
 
