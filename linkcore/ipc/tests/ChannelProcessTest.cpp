@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "support/ChannelHarness.h"
 #include "support/PeerProcess.h"
 #include "support/PeerProtocol.h"
+#include "testing/BuildPaths.h"
 #include "testing/TempHome.h"
 #include "vpbase/LogCapture.h"
 
@@ -423,6 +426,19 @@ class OtherUserTest : public ChannelProcessTest {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the peer as another user";
+    if (!OthersCanRun(ks_testing::BinDir() / kPeer)) {
+      GTEST_SKIP() << "the build folder is closed to other users, so the peer cannot run as one";
+    }
+  }
+
+  // Another user reaches the program only when every folder above it and the file itself let
+  // others through.
+  static bool OthersCanRun(const std::filesystem::path& program) {
+    for (std::filesystem::path path = program; ; path = path.parent_path()) {
+      struct stat info {};
+      if (stat(path.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+      if (path == path.root_path()) return true;
+    }
   }
 };
 
