@@ -2,6 +2,7 @@
 // IStream over a global memory block, as the engine hands image bytes to GDI+. The stream reads,
 // seeks and reports its size; it does not write (nothing in the system writes through it).
 
+#include "base/ErrorCodes.h"
 #include "com/Unknown.h"
 #include "kernel/GlobalMemory.h"
 
