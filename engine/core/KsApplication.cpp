@@ -2,6 +2,7 @@
 
 #include "core/KsDeferredWorkService.h"
 #include "kernel/Module.h"
+#include "paint/KsGdiplus.h"
 #include "user/MessageQueue.h"
 #include "window/KsWindow.h"
 
@@ -35,6 +36,7 @@ KsApplication* KsApplication::instance() { return g_instance; }
 KsApplication::KsApplication() {
   g_instance = this;
   m_applicationDir = ProgramFolder();
+  startGdiplus();
   KsDeferredWorkService::start();
 }
 
@@ -47,6 +49,7 @@ KsApplication::~KsApplication() {
     window->destroy();
   }
   KsDeferredWorkService::stop();
+  stopGdiplus();
   g_instance = nullptr;
 }
 
