@@ -149,8 +149,8 @@ void ServerChannelHost::OnHostChannelError() {
 void ServerChannelHost::ReopenListening() {
   if (closed_) return;
   ++listening_generation_;
-  listening_->Close();
-  listening_->Connect(name_);
+  // The next instance is made before the current one goes, so that the name is never free.
+  listening_->Reopen();
   if (!listening_->pipe_created()) {
     reopen_backoff_ms_ = reopen_backoff_ms_ == 0 ? WaitSettings::ReopenBackoffFirstMs()
                                                  : std::min(2 * reopen_backoff_ms_, WaitSettings::kReopenBackoffMaxMs);
@@ -161,6 +161,10 @@ void ServerChannelHost::ReopenListening() {
     return;
   }
   reopen_backoff_ms_ = 0;
+  // A filter of its own for the new instance: the old one is detached from its closing channel
+  // after the new one may already serve a client.
+  host_filter_->CutHost();
+  host_filter_ = base::MakeRefCounted<ServerHostFilter>(this);
   listening_->AddFilter(host_filter_.get());
 }
 

@@ -17,7 +17,9 @@ namespace IPC {
 
 class Channel : public Message::Sender {
  public:
-  enum Mode { kServerMode = 1, kClientMode = 2 };
+  // kReplacingMode, with kServerMode: a further instance of a pipe this process serves, made before
+  // the instance it replaces is closed, so that the pipe's name never lapses between clients.
+  enum Mode { kServerMode = 1, kClientMode = 2, kReplacingMode = 4 };
 
   static constexpr std::size_t kReadBufferSize = 4096;
   // The largest message (header and payload) a channel accepts.
