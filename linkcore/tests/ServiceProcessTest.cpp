@@ -1,11 +1,14 @@
 // One server and several clients, each a real process running liblinkcore.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
 
+#include "kernel/TextConversion.h"
+#include "pipe/PipeApi.h"
 #include "support/ChannelHarness.h"
 #include "support/PeerProcess.h"
 #include "support/ServicePeerProcess.h"
@@ -21,6 +24,7 @@ using linkcore_testing::ServicePeerProcess;
 constexpr int kServerTarget = 10000;
 constexpr int kEveryClient = -1;
 constexpr int kQuietMs = 300;
+constexpr uid_t kNobody = 65534;
 
 class ServiceProcessTest : public ::testing::Test {
  protected:
@@ -176,6 +180,31 @@ TEST_F(ServiceProcessTest, ConnectToASilentServerFailsWithinItsBudgetAndTheLibra
   ASSERT_TRUE(ida_now);
   ASSERT_EQ(a.Send(kServerTarget, "works"), 0);
   EXPECT_EQ(server.NextMessage(), MessageLine(*ida_now, "works"));
+}
+
+// A process of another user binds the name the server used to have in the abstract namespace and
+// its socket file, again and again: it reaches neither the file in the user's private folder nor
+// anything a client looks at, so every client of the user gets in.
+TEST_F(ServiceProcessTest, AnotherUserCannotLockClientsOut) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  ASSERT_TRUE(server.Connect(1, name));
+  std::string socket_file;
+  const std::u16string pipe = winport::Utf8ToUtf16("\\\\.\\pipe\\vpipc." + name);
+  ASSERT_TRUE(winport::GetNamedPipeSocketPath(pipe.c_str(), &socket_file));
+  linkcore_testing::ProgramCopyForOthers program("linkcore_squatter");
+  PeerProcess squatter(program.path(), { "120", "@vpipc." + name, socket_file }, kNobody);
+  ASSERT_TRUE(squatter.WaitForLine("squatting", linkcore_testing::kAnswerMs));
+  constexpr int kClients = 40;
+  int connected = 0;
+  for (int i = 0; i < kClients; ++i) {
+    if (a.Connect(2, name)) ++connected;
+    EXPECT_EQ(a.ShutDown(), 0);
+  }
+  EXPECT_EQ(connected, kClients);
+  struct stat file {};
+  ASSERT_EQ(lstat(socket_file.c_str(), &file), 0);
+  EXPECT_TRUE(S_ISSOCK(file.st_mode));
+  EXPECT_EQ(file.st_uid, geteuid());
 }
 
 TEST_F(ServiceProcessTest, ASecondServerOfTheSameNameIsRefused) {
