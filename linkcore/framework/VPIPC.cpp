@@ -1,10 +1,13 @@
 // The library's exports. Handles are BaseService pointers, checked against the registry on use.
 #include "VPIPC.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "channel/ControlMessages.h"
 #include "framework/IpcRuntime.h"
+#include "framework/SendBudget.h"
 #include "framework/ServiceRegistry.h"
 #include "ipc/Channel.h"
 #include "vpbase/BaseThread.h"
@@ -16,6 +19,12 @@ namespace {
 // and the routing message's own fields.
 constexpr std::uint64_t kMaxSendSize =
     IPC::Channel::kMaxMessageSize - IPC::kMessageHeaderSize - ChannelMsg_RoutingMessage::kFieldsSize;
+
+// What a routed message adds to its data on the wire.
+constexpr std::uint64_t kRoutingOverhead = IPC::kMessageHeaderSize + ChannelMsg_RoutingMessage::kFieldsSize;
+
+// Set from a refusal until the unwritten bytes fall below half the bound: one log line per burst.
+std::atomic<bool> g_refusing { false };
 
 // Stopping the library waits for its threads, the callback thread included.
 bool OnCallbackThread() { return base::BaseThread::CurrentlyOn(base::BaseThread::IPC_CALLBACK_THREAD); }
@@ -81,7 +90,19 @@ int VPIPC_Send(int target_id, const void* data, unsigned int size) {
     LOG(WARNING) << "VPIPC_Send of " << size << " bytes refused: one message carries at most " << kMaxSendSize;
     return -1;
   }
+  // Nothing is queued above the bound: the caller hears -1 and may try again once the peers read.
+  std::shared_ptr<const void> share = SendBudget::Take(size + kRoutingOverhead);
+  if (!share) {
+    if (!g_refusing.exchange(true)) {
+      LOG(WARNING) << "VPIPC_Send refused: more than " << SendBudget::kMaxUnwrittenBytes
+                   << " bytes are waiting to be written; refusing until some are";
+    }
+    return -1;
+  }
+  // A burst of refusals ends when the peers have taken half of what waited.
+  if (SendBudget::Unwritten() < SendBudget::kMaxUnwrittenBytes / 2) g_refusing.store(false);
   auto buffer = base::MakeRefCounted<MessageBuffer>(data, size);
+  buffer->set_keepalive(std::move(share));
   for (auto& service : ServiceRegistry::Get().Snapshot()) service->SendAsync(target_id, buffer);
   return 0;
 }

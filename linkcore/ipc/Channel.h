@@ -49,6 +49,8 @@ class Channel : public Message::Sender {
   bool Send(Message* message) override;
   // The process id the peer's hello carried; 0 before.
   std::int32_t PeerPid() const;
+  // While paused, nothing more is read from the pipe: the peer's writes wait in the socket.
+  void PauseReading(bool paused);
 
   // "<pid>.<counter>.<random>"
   static std::string NewChannelId();

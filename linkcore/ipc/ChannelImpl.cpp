@@ -202,8 +202,19 @@ void Channel::ChannelImpl::CloseAndReportError() {
   listener_->OnChannelError();
 }
 
+void Channel::ChannelImpl::PauseReading(bool paused) {
+  reading_paused_ = paused;
+  if (paused || !read_deferred_ || input_state_.is_pending || pipe_ == INVALID_HANDLE_VALUE) return;
+  read_deferred_ = false;
+  if (!ReadAvailable()) CloseAndReportError();
+}
+
 Channel::ChannelImpl::ReadState Channel::ChannelImpl::ReadChunk(char* buffer, int capacity, int*) {
   if (pipe_ == INVALID_HANDLE_VALUE) return kReadFailed;
+  if (reading_paused_) {
+    read_deferred_ = true;
+    return kReadPending;
+  }
   if (!ReadFile(pipe_, buffer, static_cast<DWORD>(capacity), nullptr, &input_state_.context.overlapped)) {
     DWORD error = GetLastError();
     if (error != ERROR_IO_PENDING) {

@@ -34,6 +34,7 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   void Close();
   bool Send(Message* message);
   std::int32_t PeerPid() const { return peer_pid_; }
+  void PauseReading(bool paused);
   bool IsOpen() const { return pipe_ != INVALID_HANDLE_VALUE; }
 
   void OnIoCompletion(IOContext* context, DWORD bytes_transferred, DWORD error) override;
@@ -77,6 +78,8 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   std::uint64_t queued_bytes_ = 0;  // of the messages in output_queue_
   bool waiting_connect_;
   bool validate_client_ = false;
+  bool reading_paused_ = false;
+  bool read_deferred_ = false;  // a read was due while reading was paused
   std::int32_t client_secret_ = 0;
   base::WeakPtrFactory<ChannelImpl> weak_factory_ { this };
 };

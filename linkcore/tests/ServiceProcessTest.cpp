@@ -4,7 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 #include <string>
 
 #include "kernel/TextConversion.h"
@@ -205,6 +211,58 @@ TEST_F(ServiceProcessTest, AnotherUserCannotLockClientsOut) {
   ASSERT_EQ(lstat(socket_file.c_str(), &file), 0);
   EXPECT_TRUE(S_ISSOCK(file.st_mode));
   EXPECT_EQ(file.st_uid, geteuid());
+}
+
+// The server's resident memory in bytes, from /proc; 0 when it cannot be read.
+std::uint64_t ResidentBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// A listener that sleeps over each message against a sender that sends as fast as it may: the
+// server stops reading instead of holding what it read, the sender hears -1 and tries again, and
+// every byte arrives.
+TEST_F(ServiceProcessTest, ASlowListenerKeepsTheServerSmallAndLosesNothing) {
+  constexpr unsigned long long kTotal = 2ull << 30;
+  constexpr unsigned int kSize = 1u << 20;
+  constexpr std::uint64_t kMaxResident = 200ull * 1000 * 1000;
+#if defined(__SANITIZE_ADDRESS__)
+  // Freed memory waits in the sanitizer's quarantine, 256 MiB by default: not the server's.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  home.setEnv("ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=16");
+#endif
+  ServicePeerProcess slow_server;
+  auto server_id = slow_server.Connect(1, name);
+  ASSERT_TRUE(server_id);
+  slow_server.Command("slow 2");
+  ASSERT_TRUE(slow_server.WaitForLine("slow", linkcore_testing::kAnswerMs));
+  ASSERT_TRUE(a.Connect(2, name));
+  a.Command("flood " + std::to_string(kServerTarget) + " " + std::to_string(kTotal) + " " + std::to_string(kSize));
+  std::uint64_t most_resident = 0;
+  std::optional<std::string> flooded;
+  for (int i = 0; i < 6000 && !flooded; ++i) {
+    most_resident = std::max(most_resident, ResidentBytes(slow_server.process().pid()));
+    flooded = a.WaitForLine("flooded ", 50);
+  }
+  ASSERT_TRUE(flooded);
+  std::istringstream words(flooded->substr(8));
+  unsigned long long sent = 0, refusals = 0;
+  words >> sent >> refusals;
+  EXPECT_EQ(sent, kTotal);
+  EXPECT_GT(refusals, 0u);
+  std::string received;
+  for (int i = 0; i < 1200 && received != "received " + std::to_string(kTotal) + " 2048"; ++i) {
+    most_resident = std::max(most_resident, ResidentBytes(slow_server.process().pid()));
+    slow_server.Command("received");
+    received = slow_server.WaitForLine("received ", linkcore_testing::kAnswerMs).value_or("");
+    if (received != "received " + std::to_string(kTotal) + " 2048") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(received, "received " + std::to_string(kTotal) + " 2048");
+  EXPECT_GT(most_resident, 0u);
+  EXPECT_LT(most_resident, kMaxResident);
 }
 
 TEST_F(ServiceProcessTest, ASecondServerOfTheSameNameIsRefused) {
