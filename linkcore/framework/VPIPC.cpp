@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "channel/ControlMessages.h"
+#include "exportguard/ExportGuard.h"
 #include "framework/IpcRuntime.h"
 #include "framework/SendBudget.h"
 #include "framework/ServiceRegistry.h"
@@ -31,15 +32,21 @@ bool OnCallbackThread() { return base::BaseThread::CurrentlyOn(base::BaseThread:
 
 }  // namespace
 
-extern "C" {
+namespace {
 
-void* VPIPC_Connect(int mode, const char* name) {
+// Every export runs its body here: an exception becomes the export's failure value and a log line.
+template <typename Result, typename Call>
+Result Guarded(const char* name, Result failure, Call&& call) noexcept {
+  return ks_export::Guarded(name, failure, [](const std::string& line) { LOG(ERROR) << line; }, call);
+}
+
+void* Connect(int mode, const char* name) {
   IpcRuntime::Get().Start();
   if (!(mode & (VPIPC_MODE_SERVER | VPIPC_MODE_CLIENT)) || !name) return nullptr;
   return ServiceRegistry::Get().GetOrCreate(mode, name);
 }
 
-int VPIPC_ShutDown(void* handle) {
+int ShutDown(void* handle) {
   bool refuse_last = OnCallbackThread();
   base::scoped_refptr<BaseService> closed;
   switch (ServiceRegistry::Get().Release(handle, refuse_last, &closed)) {
@@ -61,29 +68,30 @@ int VPIPC_ShutDown(void* handle) {
   return 0;
 }
 
-int VPIPC_GetCommunicationID(void* handle) {
+int GetCommunicationID(void* handle) {
   base::scoped_refptr<BaseService> service = ServiceRegistry::Get().Find(handle);
   return service ? service->id() : -1;
 }
 
-void VPIPC_RegisterStatusCallback(VPIPC_StatusCallback callback, void* context) {
+void RegisterStatusCallback(VPIPC_StatusCallback callback, void* context) {
   if (!callback) return;
   for (auto& service : ServiceRegistry::Get().Snapshot()) service->RegisterStatusCallback(callback, context);
 }
 
-int VPIPC_AddListener(void* handle, VPIPC_MessageCallback callback, void* context) {
+int AddListener(void* handle, VPIPC_MessageCallback callback, void* context) {
   base::scoped_refptr<BaseService> service = ServiceRegistry::Get().Find(handle);
   if (!service) return -1;
   service->AddMessageCallback(callback, context);
   return 0;
 }
 
-int VPIPC_RemoveListener(VPIPC_MessageCallback callback, void*) {
+int RemoveListener(VPIPC_MessageCallback callback, void* unused) {
+  (void)unused;
   for (auto& service : ServiceRegistry::Get().Snapshot()) service->RemoveMessageCallback(callback);
   return 0;
 }
 
-int VPIPC_Send(int target_id, const void* data, unsigned int size) {
+int Send(int target_id, const void* data, unsigned int size) {
   if (ServiceRegistry::Get().Count() == 0) return 1;
   if (!data || size == 0) return -1;
   if (size > kMaxSendSize) {
@@ -107,12 +115,12 @@ int VPIPC_Send(int target_id, const void* data, unsigned int size) {
   return 0;
 }
 
-int VPIPC_Initialize(void) {
+int Initialize() {
   IpcRuntime::Get().Start();
   return 0;
 }
 
-int VPIPC_UnInitialize(void) {
+int UnInitialize() {
   if (OnCallbackThread()) {
     LOG(WARNING) << "VPIPC_UnInitialize from a listener does nothing: stopping the library there would wait for "
                     "the listener itself";
@@ -120,6 +128,49 @@ int VPIPC_UnInitialize(void) {
   }
   IpcRuntime::Get().Stop();
   return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* VPIPC_Connect(int mode, const char* name) noexcept {
+  return Guarded("VPIPC_Connect", static_cast<void*>(nullptr), [&] { return Connect(mode, name); });
+}
+
+int VPIPC_ShutDown(void* handle) noexcept {
+  return Guarded("VPIPC_ShutDown", -1, [&] { return ShutDown(handle); });
+}
+
+int VPIPC_GetCommunicationID(void* handle) noexcept {
+  return Guarded("VPIPC_GetCommunicationID", -1, [&] { return GetCommunicationID(handle); });
+}
+
+void VPIPC_RegisterStatusCallback(VPIPC_StatusCallback callback, void* context) noexcept {
+  Guarded("VPIPC_RegisterStatusCallback", 0, [&] {
+    RegisterStatusCallback(callback, context);
+    return 0;
+  });
+}
+
+int VPIPC_AddListener(void* handle, VPIPC_MessageCallback callback, void* context) noexcept {
+  return Guarded("VPIPC_AddListener", -1, [&] { return AddListener(handle, callback, context); });
+}
+
+int VPIPC_RemoveListener(VPIPC_MessageCallback callback, void* unused) noexcept {
+  return Guarded("VPIPC_RemoveListener", -1, [&] { return RemoveListener(callback, unused); });
+}
+
+int VPIPC_Send(int target_id, const void* data, unsigned int size) noexcept {
+  return Guarded("VPIPC_Send", -1, [&] { return Send(target_id, data, size); });
+}
+
+int VPIPC_Initialize(void) noexcept {
+  return Guarded("VPIPC_Initialize", -1, [&] { return Initialize(); });
+}
+
+int VPIPC_UnInitialize(void) noexcept {
+  return Guarded("VPIPC_UnInitialize", -1, [&] { return UnInitialize(); });
 }
 
 }  // extern "C"

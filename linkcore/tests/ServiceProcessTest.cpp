@@ -265,6 +265,16 @@ TEST_F(ServiceProcessTest, ASlowListenerKeepsTheServerSmallAndLosesNothing) {
   EXPECT_LT(most_resident, kMaxResident);
 }
 
+// An exception inside an export (here memory that cannot be had) ends as the export's failure value,
+// never unwinding into the C caller; the library goes on working.
+TEST_F(ServiceProcessTest, AnExportThatRunsOutOfMemoryFailsInsteadOfThrowing) {
+  ConnectAll();
+  a.Command("send-no-memory " + std::to_string(idb) + " " + std::to_string(128u << 20));
+  EXPECT_EQ(a.WaitForLine("sent ", linkcore_testing::kAnswerMs).value_or(""), "sent -1");
+  ASSERT_EQ(a.Send(idb, "still-works"), 0);
+  EXPECT_EQ(b.NextMessage(), MessageLine(ida, "still-works"));
+}
+
 TEST_F(ServiceProcessTest, ASecondServerOfTheSameNameIsRefused) {
   ASSERT_TRUE(server.Connect(1, name));
   EXPECT_FALSE(a.Connect(1, name));

@@ -8,6 +8,8 @@
 //   received                   -> "received <bytes> <count>" counted by a slow listener
 //   flood <target> <bytes> <size> -> sends bytes in messages of size, trying a refused send again
 //                                 (at most 120 s in all), then "flooded <bytes sent> <refusals>"
+//   send-no-memory <target> <size> -> sends with every allocation of this thread failing inside
+//                                 VPIPC_Send: "sent <result>"
 //   shutdown                   -> "shutdown <result>"
 //   shutdown-from-listener     -> the next message makes the listener call VPIPC_ShutDown and
 //                                 VPIPC_UnInitialize; it prints "listener-shutdown <result>"
@@ -21,6 +23,7 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -33,6 +36,7 @@
 namespace {
 
 std::mutex g_output_lock;
+thread_local bool t_fail_allocations = false;
 void* g_handle = nullptr;
 std::atomic<bool> g_shutdown_from_listener { false };
 std::atomic<int> g_listener_sleep_ms { -1 };
@@ -65,6 +69,15 @@ bool OnMessage(void*, int source_id, const void* data, unsigned int size, void**
 void OnStatus(void*, void*, int status) { Say("status " + std::to_string(status)); }
 
 }  // namespace
+
+// Lets a test make every allocation of one thread fail, as a process out of memory would.
+__attribute__((visibility("default"))) void* operator new(std::size_t size) {
+  if (t_fail_allocations) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+__attribute__((visibility("default"))) void operator delete(void* memory) noexcept { std::free(memory); }
+__attribute__((visibility("default"))) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 int main() {
   std::string line;
@@ -128,6 +141,15 @@ int main() {
         }
       }
       Say("flooded " + std::to_string(sent) + " " + std::to_string(refusals));
+    } else if (command == "send-no-memory") {
+      int target = 0;
+      unsigned int size = 0;
+      words >> target >> size;
+      std::vector<char> data(size, 'm');
+      t_fail_allocations = true;
+      const int result = VPIPC_Send(target, data.data(), size);
+      t_fail_allocations = false;
+      Say("sent " + std::to_string(result));
     } else if (command == "shutdown") {
       Say("shutdown " + std::to_string(VPIPC_ShutDown(g_handle)));
     } else if (command == "shutdown-from-listener") {
