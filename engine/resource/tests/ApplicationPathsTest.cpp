@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/TextConversion.h"
 #include "resource/ApplicationPaths.h"
 #include "support/ProbeRun.h"
+#include "support/Utf8.h"
 #include "testing/BuildPaths.h"
 #include "testing/TempHome.h"
 
@@ -15,9 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const KsString& text) {
-  return winport::Utf16ToUtf8(std::u16string_view(text.data(), static_cast<std::size_t>(text.length())));
-}
+using engine_testing::Utf8;
 
 struct RootCase {
   const char* program;

@@ -6,18 +6,16 @@
 #include <vector>
 
 #include "core/KsApplication.h"
-#include "kernel/TextConversion.h"
 #include "resource/ApplicationPaths.h"
 #include "resource/KsAssignLib.h"
 #include "support/DebugCapture.h"
+#include "support/Utf8.h"
 
 namespace {
 
 using Aliases = std::vector<std::pair<const char*, const char*>>;
 
-std::string Utf8(const KsString& text) {
-  return winport::Utf16ToUtf8(std::u16string_view(text.data(), static_cast<std::size_t>(text.length())));
-}
+using engine_testing::Utf8;
 
 class KsAssignLibTest : public ::testing::Test {
  protected:

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/TextConversion.h"
 #include "resource/KsAssignLib.h"
 #include "resource/KsResourceLib.h"
 #include "resource/KsResourceMappingDLL.h"
 #include "resource/ResourceBundle.h"
+#include "support/Utf8.h"
 #include "testing/TempHome.h"
 
 namespace {
@@ -37,7 +37,7 @@ class GreetingMapping : public KsResourceMapping {
   const ClassRecord* classRecord() const override { return staticClassRecord(); }
   KsByteArray load(const KsUrl& url) const override {
     const KsString text = KsString(u"hello ") + url.host();
-    const std::string utf8 = winport::Utf16ToUtf8(std::u16string_view(text.data(), text.length()));
+    const std::string utf8 = engine_testing::Utf8(text);
     return KsByteArray(utf8.data(), static_cast<int>(utf8.size()));
   }
 };

@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "kernel/TextConversion.h"
 #include "resource/KsAssignLib.h"
 #include "resource/KsUrl.h"
+#include "support/Utf8.h"
 
 namespace {
 
-std::string Utf8(const KsString& text) {
-  return winport::Utf16ToUtf8(std::u16string_view(text.data(), static_cast<std::size_t>(text.length())));
-}
+using engine_testing::Utf8;
 
 class KsUrlTest : public ::testing::Test {
  protected:

@@ -5,17 +5,15 @@
 //   home <path>      the path of "home:data.txt" through the default aliases
 
 #include <cstdio>
-#include <string>
 
-#include "kernel/TextConversion.h"
 #include "resource/ApplicationPaths.h"
 #include "resource/KsUrl.h"
+#include "support/Utf8.h"
 
 namespace {
 
 void Print(const char* label, const KsString& text) {
-  const std::string utf8 = winport::Utf16ToUtf8(std::u16string_view(text.data(), text.length()));
-  std::printf("%s %s\n", label, utf8.c_str());
+  std::printf("%s %s\n", label, engine_testing::Utf8(text).c_str());
 }
 
 }  // namespace
