@@ -1,8 +1,9 @@
 #include "core/KsApplication.h"
 
 #include "core/KsDeferredWorkService.h"
-#include "kernel/Module.h"
 #include "paint/KsGdiplus.h"
+#include "resource/ApplicationPaths.h"
+#include "resource/KsAssignLib.h"
 #include "user/MessageQueue.h"
 #include "window/KsWindow.h"
 
@@ -11,17 +12,6 @@ namespace {
 KsApplication* g_instance = nullptr;
 
 KsRttiObject* CreateApplication() { return new KsApplication(); }
-
-KsString ProgramFolder() {
-  constexpr DWORD kPathUnits = 4096;
-  WCHAR path[kPathUnits] = {};
-  const DWORD length = GetModuleFileNameW(nullptr, path, kPathUnits);
-  const KsString program(path, length == kPathUnits ? 0 : static_cast<int>(length));
-  const int slash = program.lastIndexOf(u'/');
-  const int backslash = program.lastIndexOf(u'\\');
-  const int separator = slash > backslash ? slash : backslash;
-  return separator < 0 ? program : program.left(separator);
-}
 
 }  // namespace
 
@@ -35,7 +25,8 @@ KsApplication* KsApplication::instance() { return g_instance; }
 
 KsApplication::KsApplication() {
   g_instance = this;
-  m_applicationDir = ProgramFolder();
+  m_applicationDir = applicationDirPath();
+  if (KsAssignLib* aliases = KsAssignLib::instance()) aliases->setDefaults();
   startGdiplus();
   KsDeferredWorkService::start();
 }
@@ -50,6 +41,7 @@ KsApplication::~KsApplication() {
   }
   KsDeferredWorkService::stop();
   stopGdiplus();
+  if (KsAssignLib* aliases = KsAssignLib::existing()) aliases->clear();
   g_instance = nullptr;
 }
 

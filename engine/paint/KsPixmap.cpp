@@ -5,6 +5,9 @@
 #include "gdiplus/GdiPlus.h"
 #include "paint/KsImage.h"
 #include "paint/KsImageCache.h"
+#include "resource/KsResourceLib.h"
+#include "resource/KsUrl.h"
+#include "resource/ResourceBundle.h"
 
 namespace {
 
@@ -20,6 +23,18 @@ KsPixmap::KsPixmap(const KsString& path) : KsPixmap(Cache() != nullptr ? Cache()
 
 KsPixmap::KsPixmap(const KsByteArray& bytes, const KsString& key)
     : KsPixmap(Cache() != nullptr ? Cache()->image(bytes, key) : nullptr) {}
+
+KsPixmap KsPixmap::fromUrl(const KsUrl& url) {
+  registerThemeBundle();
+  KsImageCache* cache = Cache();
+  if (cache == nullptr) return KsPixmap();
+  const KsString key = url.toString();
+  if (cache->contains(key)) return KsPixmap(cache->image(KsByteArray(), key));
+  const KsResourceLib* resources = KsResourceLib::instance();
+  const KsByteArray bytes = resources != nullptr ? resources->load(url) : KsByteArray();
+  if (bytes.isEmpty()) return KsPixmap();
+  return KsPixmap(cache->image(bytes, key));
+}
 
 KsPixmap::KsPixmap(const KsPixmap& other) : KsPixmap(other.m_image) {}
 

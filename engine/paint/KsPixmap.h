@@ -9,6 +9,7 @@
 
 class GpImage;
 class KsImage;
+class KsUrl;
 
 class KsPixmap {
  public:
@@ -22,6 +23,11 @@ class KsPixmap {
   KsPixmap& operator=(const KsPixmap& other);
   KsPixmap& operator=(KsPixmap&& other) noexcept;
   ~KsPixmap();
+
+  // The image a resource name stands for ("ksgui:close_normal.png"), read through the resource
+  // library and cached under the URL's text. A resource with no bytes is the null pixmap, and is
+  // not cached. The engine's theme is registered at the first call.
+  static KsPixmap fromUrl(const KsUrl& url);
 
   bool isNull() const;
   // 0 x 0 for the null pixmap.

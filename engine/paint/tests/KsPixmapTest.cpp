@@ -10,6 +10,7 @@
 #include "paint/KsImage.h"
 #include "paint/KsImageCache.h"
 #include "paint/KsPixmap.h"
+#include "resource/KsUrl.h"
 #include "support/PaintFixture.h"
 #include "testing/TempHome.h"
 
@@ -154,6 +155,60 @@ TEST_F(KsPixmapTest, EntryOutlivesTheCacheClearWhileAPixmapHoldsIt) {
   const KsPixmap fresh(Png(2, 2), u"pixmap:held");
   EXPECT_NE(fresh.image(), entry);
   EXPECT_GT(fresh.image()->id(), id) << "ids are never given twice";
+}
+
+TEST_F(KsPixmapTest, ThemeImagesDecodeAtTheirSizes) {
+  struct Case {
+    const char* name;
+    KsSize size;
+  };
+  const Case cases[] = {
+      {"ksgui:close_normal.png", KsSize(44, 22)},   {"ksgui:shadow.png", KsSize(60, 60)},
+      {"ksgui:mask_mainframe.png", KsSize(210, 510)}, {"ksgui:checkbox_default_disable.png", KsSize(15, 15)},
+      {"ksgui:edit_focus.png", KsSize(22, 22)},     {"ksgui:slider_normal.png", KsSize(12, 21)},
+  };
+  for (const Case& c : cases) {
+    const KsPixmap pixmap = KsPixmap::fromUrl(KsUrl(c.name));
+    EXPECT_FALSE(pixmap.isNull()) << c.name;
+    EXPECT_EQ(pixmap.size(), c.size) << c.name;
+    EXPECT_EQ(pixmap.frameCount(), 1) << c.name;
+  }
+}
+
+TEST_F(KsPixmapTest, UrlIsTheCacheKey) {
+  const KsUrl url("ksgui:close_hover.png");
+  const KsPixmap first = KsPixmap::fromUrl(url);
+  const KsPixmap second = KsPixmap::fromUrl(KsUrl("dll:///theme/gui/close_hover.png"));
+  EXPECT_EQ(first.image(), second.image());
+  EXPECT_TRUE(KsImageCache::instance()->contains(url.toString()));
+  EXPECT_EQ(first.image()->refCount(), 3);
+  paint_testing::Buffer buffer(44, 22);
+  buffer.painter().drawPixmap(0, 0, 44, 22, first);
+  EXPECT_FALSE(paint_testing::InkBounds(buffer.image()).isNull()) << "a theme image draws";
+}
+
+TEST_F(KsPixmapTest, MissingResourcesAreNullAndNotCached) {
+  for (const char* name : {"ksgui:no_such_image.png", "nowhere://host/image.png", "uninstall:unknown.png"}) {
+    const KsUrl url(name);
+    EXPECT_TRUE(KsPixmap::fromUrl(url).isNull()) << name;
+    EXPECT_EQ(KsPixmap::fromUrl(url).image(), nullptr) << name;
+    EXPECT_FALSE(KsImageCache::instance()->contains(url.toString())) << name;
+  }
+}
+
+TEST_F(KsPixmapTest, FileUrlsReadTheFile) {
+  ks_testing::TempHome home;
+  const std::string path = (home.path() / "from-url.png").string();
+  const KsByteArray png = Png(7, 3);
+  std::ofstream(path, std::ios::binary).write(png.data(), png.length());
+  const KsPixmap pixmap = KsPixmap::fromUrl(KsUrl(path.c_str()));
+  EXPECT_EQ(pixmap.size(), KsSize(7, 3));
+  const KsByteArray broken = BytesOf("not an image");
+  const std::string brokenPath = (home.path() / "broken.png").string();
+  std::ofstream(brokenPath, std::ios::binary).write(broken.data(), broken.length());
+  const KsUrl brokenUrl(brokenPath.c_str());
+  EXPECT_TRUE(KsPixmap::fromUrl(brokenUrl).isNull());
+  EXPECT_TRUE(KsImageCache::instance()->contains(brokenUrl.toString())) << "a broken image is cached as null";
 }
 
 TEST_F(KsPixmapTest, StoppingGdiplusEmptiesTheCacheFirst) {
