@@ -1,5 +1,7 @@
 #include "gdiplus/ImageDecoder.h"
 
+#include <utility>
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -10,6 +12,8 @@ namespace winport::gdiplus {
 namespace {
 
 constexpr qint64 kBytesPerPixel = 4;
+// What a frame costs besides its pixels, so that a GIF of countless tiny frames is bounded too.
+constexpr qint64 kFrameOverheadBytes = 1024;
 
 bool IsKnownFormat(const QByteArray& format) {
   return format == "png" || format == "gif" || format == "jpeg" || format == "bmp";
@@ -21,7 +25,9 @@ Decoded Failed(GpStatus status) { return Decoded {status, nullptr}; }
 GpStatus CheckSize(qint64 width, qint64 height, qint64 frames) {
   if (width <= 0 || height <= 0) return Gdiplus::InvalidParameter;
   if (width > kLargestSide || height > kLargestSide) return Gdiplus::InvalidParameter;
-  if (width * height * kBytesPerPixel * std::max<qint64>(frames, 1) > kLargestPixelBytes) return Gdiplus::OutOfMemory;
+  if ((width * height * kBytesPerPixel + kFrameOverheadBytes) * std::max<qint64>(frames, 1) > kLargestPixelBytes) {
+    return Gdiplus::OutOfMemory;
+  }
   return Gdiplus::Ok;
 }
 
@@ -52,12 +58,14 @@ Decoded DecodeImage(const QByteArray& bytes) {
     QImage frame;
     if (!reader.read(&frame)) break;
     // The decoder may make its images larger than their header said.
-    pixelBytes += qint64 {frame.width()} * frame.height() * kBytesPerPixel;
+    pixelBytes += qint64 {frame.width()} * frame.height() * kBytesPerPixel + kFrameOverheadBytes;
     const GpStatus checked = CheckSize(frame.width(), frame.height(), 1);
     if (checked != Gdiplus::Ok) return Failed(checked);
     if (pixelBytes > kLargestPixelBytes) return Failed(Gdiplus::OutOfMemory);
-    frames->images.push_back(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    if (frames->images.back().isNull()) return Failed(Gdiplus::OutOfMemory);
+    // In place where the decoder's format allows: no second copy of a large image.
+    frame.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (frame.isNull()) return Failed(Gdiplus::OutOfMemory);
+    frames->images.push_back(std::move(frame));
   }
   if (frames->images.empty()) return Failed(Gdiplus::InvalidParameter);
   // Frames that could not be read (a file cut short) are left out, delays and all.

@@ -18,8 +18,8 @@ struct Decoded {
 };
 
 // PNG, GIF (every frame, composed as shown, with the stored delays), JPEG and BMP. Sides above
-// kLargestSide are InvalidParameter, more than kLargestPixelBytes of frames OutOfMemory, anything
-// that cannot be read InvalidParameter.
+// kLargestSide are InvalidParameter, more than kLargestPixelBytes of frames (each counted with 1 KiB
+// besides its pixels) OutOfMemory, anything that cannot be read InvalidParameter.
 Decoded DecodeImage(const QByteArray& bytes);
 
 }  // namespace winport::gdiplus

@@ -193,6 +193,8 @@ TEST_F(BitmapTest, BrokenOversizedAndForeignDataFailWithoutABitmap) {
       {"GIF wider than 16384", MakeGif(16385, 1, {FilledFrame(1, 1, 0, 0)}), InvalidParameter},
       {"GIF frame beyond 16384", MakeGif(1, 1, {farFrame}), InvalidParameter},
       {"GIF of 320 MiB in frames", MakeGif(4096, 4096, tinyFrames), OutOfMemory},
+      {"GIF of 300000 tiny frames", MakeGif(1, 1, std::vector<gif_testing::GifFrame>(300000, FilledFrame(1, 1, 0, 1))),
+       OutOfMemory},
       {"PNG taller than 16384", PngClaiming(1, 20000), InvalidParameter},
       {"PNG of 309 MiB", PngClaiming(9000, 9000), OutOfMemory},
       {"PNG of 64 MiB, cut short", PngClaiming(4096, 4096), InvalidParameter},
