@@ -1,6 +1,6 @@
 #include "paint/KsPainter.h"
 
-#include "paint/GdiplusText.h"
+#include "paint/KsGdiplusText.h"
 #include "paint/KsMemoryPaintDevice.h"
 #include "paint/KsPixmap.h"
 #include "paint/KsRegion.h"
@@ -126,9 +126,9 @@ void KsPainter::drawText(const KsRectF& layout, const KsString& text, const KsTe
   if (graphics == nullptr) return;
   KsColor color = style.color();
   if (color.alpha == 255) color.alpha = kOpaqueTextAlpha;
-  const GdiplusFont font(style);
+  const KsGdiplusFont font(style);
   if (font.get() == nullptr) return;
-  const GdiplusStringFormat format(Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+  const KsGdiplusStringFormat format(Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
   GpSolidFill* brush = nullptr;
   GdipCreateSolidFill(color.toArgb(), &brush);
   const Gdiplus::RectF rect {F(layout.x), F(layout.y), F(layout.width), F(layout.height)};

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/KsSingleton.h"
-#include "paint/GdiplusText.h"
+#include "paint/KsGdiplusText.h"
 #include "paint/KsPaintSettings.h"
 
 namespace {
@@ -49,8 +49,8 @@ KsRectF KsTextStyle::measure(const KsString& text, double width, int flags) cons
   Gdiplus::RectF box {0, 0, 0, 0};
   if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok) {
     KsPaintSettings::applyTo(graphics);
-    const GdiplusFont font(*this);
-    const GdiplusStringFormat format(flags);
+    const KsGdiplusFont font(*this);
+    const KsGdiplusStringFormat format(flags);
     const Gdiplus::RectF layout {0, 0, static_cast<Gdiplus::REAL>(width), 0};
     if (font.get() != nullptr) {
       GdipMeasureString(graphics, text.data(), text.length(), font.get(), &layout, format.get(), &box, nullptr, nullptr);

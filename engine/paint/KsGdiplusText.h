@@ -6,18 +6,18 @@
 #include "gdiplus/GdiPlus.h"
 #include "paint/KsTextStyle.h"
 
-class GdiplusFont {
+class KsGdiplusFont {
  public:
-  explicit GdiplusFont(const KsTextStyle& style) {
+  explicit KsGdiplusFont(const KsTextStyle& style) {
     if (GdipCreateFontFamilyFromName(style.family().data(), nullptr, &m_family) != Gdiplus::Ok) return;
     GdipCreateFont(m_family, static_cast<Gdiplus::REAL>(style.pixelSize()), style.style(), Gdiplus::UnitPixel, &m_font);
   }
-  ~GdiplusFont() {
+  ~KsGdiplusFont() {
     if (m_font != nullptr) GdipDeleteFont(m_font);
     if (m_family != nullptr) GdipDeleteFontFamily(m_family);
   }
-  GdiplusFont(const GdiplusFont&) = delete;
-  GdiplusFont& operator=(const GdiplusFont&) = delete;
+  KsGdiplusFont(const KsGdiplusFont&) = delete;
+  KsGdiplusFont& operator=(const KsGdiplusFont&) = delete;
 
   GpFont* get() const { return m_font; }
 
@@ -26,9 +26,9 @@ class GdiplusFont {
   GpFont* m_font = nullptr;
 };
 
-class GdiplusStringFormat {
+class KsGdiplusStringFormat {
  public:
-  explicit GdiplusStringFormat(INT extraFlags) {
+  explicit KsGdiplusStringFormat(INT extraFlags) {
     GpStringFormat* generic = nullptr;
     if (GdipStringFormatGetGenericDefault(&generic) != Gdiplus::Ok) return;
     if (GdipCloneStringFormat(generic, &m_format) != Gdiplus::Ok) return;
@@ -36,11 +36,11 @@ class GdiplusStringFormat {
     GdipGetStringFormatFlags(m_format, &flags);
     GdipSetStringFormatFlags(m_format, flags | extraFlags);
   }
-  ~GdiplusStringFormat() {
+  ~KsGdiplusStringFormat() {
     if (m_format != nullptr) GdipDeleteStringFormat(m_format);
   }
-  GdiplusStringFormat(const GdiplusStringFormat&) = delete;
-  GdiplusStringFormat& operator=(const GdiplusStringFormat&) = delete;
+  KsGdiplusStringFormat(const KsGdiplusStringFormat&) = delete;
+  KsGdiplusStringFormat& operator=(const KsGdiplusStringFormat&) = delete;
 
   GpStringFormat* get() const { return m_format; }
 
