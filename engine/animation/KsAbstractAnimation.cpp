@@ -7,6 +7,7 @@
 #include "animation/AnimationTimer.h"
 #include "core/KsDeferredWorkService.h"
 #include "core/KsWatcherRegistry.h"
+#include "scene/KsGraphicsItem.h"
 
 const ClassRecord* KsAbstractAnimation::staticClassRecord() {
   static const ClassRecord* record = new ClassRecord("KsAbstractAnimation", ksTypeId("AANN"), nullptr,
@@ -17,6 +18,7 @@ const ClassRecord* KsAbstractAnimation::staticClassRecord() {
 KsAbstractAnimation::KsAbstractAnimation(KsObject* parent) : KsObject(parent) {}
 
 KsAbstractAnimation::~KsAbstractAnimation() {
+  detachFromTarget();
   if (m_state != Running) return;
   if (AnimationTimer* timer = AnimationTimer::existing()) timer->unregisterAnimation(this);
 }
@@ -112,3 +114,20 @@ void KsAbstractAnimation::setState(State newState) {
 void KsAbstractAnimation::updateState(State, State) {}
 
 void KsAbstractAnimation::updateDirection(Direction) {}
+
+void KsAbstractAnimation::setTargetItem(KsGraphicsItem* item) {
+  if (item == m_targetItem) return;
+  detachFromTarget();
+  if (item != nullptr) item->attachAnimation(this);
+}
+
+void KsAbstractAnimation::detachFromTarget() {
+  KsGraphicsItem* item = m_targetItem;
+  if (item == nullptr) return;
+  item->detachAnimation(this);
+  m_targetItem = nullptr;
+}
+
+void KsAbstractAnimation::attachedTo(KsGraphicsItem* item) { m_targetItem = item; }
+
+void KsAbstractAnimation::detachedFrom(KsGraphicsItem*) {}

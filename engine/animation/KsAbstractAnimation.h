@@ -1,10 +1,13 @@
 #pragma once
 // The timing half of every animation: state, duration, loops, direction and current time. A total
 // time becomes a time within the current loop, which subclasses turn into values. Running animations
-// are advanced by the shared AnimationTimer. Lives on the user-interface thread.
+// are advanced by the shared AnimationTimer. An animation may be attached to a graphics item, which
+// stops and detaches it when the item is destroyed. Lives on the user-interface thread.
 
 #include "core/KsObject.h"
 #include "core/KsRttiObject.h"
+
+class KsGraphicsItem;
 
 class KsAbstractAnimation : public KsObject, public KsRttiObject {
  public:
@@ -16,7 +19,7 @@ class KsAbstractAnimation : public KsObject, public KsRttiObject {
   static const ClassRecord* staticClassRecord();
 
   explicit KsAbstractAnimation(KsObject* parent = nullptr);
-  // Unregisters a running animation.
+  // Detaches from the target item and unregisters a running animation.
   ~KsAbstractAnimation() override;
   const ClassRecord* classRecord() const override;
 
@@ -42,14 +45,24 @@ class KsAbstractAnimation : public KsObject, public KsRttiObject {
   void setCurrentTime(int milliseconds);
   void setState(State state);
 
+  // Nothing when the item is the target already; otherwise the animation leaves the old target and
+  // joins the item's list of animations.
+  void setTargetItem(KsGraphicsItem* item);
+  void detachFromTarget();
+  KsGraphicsItem* targetItem() const { return m_targetItem; }
+
  protected:
   // The time within the current loop has changed.
   virtual void updateCurrentTime(int currentLoopTime) = 0;
   virtual void updateState(State newState, State oldState);
   virtual void updateDirection(Direction direction);
+  // Told by the item when the animation joins or leaves its list.
+  virtual void attachedTo(KsGraphicsItem* item);
+  virtual void detachedFrom(KsGraphicsItem* item);
 
  private:
   friend class AnimationTimer;
+  friend class KsGraphicsItem;
 
   State m_state = Stopped;
   Direction m_direction = Forward;
@@ -62,4 +75,5 @@ class KsAbstractAnimation : public KsObject, public KsRttiObject {
   bool m_registeredWithTimer = false;
   bool m_isPauseAnimation = false;  // nothing in the engine makes one
   bool m_isGroup = false;           // nor an animation group
+  KsGraphicsItem* m_targetItem = nullptr;
 };

@@ -15,6 +15,11 @@ class KsGuardedPtr {
   ~KsGuardedPtr() { reset(); }
 
   KsRttiObject* get() const { return m_guard != nullptr ? m_guard->object : nullptr; }
+  // The object as the class the holder knows it to be.
+  template <typename T>
+  T* as() const {
+    return static_cast<T*>(get());
+  }
   explicit operator bool() const { return get() != nullptr; }
   void reset();
 

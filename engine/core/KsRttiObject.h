@@ -31,3 +31,8 @@ template <typename T>
 T* ksCast(KsRttiObject* object) {
   return object != nullptr && object->isKindOf(T::staticClassRecord()) ? static_cast<T*>(object) : nullptr;
 }
+
+template <typename T>
+const T* ksCast(const KsRttiObject* object) {
+  return object != nullptr && object->isKindOf(T::staticClassRecord()) ? static_cast<const T*>(object) : nullptr;
+}

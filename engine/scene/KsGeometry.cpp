@@ -77,6 +77,8 @@ KsPointF& KsPointF::operator*=(double factor) {
   return *this;
 }
 
+KsPoint KsPointF::toPoint() const { return KsPoint(ksRound(x), ksRound(y)); }
+
 bool KsPointF::operator==(const KsPointF& other) const {
   return FuzzyEqualAbsolute(x, other.x) && FuzzyEqualAbsolute(y, other.y);
 }

@@ -34,6 +34,8 @@ struct KsPointF {
   KsPointF(double px, double py) : x(px), y(py) {}
   KsPointF& operator+=(const KsPointF& other);
   KsPointF& operator*=(double factor);
+  // Each coordinate rounded (halves toward positive infinity).
+  KsPoint toPoint() const;
   bool operator==(const KsPointF& other) const;  // fuzzy, per component
   bool operator!=(const KsPointF& other) const { return !(*this == other); }
 };

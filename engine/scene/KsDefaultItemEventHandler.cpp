@@ -1,0 +1,111 @@
+#include "scene/KsDefaultItemEventHandler.h"
+
+#include "scene/KsEvents.h"
+#include "scene/KsGraphicsItem.h"
+
+namespace {
+
+KsRttiObject* CreateHandler() { return new KsDefaultItemEventHandler(); }
+
+template <typename T>
+bool Is(const KsEvent* event) {
+  return event->isKindOf(T::staticClassRecord());
+}
+
+}  // namespace
+
+const ClassRecord* KsDefaultItemEventHandler::staticClassRecord() {
+  static const ClassRecord* record =
+      new ClassRecord("KsDefaultItemEventHandler", ksTypeId("DIEH"), &CreateHandler,
+                      KsItemEventHandler::staticClassRecord(), sizeof(KsDefaultItemEventHandler));
+  return record;
+}
+
+const ClassRecord* KsDefaultItemEventHandler::classRecord() const { return staticClassRecord(); }
+
+void KsDefaultItemEventHandler::handleEvent(KsEvent* event) {
+  if (event->isAccepted()) return;
+  if (auto* mouse = ksCast<KsMouseEvent>(event)) {
+    if (Is<KsMouseDownEvent>(event)) {
+      mouseDownEvent(mouse);
+    } else if (Is<KsMouseUpEvent>(event)) {
+      mouseUpEvent(mouse);
+    } else if (Is<KsMouseWheelEvent>(event)) {
+      mouseWheelEvent(mouse);
+    } else if (Is<KsMouseMoveEvent>(event)) {
+      mouseMoveEvent(mouse);
+    } else if (Is<KsMouseDbClickEvent>(event)) {
+      mouseDoubleClickEvent(mouse);
+    } else if (Is<KsMouseClickedEvent>(event)) {
+      mouseClickedEvent(mouse);
+    }
+  } else if (auto* key = ksCast<KsKeyEvent>(event)) {
+    if (Is<KsKeyDownEvent>(event)) {
+      keyDownEvent(key);
+    } else if (Is<KsKeyUpEvent>(event)) {
+      keyUpEvent(key);
+    }
+  } else if (auto* character = ksCast<KsCharEvent>(event)) {
+    charEvent(character);
+  } else if (auto* hover = ksCast<KsHoverEvent>(event)) {
+    if (Is<KsHoverEnterEvent>(event)) {
+      hoverEnterEvent(hover);
+    } else if (Is<KsHoverLeaveEvent>(event)) {
+      hoverLeaveEvent(hover);
+    }
+  } else if (auto* focus = ksCast<KsFocusEvent>(event)) {
+    if (Is<KsFocusInEvent>(event)) {
+      focusInEvent(focus);
+    } else if (Is<KsFocusOutEvent>(event)) {
+      focusOutEvent(focus);
+    }
+  } else if (auto* drag = ksCast<KsSceneDragEvent>(event)) {
+    if (Is<KsDragStartEvent>(event)) {
+      dragStartEvent(drag);
+    } else if (Is<KsDragMoveEvent>(event)) {
+      dragMoveEvent(drag);
+    } else if (Is<KsDragEndEvent>(event)) {
+      dragEndEvent(drag);
+    }
+  }
+}
+
+void KsDefaultItemEventHandler::mouseDownEvent(KsMouseEvent*) {}
+
+void KsDefaultItemEventHandler::mouseUpEvent(KsMouseEvent*) {}
+
+void KsDefaultItemEventHandler::mouseWheelEvent(KsMouseEvent*) {}
+
+void KsDefaultItemEventHandler::mouseMoveEvent(KsMouseEvent*) {}
+
+void KsDefaultItemEventHandler::mouseDoubleClickEvent(KsMouseEvent*) {}
+
+void KsDefaultItemEventHandler::mouseClickedEvent(KsMouseEvent*) {}
+
+void KsDefaultItemEventHandler::keyDownEvent(KsKeyEvent*) {}
+
+void KsDefaultItemEventHandler::keyUpEvent(KsKeyEvent*) {}
+
+void KsDefaultItemEventHandler::charEvent(KsCharEvent*) {}
+
+void KsDefaultItemEventHandler::hoverEnterEvent(KsHoverEvent*) {
+  if (item() != nullptr) item()->update();
+}
+
+void KsDefaultItemEventHandler::hoverLeaveEvent(KsHoverEvent*) {
+  if (item() != nullptr) item()->update();
+}
+
+void KsDefaultItemEventHandler::focusInEvent(KsFocusEvent*) {
+  if (item() != nullptr) item()->update();
+}
+
+void KsDefaultItemEventHandler::focusOutEvent(KsFocusEvent*) {
+  if (item() != nullptr) item()->update();
+}
+
+void KsDefaultItemEventHandler::dragStartEvent(KsSceneDragEvent*) {}
+
+void KsDefaultItemEventHandler::dragMoveEvent(KsSceneDragEvent*) {}
+
+void KsDefaultItemEventHandler::dragEndEvent(KsSceneDragEvent*) {}
