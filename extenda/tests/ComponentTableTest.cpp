@@ -44,8 +44,10 @@ TEST_F(ComponentTableTest, FactoriesCheckTheirArguments) {
   EXPECT_EQ(createComInstance("com.veyo.unknown", nullptr, &out), E_FAIL);
   EXPECT_EQ(createComInstance("com.veyo.extend", nullptr, &out), E_FAIL);
   EXPECT_EQ(createComInstance(nullptr, nullptr, &out), E_FAIL);
-  EXPECT_EQ(createComInstance("com.veyo.addon", nullptr, &out), CLASS_E_CLASSNOTAVAILABLE);
-  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(createComInstance("com.veyo.addon", &outer, &out), CLASS_E_NOAGGREGATION);
+  ASSERT_EQ(createComInstance("com.veyo.addon", nullptr, &out), S_OK);
+  comptr<ksComponentBase> addon = comptr<ksComponentBase>::adopt(static_cast<ksComponentBase*>(out));
+  EXPECT_TRUE(addon.query<IVeyoAddon>(IVeyoAddon_UUID));
 }
 
 TEST_F(ComponentTableTest, ComponentsAnswerTheirInterfacesOnly) {
@@ -102,13 +104,18 @@ TEST_F(ComponentTableTest, ManagerFollowsTheChannelServiceOnce) {
   pack.id = 301;
   pack.expandInfo = QStringLiteral("expanded");
   request.catalogue.insert(301, pack);
+  writeFile(programPath + QStringLiteral("addons/20/20"),
+            makePackage(addonEntries(0, {qMakePair(QStringLiteral("main.js"), QByteArray("function main() {}"))}),
+                        testKey(0).privatePem));
   channel->m_add(request);
   channel->m_switched(8);
   channel->m_joined();
   channel->m_allUserInfoReady();
   const auto info = comptr<ksComponentBase>::adopt(root->queryService("com.veyo.extendaservice")).query<IAddonInfo>(IAddonInfo_UUID);
   EXPECT_EQ(info->addonExpandInfo(301), QStringLiteral("expanded"));
-  EXPECT_EQ(manager->recordedLoaderCalls(), (QStringList {QStringLiteral("on_switch_subChannel 8"), QStringLiteral("onJoined")}));
+  EXPECT_EQ(log.count(QStringLiteral("[Switch Sub channel]: 8")), 1);
+  EXPECT_TRUE(manager->isAddonUnzipping(20));  // the join found the built-in add-on
+  EXPECT_TRUE(waitUntil([&] { return manager->isAddonLoaded(20); }));
   PDelAppReq removal;
   removal.subChannels = {SubChannelApps {8, {301}, 0}};
   channel->m_remove(removal);
@@ -116,7 +123,7 @@ TEST_F(ComponentTableTest, ManagerFollowsTheChannelServiceOnce) {
 
   EXPECT_TRUE(entry->uninit());
   channel->m_switched(9);
-  EXPECT_EQ(manager->recordedLoaderCalls().size(), 2);
+  EXPECT_FALSE(log.contains(QStringLiteral("[Switch Sub channel]: 9")));
   EXPECT_FALSE(channel->m_switched.connected());
   EXPECT_FALSE(channel->m_add.connected());
 }
@@ -129,7 +136,7 @@ TEST_F(ComponentTableTest, ChannelTemplateWithoutAddonsLeavesTheManagerUnconnect
   request.globalIds = {302};
   channel->m_add(request);
   channel->m_switched(8);
-  EXPECT_TRUE(manager->recordedLoaderCalls().isEmpty());
+  EXPECT_FALSE(log.contains(QStringLiteral("[Switch Sub channel]")));
   EXPECT_FALSE(manager->isAdddonNeedLoad(302));
   EXPECT_FALSE(channel->m_switched.connected());
   EXPECT_TRUE(entry->uninit());

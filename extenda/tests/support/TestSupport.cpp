@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QThread>
 
@@ -40,7 +40,7 @@ void ensureApplication() {
   // The test environment should say offscreen, but do not rely on it: a run by hand has no display.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (QCoreApplication::instance() != nullptr) return;
-  new QGuiApplication(argc, argv);
+  new QApplication(argc, argv);
   ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 }
 
@@ -59,6 +59,7 @@ LogCapture::LogCapture() {
   m_previous = ksbase::setLogSink([this](const ksbase::KsLogRecord& record) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines << record.text;
+    m_modules << record.module;
   });
 }
 
@@ -67,6 +68,15 @@ LogCapture::~LogCapture() { ksbase::setLogSink(m_previous); }
 QStringList LogCapture::lines() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_lines;
+}
+
+QStringList LogCapture::linesOf(const QString& module) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  QStringList lines;
+  for (int i = 0; i < m_lines.size(); ++i) {
+    if (m_modules.at(i) == module) lines << m_lines.at(i);
+  }
+  return lines;
 }
 
 bool LogCapture::contains(const QString& text) const { return count(text) > 0; }
@@ -80,6 +90,7 @@ int LogCapture::count(const QString& text) const {
 void LogCapture::clear() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_lines.clear();
+  m_modules.clear();
 }
 
 void writeVerifyKeys(const QList<QByteArray>& pems) {
@@ -92,14 +103,35 @@ QByteArray makePackage(const KsUtility::zip::MemoryEntries& entries, const QByte
   return KsAddonPackageWriter::write(entries, privatePem);
 }
 
-KsUtility::zip::MemoryEntries sampleEntries() {
+QByteArray pngOf(const QColor& colour) {
   ensureApplication();
   QImage image(4, 3, QImage::Format_ARGB32);
-  image.fill(Qt::red);
+  image.fill(colour);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
+  return png;
+}
+
+QByteArray tocOf(uint version, const QStringList& scripts) {
+  QByteArray toc = "<xmltoc><toc><version>" + QByteArray::number(version) + "</version><addonType>1</addonType><scripts>";
+  for (const QString& script : scripts) toc += "<file>" + script.toUtf8() + "</file>";
+  return toc + "</scripts></toc></xmltoc>";
+}
+
+KsUtility::zip::MemoryEntries addonEntries(uint version, const QList<QPair<QString, QByteArray>>& scripts,
+                                           const KsUtility::zip::MemoryEntries& more) {
+  QStringList names;
+  for (const auto& script : scripts) names << script.first;
+  KsUtility::zip::MemoryEntries entries {qMakePair(QStringLiteral("toc"), tocOf(version, names))};
+  entries += scripts;
+  entries += more;
+  return entries;
+}
+
+KsUtility::zip::MemoryEntries sampleEntries() {
+  const QByteArray png = pngOf(Qt::red);
   return {
       qMakePair(QStringLiteral("toc"),
                 QByteArray("<xmltoc><toc><version>3</version><scripts><f>main.js</f></scripts></toc></xmltoc>")),

@@ -7,6 +7,7 @@
 #include "support/TestRsaKeys.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,8 @@
 
 namespace extenda_test {
 
-// A QGuiApplication for the whole test program (images need one); made once, never destroyed.
+// A QApplication for the whole test program (widgets need one), made once and deleted after the
+// last test.
 void ensureApplication();
 
 // Runs the event loop until the condition holds or the time is up; returns the condition.
@@ -27,6 +29,7 @@ class LogCapture {
   LogCapture();
   ~LogCapture();
   QStringList lines() const;
+  QStringList linesOf(const QString& module) const;  // the lines logged with that module tag
   bool contains(const QString& text) const;  // some line contains the text
   int count(const QString& text) const;
   void clear();
@@ -34,6 +37,7 @@ class LogCapture {
  private:
   mutable std::mutex m_mutex;
   QStringList m_lines;
+  QStringList m_modules;
   ksbase::KsLogSink m_previous;
 };
 
@@ -47,6 +51,16 @@ QByteArray makePackage(const KsUtility::zip::MemoryEntries& entries, const QByte
 
 // The entries a small add-on has: toc, a script and an image.
 KsUtility::zip::MemoryEntries sampleEntries();
+
+// A table of contents of that version listing the script files in order.
+QByteArray tocOf(uint version, const QStringList& scripts);
+
+// An add-on whose toc lists the scripts in the order given (inner names with '/').
+KsUtility::zip::MemoryEntries addonEntries(uint version, const QList<QPair<QString, QByteArray>>& scripts,
+                                           const KsUtility::zip::MemoryEntries& more = {});
+
+// A 4 x 3 PNG of one colour.
+QByteArray pngOf(const QColor& colour);
 
 bool writeFile(const QString& path, const QByteArray& bytes);
 
