@@ -7,6 +7,7 @@
 #include "addonmanager/KsAddonManager.h"
 #include "addonmanager/KsAddonResourceHandler.h"
 #include "addonmanager/KsAddonTables.h"
+#include "uiforge/DuiResourceLoader.h"
 
 #include <QStringList>
 
@@ -73,6 +74,8 @@ KsAddon* KsAddon::create(uint type, QString id, uint version, const QString& nam
     return nullptr;
   }
   KsAddonResourceHandler::instance()->addAddonFolder(id.toUInt(), path);
+  // Template add-ons run without a manager, which would have installed the handler.
+  getResourceLoader()->installResourceHandler(KsAddonResourceHandler::instance());
   auto* addon = new KsJsAddon(id, parent);
   addon->_setBuildIn(kind == BuildIn);
   addon->setObjectName(id);
