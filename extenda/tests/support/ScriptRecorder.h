@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QVariant>
 #include <QVariantList>
@@ -27,5 +28,20 @@ class ScriptRecorder : public QObject {
   Q_INVOKABLE void keep(QObject* object) { kept.append(object); }
   Q_INVOKABLE void poke() {
     if (onPoke) onPoke();
+  }
+};
+
+// The host's receiver of a template add-on's bytes (sigRecv).
+class ByteReceiver : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QPair<quint32, QByteArray>> received;
+  std::function<void()> onReceive;  // what the host does on each
+
+ public slots:
+  void onRecv(quint32 addonId, const QByteArray& bytes) {
+    received.append(qMakePair(addonId, bytes));
+    if (onReceive) onReceive();
   }
 };

@@ -50,6 +50,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   while (!condition()) {
     if (timer.elapsed() > timeoutMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A running event loop would also carry out deleteLater; processEvents alone does not.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QThread::msleep(1);
   }
   return true;
