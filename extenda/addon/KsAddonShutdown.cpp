@@ -16,9 +16,10 @@ struct ShutdownState {
   QList<QPointer<KsAddon>> watched;
 };
 
+// Never destroyed: a host's static objects may let go of managers and add-ons after ours are gone.
 ShutdownState& state() {
-  static ShutdownState s;
-  return s;
+  static auto* s = new ShutdownState;
+  return *s;
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "addonmanager/KsAddonTables.h"
 
+// Never destroyed: a host's static objects may let go of managers and add-ons after ours are gone.
 QMap<uint, KsAddon*>& KsAddonTables::loaded() {
-  static QMap<uint, KsAddon*> table;
-  return table;
+  static auto* table = new QMap<uint, KsAddon*>;
+  return *table;
 }
 
 QMap<uint, PendingUnpack>& KsAddonTables::pending() {
-  static QMap<uint, PendingUnpack> table;
-  return table;
+  static auto* table = new QMap<uint, PendingUnpack>;
+  return *table;
 }
 
 void KsAddonTables::forget(KsAddon* addon) {

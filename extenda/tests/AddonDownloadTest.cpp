@@ -3,6 +3,7 @@
 #include "addonmanager/KsAddonMemCache.h"
 #include "ksutility/KsCrypto.h"
 #include "support/HostFixture.h"
+#include "support/TaskStartingHost.h"
 #include "testing/LoopbackHttpServer.h"
 
 #include <QDir>
@@ -12,26 +13,13 @@ using namespace extenda_test;
 
 namespace {
 
-// The host's side of a download: it starts every task it is handed and notes the errors.
-struct StartingHost : sigslot::has_slots {
-  QList<KSUpdateTaskQTWarper*> tasks;
-  QList<int> errors;
-  void onStarted(uint, const QString&, uint, const QString&, QObject* task, bool) {
-    auto* warper = qobject_cast<KSUpdateTaskQTWarper*>(task);
-    tasks << warper;
-    QObject::connect(warper, &KSUpdateTaskQTWarper::sigError,
-                     [this](UPDATE_TASK_STAGE, UPDATE_TASK_ERROR error, TASKID) { errors << error; });
-    warper->start();
-  }
-};
-
 class AddonDownloadTest : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
     server = std::make_unique<ks_testing::LoopbackHttpServer>();
     manager = std::make_unique<KsAddonManager>(nullptr, comptr<IChannel>(), nullptr);
-    manager->addonDownloadStarted().connect(&host, &StartingHost::onStarted);
+    manager->addonDownloadStarted().connect(&host, &TaskStartingHost::onStarted);
   }
   void TearDown() override {
     manager.reset();
@@ -71,7 +59,7 @@ class AddonDownloadTest : public HostFixture {
     return waitUntil([&] { return !manager->isAddonBeenDownloading(id, version); });
   }
 
-  StartingHost host;
+  TaskStartingHost host;
   std::unique_ptr<KsAddonManager> manager;
   std::unique_ptr<ks_testing::LoopbackHttpServer> server;
   QString url(const char* path) const { return QString::fromStdString(server->baseUrl()) + path; }

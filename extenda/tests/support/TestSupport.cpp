@@ -3,6 +3,7 @@
 #include "addonmanager/KsAddonResourceHandler.h"
 #include "addonmanager/KsAddonVerifyKeys.h"
 #include "KsAddonPackageWriter.h"
+#include "testing/BuildPaths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QImage>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -147,6 +149,14 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+int runPackTool(const QStringList& arguments) {
+  constexpr int kToolDeadlineMs = 60000;
+  QProcess tool;
+  tool.start(QString::fromStdString((ks_testing::BinDir() / "ksaddonpack").string()), arguments);
+  if (!tool.waitForFinished(kToolDeadlineMs)) return -1;
+  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
 QStringList treeOf(const QString& folder) {

@@ -64,6 +64,10 @@ QByteArray pngOf(const QColor& colour);
 
 bool writeFile(const QString& path, const QByteArray& bytes);
 
+// Runs the package writer program (ksaddonpack) with the arguments; its exit code, -1 when it
+// did not end normally within a minute.
+int runPackTool(const QStringList& arguments);
+
 // Every file and folder under the folder, relative, sorted.
 QStringList treeOf(const QString& folder);
 
