@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <dlfcn.h>
 
@@ -199,6 +202,31 @@ TEST(ExtendaLibraryTest, ExportsCreateComInstanceAndHidesTheRest) {
   EXPECT_EQ(dlsym(library, "_ZN15KsAddonMemCache8instanceEv"), nullptr);
   EXPECT_EQ(dlsym(library, "_ZN14KsAddonPackage4readERK10QByteArrayRK5QListIS0_ERS3_I5QPairI7QStringS0_EE"), nullptr);
   EXPECT_NE(dlsym(library, "_ZN4Perf11CPerfRecord11GetInstanceEv"), nullptr);
+  EXPECT_NE(dlsym(library, "_Z22getScriptObjectManagerv"), nullptr);
+  EXPECT_EQ(dlsym(library, "_Z15initScriptTypesP13QScriptEngine"), nullptr);
+}
+
+TEST(ExtendaLibraryTest, ExportsExactlyTheFrameworksClassesAndEntries) {
+  const QString path = QString::fromStdString((ks_testing::LibDir() / "libextenda.so").string());
+  QProcess nm;
+  nm.start(QStringLiteral("nm"), {QStringLiteral("-DC"), QStringLiteral("--defined-only"), path});
+  ASSERT_TRUE(nm.waitForFinished(60000));
+  ASSERT_EQ(nm.exitCode(), 0);
+  static const QRegularExpression allowed(QStringLiteral(
+      "^(createComInstance|getScriptObjectManager\\(\\)|((vtable|typeinfo|typeinfo name) for )?"
+      "(Perf::CPerfRecord|KsAddonManager|KsAddon|KsJsAddon|KsScriptObjectProxy|KsAddonLevelScriptObjectProxy|"
+      "KsScriptObjectManager)(::.*)?)$"));
+  QSet<QString> classes;
+  for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QString symbol = line.section(QLatin1Char(' '), 2);
+    const QRegularExpressionMatch match = allowed.match(symbol);
+    EXPECT_TRUE(match.hasMatch()) << symbol.toStdString();
+    classes << (match.captured(4).isEmpty() ? symbol : match.captured(4));
+  }
+  EXPECT_EQ(classes, (QSet<QString> {QStringLiteral("createComInstance"), QStringLiteral("getScriptObjectManager()"),
+                                     QStringLiteral("Perf::CPerfRecord"), QStringLiteral("KsAddonManager"),
+                                     QStringLiteral("KsAddon"), QStringLiteral("KsJsAddon"), QStringLiteral("KsScriptObjectProxy"),
+                                     QStringLiteral("KsAddonLevelScriptObjectProxy"), QStringLiteral("KsScriptObjectManager")}));
 }
 
 }  // namespace
