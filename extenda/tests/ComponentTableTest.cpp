@@ -2,7 +2,10 @@
 #include "base/ErrorCodes.h"
 #include "component/KsExtendaService.h"
 #include "component/KsPerfRecord.h"
+#include "script/KsScriptObjectManager.h"
 #include "support/HostFixture.h"
+#include "support/TestProxies.h"
+#include "uiforge/DuiWidget.h"
 #include "testing/BuildPaths.h"
 
 #include <QFile>
@@ -169,6 +172,20 @@ TEST_F(ComponentTableTest, FilterAsksTheChannelService) {
   KsServiceRoot::set(nullptr);
   EXPECT_EQ(service->filterAddon(1, QStringLiteral("303")), 1);
   service->release();
+}
+
+TEST_F(ComponentTableTest, ServiceRegistersScriptObjectsWithTheProcesssManager) {
+  const auto service = create<IExtendaService>("com.veyo.extendaservice", IExtendaService_UUID);
+  SharedTestProxy proxy(QStringLiteral("HostObject"));
+  DuiWidget panel;
+  panel.setObjectName(QStringLiteral("hostPanel"));
+  service->registeScriptObjectProxy(&proxy);
+  service->registeScriptUIParentWidget(&panel);
+  EXPECT_EQ(getScriptObjectManager()->getObject(QStringLiteral("HostObject")), &proxy);
+  EXPECT_EQ(getScriptObjectManager()->getScriptUIParent(QStringLiteral("hostPanel")), &panel);
+  service->clearScriptObjects();
+  EXPECT_EQ(getScriptObjectManager()->getObject(QStringLiteral("HostObject")), nullptr);
+  EXPECT_EQ(getScriptObjectManager()->getScriptUIParent(QStringLiteral("hostPanel")), nullptr);
 }
 
 TEST_F(ComponentTableTest, ImagesForTheHostAreCompiledIn) {
