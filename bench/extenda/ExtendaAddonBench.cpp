@@ -3,17 +3,11 @@
 // calls per second KsJsAddon::callScript makes, next to QScriptValue::call of a function fetched
 // once; each with the ratio.
 
-#include "KsAddonPackageWriter.h"
 #include "addon/KsJsAddon.h"
-#include "addonmanager/KsAddonVerifyKeys.h"
 #include "ksbase/KsLog.h"
-#include "support/TestRsaKeys.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QScriptEngine>
 #include <QTemporaryDir>
 
@@ -54,24 +48,10 @@ QList<QPair<QString, QByteArray>> scripts() {
   return {qMakePair(QStringLiteral("lib.js"), library), qMakePair(QStringLiteral("main.js"), main)};
 }
 
-QByteArray imagePng() {
-  QImage image(64, 64, QImage::Format_ARGB32);
-  image.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png;
-}
-
 QByteArray package(const QList<QPair<QString, QByteArray>>& files) {
-  QByteArray toc = "<xmltoc><toc><version>1</version><scripts>";
-  for (const auto& file : files) toc += "<f>" + file.first.toUtf8() + "</f>";
-  toc += "</scripts></toc></xmltoc>";
-  KsUtility::zip::MemoryEntries entries {qMakePair(QStringLiteral("toc"), toc)};
-  entries += files;
-  entries << qMakePair(QStringLiteral("img/red.png"), imagePng());
-  return KsAddonPackageWriter::write(entries, ks_test_keys::testKey(0).privatePem);
+  using namespace extenda_test;
+  return makePackage(addonEntries(1, files, {qMakePair(QStringLiteral("img/red.png"), pngOf(Qt::red))}),
+                     testKey(0).privatePem);
 }
 
 void benchCreateAndStart(const QString& root, const QByteArray& packageBytes, const QList<QPair<QString, QByteArray>>& files) {
@@ -80,10 +60,7 @@ void benchCreateAndStart(const QString& root, const QByteArray& packageBytes, co
   bool ok = true;
   for (int round = 0; round < kRounds; ++round) {
     const QString folder = root + QStringLiteral("/addons/%1/").arg(round);  // never cached before
-    QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("30001"));
-    ok = ok && file.open(QIODevice::WriteOnly) && file.write(packageBytes) == packageBytes.size();
-    file.close();
+    ok = ok && extenda_test::writeFile(folder + QStringLiteral("30001"), packageBytes);
 
     auto start = Clock::now();
     KsAddon* addon = KsAddon::create(1, QStringLiteral("30001"), 1, QStringLiteral("bench"), nullptr, folder,
@@ -109,11 +86,7 @@ void benchCreateAndStart(const QString& root, const QByteArray& packageBytes, co
 
 void benchCallScript(const QString& root, const QByteArray& packageBytes) {
   const QString folder = root + QStringLiteral("/addons/calls/");
-  QDir().mkpath(folder);
-  QFile file(folder + QStringLiteral("30001"));
-  file.open(QIODevice::WriteOnly);
-  file.write(packageBytes);
-  file.close();
+  extenda_test::writeFile(folder + QStringLiteral("30001"), packageBytes);
   auto* addon = static_cast<KsJsAddon*>(KsAddon::create(1, QStringLiteral("30001"), 1, QStringLiteral("bench"), nullptr,
                                                         folder, KsAddon::OrdinaryUnlisted));
   if (addon == nullptr) {
@@ -144,11 +117,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
   QApplication app(argc, argv);
   ksbase::setLogSink([](const ksbase::KsLogRecord&) {});  // a log line per start would be measured too
-  QDir().mkpath(QFileInfo(KsAddonVerifyKeys::settingsFile()).path());
-  QFile keys(KsAddonVerifyKeys::settingsFile());
-  keys.open(QIODevice::WriteOnly);
-  keys.write(ks_test_keys::testKey(0).publicPkcs1Pem);
-  keys.close();
+  extenda_test::writeVerifyKeys({extenda_test::testKey(0).publicPkcs1Pem});
 
   const QList<QPair<QString, QByteArray>> files = scripts();
   const QByteArray packageBytes = package(files);

@@ -218,17 +218,20 @@ bool KsJsAddon::connectOneScriptSlot(QObject* sender, const QString& signalName,
   return false;
 }
 
+DuiFrameWindow* KsJsAddon::buildWindow(const QString& xml, QWidget* parent) {
+  DuiFrameWindow* frame = DuiXmlUI::createFromFile(xml, parent);
+  if (frame == nullptr) ADDON_LOG(1, QStringLiteral("frame is null."));
+  return frame;
+}
+
 bool KsJsAddon::createWindow(const QString& xml) {
   ADDON_LOG(1, QStringLiteral("xml=") + xml + QStringLiteral(" begin"));
   if (d->frameWindow) {
     ADDON_LOG(1, QStringLiteral("framewindow already created!"));
     return false;
   }
-  DuiFrameWindow* frame = DuiXmlUI::createFromFile(xml, d->channelWindow.data());
-  if (frame == nullptr) {
-    ADDON_LOG(1, QStringLiteral("frame is null."));
-    return false;
-  }
+  DuiFrameWindow* frame = buildWindow(xml, d->channelWindow.data());
+  if (frame == nullptr) return false;
   d->frameWindow = frame;
   setGlobal("Window", frame);
   ADDON_LOG(1, QStringLiteral("xml=") + xml + QStringLiteral(" end"));
@@ -237,11 +240,8 @@ bool KsJsAddon::createWindow(const QString& xml) {
 
 QObject* KsJsAddon::createWindowEx(const QString& xml, bool withoutParent) {
   ADDON_LOG(1, QStringLiteral("xml=") + xml + QStringLiteral(" begin"));
-  DuiFrameWindow* frame = DuiXmlUI::createFromFile(xml, withoutParent ? nullptr : d->channelWindow.data());
-  if (frame == nullptr) {
-    ADDON_LOG(1, QStringLiteral("frame is null."));
-    return nullptr;
-  }
+  DuiFrameWindow* frame = buildWindow(xml, withoutParent ? nullptr : d->channelWindow.data());
+  if (frame == nullptr) return nullptr;
   d->extraWindows.removeAll(nullptr);
   d->extraWindows.append(frame);
   ADDON_LOG(1, QStringLiteral("xml=") + xml + QStringLiteral(" end"));
@@ -254,11 +254,8 @@ bool KsJsAddon::createDialog(const QString& xml) {
     ADDON_LOG(1, QStringLiteral("Dialog already created!"));
     return false;
   }
-  DuiFrameWindow* frame = DuiXmlUI::createFromFile(xml, d->channelWindow.data());
-  if (frame == nullptr) {
-    ADDON_LOG(1, QStringLiteral("frame is null."));
-    return false;
-  }
+  DuiFrameWindow* frame = buildWindow(xml, d->channelWindow.data());
+  if (frame == nullptr) return false;
   auto* dialog = qobject_cast<DuiDialog*>(frame);
   if (dialog == nullptr) {
     frame->close();

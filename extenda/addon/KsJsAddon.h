@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class DuiFrameWindow;
 class KsSysObjectProxy;
 
 class EXTENDA_EXPORT KsJsAddon : public KsAddon {
@@ -79,6 +80,7 @@ class EXTENDA_EXPORT KsJsAddon : public KsAddon {
  private:
   void reportUncaughtException(const QString& fileName);
   void setGlobal(const char* name, QObject* object);
+  DuiFrameWindow* buildWindow(const QString& xml, QWidget* parent);
 
   std::unique_ptr<KsSysObjectProxy> d;
 };

@@ -542,11 +542,8 @@ void KsAddonManager::runAddon(uint type, const QString& addonId, uint version, c
 
 bool KsAddonManager::_callAddon(uint type, const QString& addonId, uint version, const QString& name,
                                 const QString& folder, bool isBuildIn) {
+  if (isLoadedAlready(addonId)) return true;
   const uint id = addonId.toUInt();
-  if (isAddonLoaded(id)) {
-    ADDON_LOG(1, QStringLiteral("[error addon loaded] addonId:") + addonId);
-    return true;
-  }
   const QPointer<KsAddon> addon =
       KsAddon::create(type, addonId, version, name, this, folder, isBuildIn ? KsAddon::BuildIn : KsAddon::Ordinary);
   if (!addon) {
@@ -556,6 +553,12 @@ bool KsAddonManager::_callAddon(uint type, const QString& addonId, uint version,
   d->loaded(id, currentTag(), type, version);
   // The host may have removed it on the notification.
   if (addon && !addon->isReleased()) addon->start();
+  return true;
+}
+
+bool KsAddonManager::isLoadedAlready(const QString& addonId) const {
+  if (!isAddonLoaded(addonId.toUInt())) return false;
+  ADDON_LOG(1, QStringLiteral("[error addon loaded] addonId:") + addonId);
   return true;
 }
 
@@ -571,11 +574,8 @@ bool KsAddonManager::callAddon(uint addonId) {
 
 bool KsAddonManager::callAddon(uint type, const QString& addonId, uint version, const QString& name,
                                const QString& folder, bool isBuildIn) {
+  if (isLoadedAlready(addonId)) return true;
   const uint id = addonId.toUInt();
-  if (isAddonLoaded(id)) {
-    ADDON_LOG(1, QStringLiteral("[error addon loaded] addonId:") + addonId);
-    return true;
-  }
   if (!d->request.catalogue.contains(id)) {
     ADDON_LOG(1, QStringLiteral("[error addon not exist app info] addonId:") + addonId);
     return false;

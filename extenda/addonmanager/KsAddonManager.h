@@ -108,6 +108,7 @@ class EXTENDA_EXPORT KsAddonManager : public QObject {
   void appendUnpackTask(uint addonId, bool isBuildIn, const QString& folder);
   bool passesLanguageGate(uint addonId) const;
   uint currentTag() const;
+  bool isLoadedAlready(const QString& addonId) const;  // logs when it is
 
   struct Private;
   std::unique_ptr<Private> d;

@@ -115,17 +115,6 @@ QScriptValue constructStream(QScriptContext* /*context*/, QScriptEngine* engine)
   return engine->newQObject(new Stream, QScriptEngine::ScriptOwnership);
 }
 
-// A stream handed over by native code stays native: it lives only as long as its owner says.
-template <class Stream>
-QScriptValue streamToScript(QScriptEngine* engine, Stream* const& stream) {
-  return engine->newQObject(stream, QScriptEngine::QtOwnership);
-}
-
-template <class Stream>
-void streamFromScript(const QScriptValue& script, Stream*& stream) {
-  stream = qobject_cast<Stream*>(script.toQObject());
-}
-
 QScriptValue bytesToScript(QScriptEngine* engine, const QByteArray& bytes) {
   return engine->newQObject(new KsBinaryStream32(bytes), QScriptEngine::ScriptOwnership);
 }
@@ -177,9 +166,11 @@ void initScriptTypes(QScriptEngine* engine) {
   installValueType<QFont>(engine, QFontPrototype::instance());
   constructor("Font", constructFont);
 
-  qScriptRegisterMetaType<KsBinaryStream*>(engine, streamToScript<KsBinaryStream>, streamFromScript<KsBinaryStream>);
+  qScriptRegisterMetaType<KsBinaryStream*>(engine, nativeObjectToScript<KsBinaryStream>,
+                                            nativeObjectFromScript<KsBinaryStream>);
   constructor("BinaryStream", constructStream<KsBinaryStream>);
-  qScriptRegisterMetaType<KsBinaryStream32*>(engine, streamToScript<KsBinaryStream32>, streamFromScript<KsBinaryStream32>);
+  qScriptRegisterMetaType<KsBinaryStream32*>(engine, nativeObjectToScript<KsBinaryStream32>,
+                                              nativeObjectFromScript<KsBinaryStream32>);
   constructor("BinaryStream32", constructStream<KsBinaryStream32>);
   qScriptRegisterMetaType<QByteArray>(engine, bytesToScript, bytesFromScript);
 

@@ -6,7 +6,7 @@
 // Objects a constructor makes belong to the engine, which deletes them when they are collected and
 // have no parent; objects that native code hands over are never deleted by the engine.
 
-class QScriptEngine;
+#include <QScriptEngine>
 
 void initScriptTypes(QScriptEngine* engine);
 
@@ -14,5 +14,16 @@ void initScriptTypes(QScriptEngine* engine);
 void initScriptWidgetTypes(QScriptEngine* engine);
 
 // Sets a global of the engine as the framework's constructors are set.
-class QScriptValue;
 void setScriptGlobal(QScriptEngine* engine, const char* name, const QScriptValue& value);
+
+// Conversions of an object pointer that native code hands over: the object stays native (the
+// engine never deletes it), and a script value of another class gives null.
+template <class T>
+QScriptValue nativeObjectToScript(QScriptEngine* engine, T* const& object) {
+  return engine->newQObject(object, QScriptEngine::QtOwnership);
+}
+
+template <class T>
+void nativeObjectFromScript(const QScriptValue& script, T*& object) {
+  object = qobject_cast<T*>(script.toQObject());
+}

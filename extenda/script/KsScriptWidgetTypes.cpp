@@ -73,21 +73,10 @@ QScriptValue constructAnimationWidget(QScriptContext* context, QScriptEngine* en
   return scriptMade(engine, widget);
 }
 
-// Widgets handed over by native code stay native.
-template <class Widget>
-QScriptValue widgetToScript(QScriptEngine* engine, Widget* const& widget) {
-  return engine->newQObject(widget, QScriptEngine::QtOwnership);
-}
-
-template <class Widget>
-void widgetFromScript(const QScriptValue& script, Widget*& widget) {
-  widget = qobject_cast<Widget*>(script.toQObject());
-}
-
 template <class Widget>
 void installWidget(QScriptEngine* engine, const char* name, QScriptEngine::FunctionSignature constructor) {
   qRegisterMetaType<Widget*>();
-  qScriptRegisterMetaType<Widget*>(engine, widgetToScript<Widget>, widgetFromScript<Widget>);
+  qScriptRegisterMetaType<Widget*>(engine, nativeObjectToScript<Widget>, nativeObjectFromScript<Widget>);
   setScriptGlobal(engine, name, engine->newFunction(constructor));
 }
 

@@ -2,19 +2,13 @@
 // its add-on manager and its template add-on (as static objects do). Exits 0 when that is safe.
 // The caller points HOME and the XDG folders at a fresh folder and sets QT_QPA_PLATFORM.
 
-#include "KsAddonPackageWriter.h"
 #include "addon/KsJsAddon.h"
 #include "addonmanager/KsAddonManager.h"
-#include "addonmanager/KsAddonVerifyKeys.h"
 #include "component/ExtendaInterfaces.h"
-#include "support/TestRsaKeys.h"
+#include "support/TestFiles.h"
 #include "uiforge/DuiFrameWindow.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -29,22 +23,6 @@ std::unique_ptr<KsAddonManager> g_manager;
 comptr<IVeyoAddon> g_template;
 std::unique_ptr<QObject> g_templateParent;
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray redPng() {
-  QImage image(4, 4, QImage::Format_ARGB32);
-  image.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png;
-}
-
 // A package of the add-on id in a folder of its own; the folder.
 QString installAddon(const QString& root, uint id) {
   const QString folder = root + QStringLiteral("/addons/%1/").arg(id);
@@ -52,11 +30,11 @@ QString installAddon(const QString& root, uint id) {
                                         "image=\"*%1/red.png\"/></window>")
                              .arg(id)
                              .toUtf8();
-  const KsUtility::zip::MemoryEntries entries {
-      qMakePair(QStringLiteral("toc"), QByteArray("<xmltoc><toc><version>1</version><scripts><f>main.js</f></scripts></toc></xmltoc>")),
-      qMakePair(QStringLiteral("main.js"), QByteArray("function main() {} function unload() {}")),
-      qMakePair(QStringLiteral("ui/main.xml"), xml), qMakePair(QStringLiteral("red.png"), redPng())};
-  writeFile(folder + QString::number(id), KsAddonPackageWriter::write(entries, ks_test_keys::testKey(0).privatePem));
+  const KsUtility::zip::MemoryEntries entries = extenda_test::addonEntries(
+      1, {qMakePair(QStringLiteral("main.js"), QByteArray("function main() {} function unload() {}"))},
+      {qMakePair(QStringLiteral("ui/main.xml"), xml), qMakePair(QStringLiteral("red.png"), extenda_test::pngOf(Qt::red))});
+  extenda_test::writeFile(folder + QString::number(id),
+                          extenda_test::makePackage(entries, extenda_test::testKey(0).privatePem));
   return folder;
 }
 
@@ -72,7 +50,7 @@ bool openWindow(KsAddon* addon) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  writeFile(KsAddonVerifyKeys::settingsFile(), ks_test_keys::testKey(0).publicPkcs1Pem);
+  extenda_test::writeVerifyKeys({extenda_test::testKey(0).publicPkcs1Pem});
 
   g_manager = std::make_unique<KsAddonManager>(nullptr, comptr<IChannel>(), nullptr);
   KsAddon* managed = KsAddon::create(1, QStringLiteral("30031"), 1, QStringLiteral("managed"), g_manager.get(),

@@ -68,6 +68,15 @@ void setTextProperty(QObject* object, const char* property, const QString& value
   object->setProperty(property, value);
 }
 
+// The position and size an element gives, the rest taken from the current ones.
+void readGeometry(const KSXmlElement& element, QPointF* position, QSizeF* size) {
+  int value = 0;
+  if (readInt(element.attribute(QStringLiteral("x")), &value)) position->setX(value);
+  if (readInt(element.attribute(QStringLiteral("y")), &value)) position->setY(value);
+  if (readInt(element.attribute(QStringLiteral("width")), &value)) size->setWidth(value);
+  if (readInt(element.attribute(QStringLiteral("height")), &value)) size->setHeight(value);
+}
+
 void applyWidgetAttributes(DuiWidget* widget, const KSXmlElement& element) {
   if (element.hasAttribute(QStringLiteral("name"))) widget->setObjectName(element.attribute(QStringLiteral("name")));
   if (element.hasAttribute(QStringLiteral("layout"))) {
@@ -75,11 +84,7 @@ void applyWidgetAttributes(DuiWidget* widget, const KSXmlElement& element) {
   }
   QPointF position = widget->pos();
   QSizeF size = widget->size();
-  int value = 0;
-  if (readInt(element.attribute(QStringLiteral("x")), &value)) position.setX(value);
-  if (readInt(element.attribute(QStringLiteral("y")), &value)) position.setY(value);
-  if (readInt(element.attribute(QStringLiteral("width")), &value)) size.setWidth(value);
-  if (readInt(element.attribute(QStringLiteral("height")), &value)) size.setHeight(value);
+  readGeometry(element, &position, &size);
   widget->setPos(position);
   widget->resize(size);
   if (element.hasAttribute(QStringLiteral("text"))) setTextProperty(widget, "text", element.attribute(QStringLiteral("text")));
@@ -127,16 +132,12 @@ DuiFrameWindow* DuiXmlUI::createFromFile(const QString& xml, QWidget* parent) {
   if (root.hasAttribute(QStringLiteral("name"))) window->setObjectName(root.attribute(QStringLiteral("name")));
   if (root.hasAttribute(QStringLiteral("text"))) window->setWindowTitle(root.attribute(QStringLiteral("text")));
   if (root.hasAttribute(QStringLiteral("layout"))) content->setLayout(DuiWidget::layoutTypeOf(root.attribute(QStringLiteral("layout"))));
-  int value = 0;
-  QPoint position = window->pos();
-  QSize size = window->size();
-  if (readInt(root.attribute(QStringLiteral("x")), &value)) position.setX(value);
-  if (readInt(root.attribute(QStringLiteral("y")), &value)) position.setY(value);
-  if (readInt(root.attribute(QStringLiteral("width")), &value)) size.setWidth(value);
-  if (readInt(root.attribute(QStringLiteral("height")), &value)) size.setHeight(value);
-  window->move(position);
-  window->resize(size);
-  content->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+  QPointF position = window->pos();
+  QSizeF size = window->size();
+  readGeometry(root, &position, &size);
+  window->move(position.toPoint());
+  window->resize(size.toSize());
+  content->setGeometry(QRectF(QPointF(0, 0), size));
   if (root.hasAttribute(QStringLiteral("image"))) logFailure(QStringLiteral("a window has no image; ignored"));
   buildChildren(content, root);
   bool visible = false;

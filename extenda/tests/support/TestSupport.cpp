@@ -1,36 +1,23 @@
 #include "support/TestSupport.h"
 
-#include "addonmanager/KsAddonResourceHandler.h"
-#include "addonmanager/KsAddonVerifyKeys.h"
-#include "KsAddonPackageWriter.h"
 #include "testing/BuildPaths.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QApplication>
-#include <QImage>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-
 namespace extenda_test {
 
 namespace {
 
-// Ends the application object after the last test, before the process's own clean-up; images
-// cached by then go first, since they need the application.
+// Ends the application object after the last test, before the process's own clean-up (the
+// framework then lets go of its add-ons and cached images).
 class ApplicationEnvironment : public ::testing::Environment {
  public:
-  void TearDown() override {
-    KsAddonResourceHandler::instance()->clearCaches();
-    delete QCoreApplication::instance();
-  }
+  void TearDown() override { delete QCoreApplication::instance(); }
 };
 
 }  // namespace
@@ -97,75 +84,12 @@ void LogCapture::clear() {
   m_modules.clear();
 }
 
-void writeVerifyKeys(const QList<QByteArray>& pems) {
-  QByteArray text;
-  for (const QByteArray& pem : pems) text += pem;
-  writeFile(KsAddonVerifyKeys::settingsFile(), text);
-}
-
-QByteArray makePackage(const KsUtility::zip::MemoryEntries& entries, const QByteArray& privatePem) {
-  return KsAddonPackageWriter::write(entries, privatePem);
-}
-
-QByteArray pngOf(const QColor& colour) {
-  ensureApplication();
-  QImage image(4, 3, QImage::Format_ARGB32);
-  image.fill(colour);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png;
-}
-
-QByteArray tocOf(uint version, const QStringList& scripts) {
-  QByteArray toc = "<xmltoc><toc><version>" + QByteArray::number(version) + "</version><addonType>1</addonType><scripts>";
-  for (const QString& script : scripts) toc += "<file>" + script.toUtf8() + "</file>";
-  return toc + "</scripts></toc></xmltoc>";
-}
-
-KsUtility::zip::MemoryEntries addonEntries(uint version, const QList<QPair<QString, QByteArray>>& scripts,
-                                           const KsUtility::zip::MemoryEntries& more) {
-  QStringList names;
-  for (const auto& script : scripts) names << script.first;
-  KsUtility::zip::MemoryEntries entries {qMakePair(QStringLiteral("toc"), tocOf(version, names))};
-  entries += scripts;
-  entries += more;
-  return entries;
-}
-
-KsUtility::zip::MemoryEntries sampleEntries() {
-  const QByteArray png = pngOf(Qt::red);
-  return {
-      qMakePair(QStringLiteral("toc"),
-                QByteArray("<xmltoc><toc><version>3</version><scripts><f>main.js</f></scripts></toc></xmltoc>")),
-      qMakePair(QStringLiteral("main.js"), QByteArray("function main() {}")),
-      qMakePair(QStringLiteral("ui/main.xml"), QByteArray("<window><title>\xe4\xbd\xa0\xe5\xa5\xbd</title></window>")),
-      qMakePair(QStringLiteral("img/red.png"), png),
-  };
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 int runPackTool(const QStringList& arguments) {
   constexpr int kToolDeadlineMs = 60000;
   QProcess tool;
   tool.start(QString::fromStdString((ks_testing::BinDir() / "ksaddonpack").string()), arguments);
   if (!tool.waitForFinished(kToolDeadlineMs)) return -1;
   return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-}
-
-QStringList treeOf(const QString& folder) {
-  QStringList entries;
-  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) entries << QDir(folder).relativeFilePath(it.next());
-  entries.sort();
-  return entries;
 }
 
 }  // namespace extenda_test
