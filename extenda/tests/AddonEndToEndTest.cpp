@@ -4,8 +4,8 @@
 
 #include "addon/KsJsAddon.h"
 #include "addonmanager/KsAddonManager.h"
-#include "base/ErrorCodes.h"
 #include "component/ExtendaInterfaces.h"
+#include "component/KsComponentTable.h"
 #include "ksutility/KsCrypto.h"
 #include "support/HostFixture.h"
 #include "support/ScriptRecorder.h"
@@ -16,8 +16,6 @@
 #include <QFile>
 
 #include <vector>
-
-extern "C" HRESULT createComInstance(const char* name, void* outer, void** out);
 
 using namespace extenda_test;
 

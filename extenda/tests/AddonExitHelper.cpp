@@ -5,6 +5,7 @@
 #include "addon/KsJsAddon.h"
 #include "addonmanager/KsAddonManager.h"
 #include "component/ExtendaInterfaces.h"
+#include "component/KsComponentTable.h"
 #include "support/TestFiles.h"
 #include "uiforge/DuiFrameWindow.h"
 
@@ -13,8 +14,6 @@
 
 #include <cstdio>
 #include <memory>
-
-extern "C" long createComInstance(const char* name, void* outer, void** out);
 
 namespace {
 

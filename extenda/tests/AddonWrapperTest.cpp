@@ -1,13 +1,11 @@
 #include "addon/KsJsAddon.h"
-#include "base/ErrorCodes.h"
 #include "component/ExtendaInterfaces.h"
+#include "component/KsComponentTable.h"
 #include "support/HostFixture.h"
 #include "support/ScriptRecorder.h"
 #include "uiforge/KsBinaryStream.h"
 
 #include <QPointer>
-
-extern "C" HRESULT createComInstance(const char* name, void* outer, void** out);
 
 using namespace extenda_test;
 

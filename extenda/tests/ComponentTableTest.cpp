@@ -1,12 +1,12 @@
 #include "addonmanager/KsAddonManager.h"
-#include "base/ErrorCodes.h"
+#include "component/KsComponentTable.h"
 #include "component/KsExtendaService.h"
 #include "component/KsPerfRecord.h"
 #include "script/KsScriptObjectManager.h"
 #include "support/HostFixture.h"
 #include "support/TestProxies.h"
-#include "uiforge/DuiWidget.h"
 #include "testing/BuildPaths.h"
+#include "uiforge/DuiWidget.h"
 
 #include <QFile>
 #include <QImage>
@@ -17,8 +17,6 @@
 #include <dlfcn.h>
 
 using namespace extenda_test;
-
-extern "C" HRESULT createComInstance(const char* name, void* outer, void** out);
 
 namespace {
 
