@@ -187,7 +187,7 @@ QObject* KsJsAddon::getObject(const QString& name) {
   if (QObject* cached = d->objectCache.value(name)) return cached;
   KsScriptObjectProxy* proxy = getScriptObjectManager()->getObject(name);
   if (proxy == nullptr) return nullptr;
-  if (KsScriptObjectProxy::isBuildInProxy(proxy) && !isBuildIn()) {
+  if (KsScriptObjectProxy::isForBuiltInOnly(proxy) && !isBuildIn()) {
     ADDON_LOG(1, QStringLiteral("addonId:%1 is not built in and may not have ").arg(addonId()) + name);
     return nullptr;
   }

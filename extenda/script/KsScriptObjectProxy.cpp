@@ -6,7 +6,7 @@ KsScriptObjectProxy::~KsScriptObjectProxy() = default;
 
 bool KsScriptObjectProxy::isAddonLevel() { return false; }
 
-bool KsScriptObjectProxy::isBuildInProxy(QObject* proxy) {
+bool KsScriptObjectProxy::isForBuiltInOnly(QObject* proxy) {
   if (proxy == nullptr || proxy->metaObject()->indexOfMethod("isBuildInProxy()") < 0) return false;
   bool answer = false;
   return QMetaObject::invokeMethod(proxy, "isBuildInProxy", Qt::DirectConnection, Q_RETURN_ARG(bool, answer)) && answer;

@@ -20,5 +20,5 @@ class EXTENDA_EXPORT KsScriptObjectProxy : public QObject {
   virtual bool isAddonLevel();  // false: one proxy shared by every add-on
 
   // Whether the proxy answers isBuildInProxy() with true; false when it has no such method.
-  static bool isBuildInProxy(QObject* proxy);
+  static bool isForBuiltInOnly(QObject* proxy);
 };

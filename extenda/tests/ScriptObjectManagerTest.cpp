@@ -65,9 +65,9 @@ TEST_F(ScriptObjectManagerTest, ProxyKindsAnswerWhatTheyAre) {
   BuiltInOnlyTestProxy builtInOnly(QStringLiteral("C"));
   EXPECT_FALSE(shared.isAddonLevel());
   EXPECT_TRUE(perAddon.isAddonLevel());
-  EXPECT_FALSE(KsScriptObjectProxy::isBuildInProxy(&shared));
-  EXPECT_TRUE(KsScriptObjectProxy::isBuildInProxy(&builtInOnly));
-  EXPECT_FALSE(KsScriptObjectProxy::isBuildInProxy(nullptr));
+  EXPECT_FALSE(KsScriptObjectProxy::isForBuiltInOnly(&shared));
+  EXPECT_TRUE(KsScriptObjectProxy::isForBuiltInOnly(&builtInOnly));
+  EXPECT_FALSE(KsScriptObjectProxy::isForBuiltInOnly(nullptr));
 }
 
 }  // namespace
