@@ -5,6 +5,8 @@
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
 #include "kernel/Time.h"
+#include "user/Input.h"
+#include "user/KeyCodes.h"
 #include "user/ThreadQueue.h"
 #include "user/Window.h"
 #include "user/WindowTable.h"
@@ -81,7 +83,24 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
   return ThreadQueue::current()->next(message, window, filterMin, filterMax, remove, false) ? TRUE : FALSE;
 }
 
-BOOL TranslateMessage(const MSG* message) { return message != nullptr && IsKeyMessage(message->message) ? TRUE : FALSE; }
+BOOL TranslateMessage(const MSG* message) {
+  if (message == nullptr || !IsKeyMessage(message->message)) return FALSE;
+  if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return TRUE;
+  const UINT charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  // The characters Qt reported for this very key press; else what the key types by itself.
+  const winport::InputState::Typed& typed = ThreadQueue::current()->input().lastTyped;
+  std::u16string text;
+  if (typed.window == message->hwnd && typed.virtualKey == message->wParam && typed.lParam == message->lParam) {
+    text = typed.text;
+  } else {
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    const char16_t character = winport::CharacterOfKey(static_cast<int>(message->wParam), shift, capsLock);
+    if (character != 0) text.push_back(character);
+  }
+  for (const char16_t unit : text) PostMessageW(message->hwnd, charMessage, unit, message->lParam);
+  return TRUE;
+}
 
 LRESULT DispatchMessageW(const MSG* message) {
   if (message == nullptr) return 0;

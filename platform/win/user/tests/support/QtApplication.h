@@ -1,5 +1,5 @@
 #pragma once
-// A QCoreApplication for the tests of one suite, so that the thread has a Qt event dispatcher.
+// A QApplication for the tests of one suite, so that the thread has a Qt event dispatcher.
 
 namespace user_testing {
 
