@@ -48,7 +48,7 @@ void ActivateWindow(HWND topLevel, WORD how) {
     SendMessageW(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(topLevel));
   }
   if (WindowPresenter* presenter = WindowPresenter::find(topLevel)) {
-    presenter->raise();
+    presenter->raiseOnScreen();
     presenter->requestActivate();
   }
   SendMessageW(topLevel, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(previous));

@@ -155,12 +155,13 @@ std::optional<MSG> RouteWheel(const RawInput& input, InputState& state) {
 std::optional<MSG> RouteKey(const RawInput& input, InputState& state) {
   const bool press = input.kind == RawInput::Kind::KeyPress;
   const bool wasDown = IsDown(state, input.virtualKey);
+  // Alt's own press and release count as keys pressed while Alt is held.
+  const bool altHeld = IsDown(state, VK_MENU) || input.virtualKey == VK_MENU;
   SetDown(state, input.virtualKey, press);
   if (press && !input.autoRepeat) state.keys[input.virtualKey] ^= kToggled;
 
   HWND target = state.focus != nullptr && IsWindow(state.focus) ? state.focus : nullptr;
-  bool system = IsDown(state, VK_MENU) && !IsDown(state, VK_CONTROL);
-  system = system || input.virtualKey == VK_F10;
+  bool system = (altHeld && !IsDown(state, VK_CONTROL)) || input.virtualKey == VK_F10;
   if (target == nullptr) {
     // With no focus the active window gets the keys, as system keys.
     target = state.active != nullptr && IsWindow(state.active) ? state.active : nullptr;
@@ -170,7 +171,7 @@ std::optional<MSG> RouteKey(const RawInput& input, InputState& state) {
 
   LPARAM lParam = 1 | (static_cast<LPARAM>(input.scanCode & 0xFF) << 16);
   if (input.extendedKey) lParam |= LPARAM {1} << 24;
-  if (IsDown(state, VK_MENU)) lParam |= LPARAM {1} << 29;
+  if (altHeld) lParam |= LPARAM {1} << 29;
   if (wasDown) lParam |= LPARAM {1} << 30;
   if (!press) lParam |= (LPARAM {1} << 30) | (LPARAM {1} << 31);
   lParam &= 0xFFFFFFFF;

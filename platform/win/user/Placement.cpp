@@ -225,10 +225,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   if ((flags & SWP_NOZORDER) == 0 && !child) {
     if (insertAfter == HWND_BOTTOM) {
       WindowTable::instance().lower(window);
-      if (WindowPresenter* presenter = WindowPresenter::find(window)) presenter->lower();
+      if (WindowPresenter* presenter = WindowPresenter::find(window)) presenter->lowerOnScreen();
     } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) {
       WindowTable::instance().raise(window);
-      if (WindowPresenter* presenter = WindowPresenter::find(window)) presenter->raise();
+      if (WindowPresenter* presenter = WindowPresenter::find(window)) presenter->raiseOnScreen();
     }
   }
   if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(window, (flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW);

@@ -8,6 +8,7 @@
 #include <QBackingStore>
 #include <QBitmap>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -191,6 +192,20 @@ void WindowPresenter::updateMask(const QImage& frame) {
   m_mask = mask;
   mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
   setMask(QRegion(QBitmap::fromImage(mask)));
+}
+
+namespace {
+
+bool CanStack() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+}  // namespace
+
+void WindowPresenter::raiseOnScreen() {
+  if (CanStack()) raise();
+}
+
+void WindowPresenter::lowerOnScreen() {
+  if (CanStack()) lower();
 }
 
 void WindowPresenter::setIconImage(const QImage& image) { setIcon(QIcon(QPixmap::fromImage(image))); }

@@ -38,6 +38,9 @@ class WindowPresenter : public QWindow {
   // the window when the rectangle is empty. Nothing before the first expose.
   void present(const RECT& rect);
   void setIconImage(const QImage& image);
+  // Raises and lowers what the screen can stack (the offscreen platform cannot, and says so).
+  void raiseOnScreen();
+  void lowerOnScreen();
 
  protected:
   void exposeEvent(QExposeEvent* event) override;

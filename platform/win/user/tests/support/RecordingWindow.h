@@ -1,0 +1,69 @@
+#pragma once
+// Windows for the GUI tests: each records every message it gets in one journal shared by all of
+// them (so that the order across windows shows), and may answer messages in place of
+// DefWindowProcW. Messages are written as text ("WM_LBUTTONDOWN 1 10,20") so that a failing
+// sequence reads at a glance. On the test thread, which is the GUI thread.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "user/User.h"
+
+namespace winport {
+class WindowPresenter;
+}
+
+namespace user_testing {
+
+struct Seen {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+struct WindowOptions {
+  DWORD style = WS_POPUP;
+  DWORD exStyle = 0;
+  RECT rect {100, 100, 300, 250};
+  HWND parent = nullptr;
+  bool doubleClicks = false;  // a class with CS_DBLCLKS
+};
+
+class RecordingWindow {
+ public:
+  explicit RecordingWindow(const WindowOptions& options = {});
+  ~RecordingWindow();
+  RecordingWindow(const RecordingWindow&) = delete;
+  RecordingWindow& operator=(const RecordingWindow&) = delete;
+
+  HWND handle() const { return m_handle; }
+  // Shows the window and waits until it is on screen (offscreen too); false when it never gets there.
+  bool showAndWait(int command = SW_SHOW);
+  winport::WindowPresenter* presenter() const;
+
+  // Answers a message instead of DefWindowProcW when it gives a value.
+  std::function<std::optional<LRESULT>(UINT message, WPARAM wParam, LPARAM lParam)> answer;
+
+ private:
+  static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND m_handle = nullptr;
+};
+
+std::vector<Seen>& Journal();
+// The journal's messages as text, only those named (all when none is), optionally of one window.
+std::vector<std::string> Messages(const std::vector<UINT>& only = {}, HWND window = nullptr);
+std::string Describe(const Seen& seen);
+
+// Translates and dispatches what is queued now (a bounded number of messages).
+void Pump();
+// Pumps until done() holds; false when it still does not after the deadline.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
+// The mouse and key messages of the input tests.
+extern const std::vector<UINT> kInputMessages;
+
+}  // namespace user_testing
