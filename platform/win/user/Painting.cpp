@@ -79,14 +79,17 @@ void FillOpaque(const winport::PixelSurface& surface, const RECT& rect, std::uin
   }
 }
 
-// Sends WM_ERASEBKGND with the DC when the update region asks for it; true when it was erased.
-bool EraseIfPending(HWND window, HDC dc) {
+// Sends WM_ERASEBKGND with the DC when the update region asks for it, and notes whether the window
+// left the background unerased.
+void EraseIfPending(HWND window, HDC dc) {
   bool pending = false;
   WindowTable::instance().update(window, [&pending](WindowData& data) {
     pending = data.erasePending;
     data.erasePending = false;
   });
-  return !pending || SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+  if (!pending) return;
+  const bool erased = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+  WindowTable::instance().update(window, [erased](WindowData& data) { data.eraseUnanswered = !erased; });
 }
 
 }  // namespace
@@ -131,13 +134,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (!OwnWindow(window)) return nullptr;
   std::memset(paint, 0, sizeof *paint);
   const HDC dc = MakeWindowDc(window);
-  const bool erased = EraseIfPending(window, dc);
+  EraseIfPending(window, dc);
   WindowTable::instance().update(window, [paint](WindowData& data) {
     paint->rcPaint = data.updateRect;
+    paint->fErase = data.eraseUnanswered ? TRUE : FALSE;
     data.updateRect = RECT {};
+    data.eraseUnanswered = false;
   });
   paint->hdc = dc;
-  paint->fErase = erased ? FALSE : TRUE;
   return dc;
 }
 
@@ -178,6 +182,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     if (winport::IsRectEmptyArea(area)) return;
     data.updateRect = winport::UnionRect(data.updateRect, area);
     data.erasePending = data.erasePending || erase;
+    if (erase) data.eraseUnanswered = false;
     queue = data.queue;
     added = true;
   });

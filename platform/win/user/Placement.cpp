@@ -172,7 +172,11 @@ BOOL ShowWindow(HWND window, int command) {
     default: break;
   }
   if (!IsWindow(window)) return wasVisible ? TRUE : FALSE;
-  if (!wasVisible) InvalidateRect(window, nullptr, TRUE);
+  if (!wasVisible) {
+    InvalidateRect(window, nullptr, TRUE);
+    // A child's surface still holds its last picture: it shows at once, and again once repainted.
+    if (child) PresentArea(window, CoveredArea(window));
+  }
   if (!child) ShowOnScreen(window, IsIconic(window) != FALSE);
 
   const bool activates = command != SW_SHOWNOACTIVATE && command != SW_SHOWNA && command != SW_SHOWMINNOACTIVE &&

@@ -88,6 +88,9 @@ int ButtonOf(Qt::MouseButton button) {
   }
 }
 
+// The offscreen platform cannot stack windows or cut them to a mask (and warns each time).
+bool IsOffscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
 }  // namespace
 
 WindowPresenter* WindowPresenter::obtain(HWND window) {
@@ -173,7 +176,7 @@ void WindowPresenter::present(const RECT& rect) {
       DrawChildren(painter, m_window, *origin);
     }
   }
-  if (m_layered && device->devType() == QInternal::Image) updateMask(*static_cast<QImage*>(device));
+  if (m_layered && !IsOffscreen() && device->devType() == QInternal::Image) updateMask(*static_cast<QImage*>(device));
   m_backingStore->endPaint();
   m_backingStore->flush(QRegion(area));
 }
@@ -194,18 +197,12 @@ void WindowPresenter::updateMask(const QImage& frame) {
   setMask(QRegion(QBitmap::fromImage(mask)));
 }
 
-namespace {
-
-bool CanStack() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
-
-}  // namespace
-
 void WindowPresenter::raiseOnScreen() {
-  if (CanStack()) raise();
+  if (!IsOffscreen()) raise();
 }
 
 void WindowPresenter::lowerOnScreen() {
-  if (CanStack()) lower();
+  if (!IsOffscreen()) lower();
 }
 
 void WindowPresenter::setIconImage(const QImage& image) { setIcon(QIcon(QPixmap::fromImage(image))); }

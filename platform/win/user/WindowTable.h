@@ -54,6 +54,7 @@ struct WindowData {
   std::u16string text;
   RECT updateRect {};                  // bounding rectangle of the update region; empty when none
   bool erasePending = false;
+  bool eraseUnanswered = false;        // WM_ERASEBKGND answered 0: BeginPaint reports fErase
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
   std::shared_ptr<WindowSurface> surface;  // made on first use

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include <QScreen>
+
 #include "kernel/Time.h"
 #include "user/WindowPresenter.h"
 
@@ -123,6 +125,33 @@ LRESULT RecordingWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM l
     if (const std::optional<LRESULT> answered = self->answer(message, wParam, lParam)) return *answered;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+QImage Grab(HWND window) {
+  winport::WindowPresenter* presenter = winport::WindowPresenter::find(window);
+  if (presenter == nullptr) return QImage();
+  return presenter->screen()->grabWindow(presenter->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+PaintedDc::PaintedDc(int width, int height, std::uint32_t argb) {
+  BITMAPINFO info {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  previous = SelectObject(dc, bitmap);
+  pixels = static_cast<std::uint32_t*>(bits);
+  std::fill(pixels, pixels + static_cast<std::size_t>(width) * height, argb);
+}
+
+PaintedDc::~PaintedDc() {
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 void Pump() {

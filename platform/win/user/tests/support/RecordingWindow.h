@@ -4,11 +4,15 @@
 // DefWindowProcW. Messages are written as text ("WM_LBUTTONDOWN 1 10,20") so that a failing
 // sequence reads at a glance. On the test thread, which is the GUI thread.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QImage>
+
+#include "gdi/Gdi.h"
 #include "user/User.h"
 
 namespace winport {
@@ -62,6 +66,18 @@ std::string Describe(const Seen& seen);
 void Pump();
 // Pumps until done() holds; false when it still does not after the deadline.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
+// What the screen shows of the top-level window (offscreen: its presenter's last flushed frame).
+QImage Grab(HWND window);
+// A memory DC with a 32-bit DIB of the given size, every pixel `argb` (premultiplied).
+struct PaintedDc {
+  PaintedDc(int width, int height, std::uint32_t argb);
+  ~PaintedDc();
+  std::uint32_t* pixels;
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ previous;
+};
 
 // The mouse and key messages of the input tests.
 extern const std::vector<UINT> kInputMessages;
