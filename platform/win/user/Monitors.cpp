@@ -85,7 +85,7 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
   info->rcWork = screen.available;
   info->dwFlags = number == 1 ? MONITORINFOF_PRIMARY : 0;
   if (info->cbSize == sizeof(MONITORINFOEXW)) {
-    auto* extended = reinterpret_cast<MONITORINFOEXW*>(info);
+    auto* extended = static_cast<MONITORINFOEXW*>(info);
     const std::size_t length = std::min<std::size_t>(screen.name.size(), 31);
     std::copy_n(screen.name.data(), length, extended->szDevice);
     extended->szDevice[length] = 0;

@@ -14,11 +14,8 @@ struct MONITORINFO {
   DWORD dwFlags;
 };
 
-struct MONITORINFOEXW {
-  DWORD cbSize;
-  RECT rcMonitor;
-  RECT rcWork;
-  DWORD dwFlags;
+// Passed where a MONITORINFO is asked for, with cbSize telling which it is.
+struct MONITORINFOEXW : MONITORINFO {
   WCHAR szDevice[32];
 };
 

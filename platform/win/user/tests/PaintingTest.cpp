@@ -56,8 +56,11 @@ TEST(Painting, PaintComesAfterPostedMessagesAndBeforeTimersOnlyWhileVisible) {
   Pump();
 
   SetTimer(window.handle(), 1, 10, nullptr);
+  // Waits, without taking anything, until the timer is due.
   MSG due {};
-  ASSERT_TRUE(PumpUntil([&due] { return PeekMessageW(&due, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE; }));
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  while (!PeekMessageW(&due, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE) && GetTickCount64() < deadline) Sleep(1);
+  ASSERT_EQ(due.message, WM_TIMER);
   InvalidateRect(window.handle(), nullptr, FALSE);
   PostMessageW(window.handle(), WM_USER, 0, 0);
   EXPECT_EQ(PeekAll(), (std::vector<UINT> {WM_USER, WM_PAINT, WM_TIMER}));
