@@ -1,6 +1,7 @@
 #pragma once
 // Window icons. Linux programs carry no icon resources: a program registers its icons as PNG
-// bytes under a module and a numeric id, and LoadIconW finds them there.
+// bytes under a module and a numeric id, and LoadIconW finds them there. The program's own icons
+// go under a null module, the handle that names the program elsewhere too (GetModuleFileNameW).
 
 #include <cstddef>
 
