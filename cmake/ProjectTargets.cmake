@@ -34,6 +34,9 @@ function(ks_gtest name)
   set(environment ${KS_TEST_ENVIRONMENT} "KS_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if("x11" IN_LIST arg_LABELS)
     list(APPEND environment "QT_QPA_PLATFORM=xcb")
+    # libxkbcommon-x11 hands strndup key names that are not NUL-terminated, which strndup allows
+    # and ASan's strict string checks report as an overflow when Qt connects to the X server.
+    list(TRANSFORM environment REPLACE "strict_string_checks=1" "strict_string_checks=0")
   else()
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()

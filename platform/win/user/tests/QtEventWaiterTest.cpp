@@ -15,7 +15,6 @@ namespace {
 class QtEventWaiterTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { user_testing::StartQtApplication(); }
-  static void TearDownTestSuite() { user_testing::StopQtApplication(); }
   void SetUp() override { winport::SetMessageWaiter(std::make_unique<winport::QtEventWaiter>()); }
   void TearDown() override { winport::SetMessageWaiter(nullptr); }
 };

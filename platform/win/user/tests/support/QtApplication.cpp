@@ -17,9 +17,4 @@ void StartQtApplication() {
   if (g_application == nullptr) g_application = new QApplication(g_argc, g_argv);
 }
 
-void StopQtApplication() {
-  delete g_application;
-  g_application = nullptr;
-}
-
 }  // namespace user_testing
