@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "kernel/Time.h"
 #include "support/RecordingWindow.h"
 #include "user/User.h"
 #include "user/WindowPresenter.h"
@@ -205,4 +206,46 @@ TEST(Input, KeysGoToTheFocusedChild) {
   EXPECT_EQ(Messages({WM_KEYDOWN, WM_CHAR, WM_KEYUP}, child.handle()),
             (std::vector<std::string> {"WM_KEYDOWN 13", "WM_CHAR 13", "WM_KEYUP 13"}));
   EXPECT_TRUE(Messages({WM_KEYDOWN}, parent.handle()).empty());
+}
+
+TEST(Input, ComesAfterPostedMessagesAndTheQuitAndBeforePaintAndTimers) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.showAndWait());
+  QTest::mouseMove(window.presenter(), QPoint(10, 20));
+  Pump();
+  SetTimer(window.handle(), 1, 10, nullptr);
+  MSG message {};
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  while (!PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE) && GetTickCount64() < deadline) Sleep(1);
+  InvalidateRect(window.handle(), nullptr, FALSE);
+  QTest::mouseClick(window.presenter(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+  PostQuitMessage(3);
+  PostMessageW(window.handle(), WM_USER, 0, 0);
+
+  std::vector<UINT> order;
+  for (int i = 0; i < 10 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+    order.push_back(message.message);
+    if (message.message == WM_PAINT) DispatchMessageW(&message);
+  }
+  EXPECT_EQ(order, (std::vector<UINT> {WM_USER, WM_QUIT, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_PAINT, WM_TIMER}));
+  KillTimer(window.handle(), 1);
+}
+
+TEST(Input, QtHandlersOnlyRecordAndRoutingWaitsForRetrieval) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.showAndWait());
+  QTest::mouseMove(window.presenter(), QPoint(10, 20));
+  Pump();
+  Journal().clear();
+  QTest::mouseClick(window.presenter(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+  EXPECT_TRUE(Journal().empty()) << "no window procedure ran inside Qt's handlers";
+  MSG message {};
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(message.message, WM_LBUTTONDOWN);
+  EXPECT_EQ(Messages({WM_NCHITTEST}).size(), 1u) << "routing asked the hit test once";
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, WM_LBUTTONDOWN);
+  EXPECT_EQ(Messages({WM_NCHITTEST}).size(), 1u) << "and not again for the same message";
+  EXPECT_EQ((std::vector<LONG> {message.pt.x, message.pt.y}), (std::vector<LONG> {110, 120}));
+  Pump();
 }
