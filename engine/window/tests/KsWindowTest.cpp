@@ -37,6 +37,18 @@ class AdapterHook {
   std::function<bool(HWND, UINT, LRESULT*)> answer;
 };
 
+// Notes the adapter's owner item and window as the final message finds them.
+std::function<bool(HWND, UINT, LRESULT*)> NoteAtFinalMessage(KsNativeWindow* native, KsRttiObject** owner,
+                                                            KsWindow** window) {
+  return [=](HWND, UINT message, LRESULT*) {
+    if (message == WM_NCDESTROY) {
+      *owner = native->adapter().ownerItem();
+      *window = native->adapter().window();
+    }
+    return false;
+  };
+}
+
 std::vector<LONG> WindowEdges(HWND window) {
   RECT rect {};
   GetWindowRect(window, &rect);
@@ -139,13 +151,7 @@ TEST_F(KsWindowTest, DestructorStopsEventsToTheOwnerAndStillReportsTheDestructio
     ASSERT_EQ(native->adapter().window(), &window);
     windowAtFinalMessage = nullptr;
     AdapterHook hook;
-    hook.answer = [&](HWND, UINT message, LRESULT*) {
-      if (message == WM_NCDESTROY) {
-        ownerAtFinalMessage = native->adapter().ownerItem();
-        windowAtFinalMessage = native->adapter().window();
-      }
-      return false;
-    };
+    hook.answer = NoteAtFinalMessage(native, &ownerAtFinalMessage, &windowAtFinalMessage);
     window.destroy();
     EXPECT_EQ(ownerAtFinalMessage, &owner) << "an ordinary destruction keeps the owner to the end";
     EXPECT_EQ(windowAtFinalMessage, &window);
@@ -159,13 +165,7 @@ TEST_F(KsWindowTest, DestructorStopsEventsToTheOwnerAndStillReportsTheDestructio
     window->destroyed.connect(&destroyed, &Counter::count);
     KsNativeWindow* native = window->nativeWindow();
     AdapterHook hook;
-    hook.answer = [&](HWND, UINT message, LRESULT*) {
-      if (message == WM_NCDESTROY) {
-        ownerAtFinalMessage = native->adapter().ownerItem();
-        windowAtFinalMessage = native->adapter().window();
-      }
-      return false;
-    };
+    hook.answer = NoteAtFinalMessage(native, &ownerAtFinalMessage, &windowAtFinalMessage);
     delete window;
   }
   EXPECT_EQ(destroyed.emitted, 2) << "destroyed is emitted by the destructor too";

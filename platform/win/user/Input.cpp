@@ -20,20 +20,6 @@ namespace {
 
 InputState& State() { return ThreadQueue::current()->input(); }
 
-// The window when it exists and belongs to the calling thread; sets the last error otherwise.
-bool IsOwnWindow(HWND window) {
-  const std::shared_ptr<WindowData> data = WindowTable::instance().find(window);
-  if (data == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
-  }
-  if (data->threadId != CurrentThreadId()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace winport {
@@ -69,7 +55,7 @@ void SetKeyStateForTesting(int virtualKey, SHORT state) { State().keys[static_ca
 HWND SetCapture(HWND window) {
   InputState& state = State();
   const HWND previous = state.capture;
-  if (window != nullptr && !IsOwnWindow(window)) return nullptr;
+  if (window != nullptr && !winport::OwnWindow(window)) return nullptr;
   state.capture = window;
   if (previous != nullptr && previous != window && IsWindow(previous)) {
     SendMessageW(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
@@ -92,7 +78,7 @@ HWND SetFocus(HWND window) {
   const HWND previous = state.focus;
   if (window == previous) return previous;
   if (window != nullptr) {
-    if (!IsOwnWindow(window)) return nullptr;
+    if (!winport::OwnWindow(window)) return nullptr;
     const HWND top = winport::TopLevelOf(window);
     if (top != state.active) {
       // Activation hands the focus to the top-level window first; then it moves on to `window`.

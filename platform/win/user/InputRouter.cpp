@@ -23,9 +23,6 @@ constexpr SHORT kToggled = 1;
 constexpr LONG kDoubleClickSlop = 2;
 constexpr int kDefaultDoubleClickInterval = 500;
 
-LPARAM PackPoint(LONG x, LONG y) {
-  return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
-}
 
 void SetDown(InputState& state, int key, bool down) {
   if (down) {

@@ -22,18 +22,6 @@ std::atomic<bool> g_failSetTimer {false};
 
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
 
-// The window when it exists and belongs to the calling thread; sets the last error otherwise.
-std::shared_ptr<WindowData> OwnWindow(HWND window) {
-  std::shared_ptr<WindowData> data = WindowTable::instance().find(window);
-  if (data == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  } else if (data->threadId != CurrentThreadId()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    data.reset();
-  }
-  return data;
-}
-
 bool IsKeyMessage(UINT message) {
   return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
@@ -112,7 +100,7 @@ LRESULT DispatchMessageW(const MSG* message) {
     }
     return 0;
   }
-  if (message->hwnd == nullptr || OwnWindow(message->hwnd) == nullptr) return 0;
+  if (message->hwnd == nullptr || !winport::OwnWindow(message->hwnd)) return 0;
   return winport::CallWindow(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
@@ -123,7 +111,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
-  if (window != nullptr && OwnWindow(window) == nullptr) return 0;
+  if (window != nullptr && !winport::OwnWindow(window)) return 0;
   return ThreadQueue::current()->setTimer(window, id, elapse, timerProc);
 }
 

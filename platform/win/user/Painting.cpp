@@ -23,17 +23,6 @@ using winport::WindowTable;
 
 namespace {
 
-std::optional<WindowData> OwnWindow(HWND window) {
-  std::optional<WindowData> data = WindowTable::instance().snapshot(window);
-  if (!data) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  } else if (data->threadId != winport::CurrentThreadId()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    data.reset();
-  }
-  return data;
-}
-
 RECT ClientRectOf(const WindowData& data) {
   return RECT {0, 0, data.rect.right - data.rect.left, data.rect.bottom - data.rect.top};
 }
@@ -114,7 +103,7 @@ bool EraseWithClassBackground(HWND window, HDC dc) {
 }  // namespace winport
 
 HDC GetDC(HWND window) {
-  if (!OwnWindow(window)) return nullptr;
+  if (!winport::OwnWindow(window)) return nullptr;
   return MakeWindowDc(window);
 }
 
@@ -131,7 +120,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (!OwnWindow(window)) return nullptr;
+  if (!winport::OwnWindow(window)) return nullptr;
   std::memset(paint, 0, sizeof *paint);
   const HDC dc = MakeWindowDc(window);
   EraseIfPending(window, dc);
@@ -161,7 +150,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
 }
 
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase) {
-  const std::optional<WindowData> data = OwnWindow(window);
+  const std::optional<WindowData> data = winport::OwnWindow(window);
   if (!data) return FALSE;
   if (rect != nullptr) *rect = data->updateRect;
   if (winport::IsRectEmptyArea(data->updateRect)) return FALSE;
@@ -196,7 +185,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
 
 BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* size, HDC sourceDc,
                          const POINT* sourcePoint, COLORREF, const BLENDFUNCTION* blend, DWORD flags) {
-  const std::optional<WindowData> data = OwnWindow(window);
+  const std::optional<WindowData> data = winport::OwnWindow(window);
   if (!data) return FALSE;
   if ((data->exStyle & WS_EX_LAYERED) == 0 || (size != nullptr && (size->cx < 0 || size->cy < 0))) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -25,29 +25,30 @@ namespace {
 
 enum class ShowState { Normal, Minimised, Maximised };
 
-// The window when it exists and belongs to the calling thread; sets the last error otherwise.
-std::optional<WindowData> OwnWindow(HWND window) {
-  std::optional<WindowData> data = WindowTable::instance().snapshot(window);
-  if (!data) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  } else if (data->threadId != winport::CurrentThreadId()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    data.reset();
-  }
-  return data;
-}
-
 ShowState StateOf(LONG_PTR style) {
   if ((style & WS_MINIMIZE) != 0) return ShowState::Minimised;
   if ((style & WS_MAXIMIZE) != 0) return ShowState::Maximised;
   return ShowState::Normal;
 }
 
-LPARAM PackPoint(LONG x, LONG y) {
-  return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+
+// Adds (sign 1) or takes away (sign -1) the window's client origin.
+BOOL OffsetByClientOrigin(HWND window, POINT* point, int sign) {
+  const std::optional<POINT> origin = winport::ClientOrigin(window);
+  if (!origin) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (point == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  point->x += sign * origin->x;
+  point->y += sign * origin->y;
+  return TRUE;
 }
 
-LPARAM SizeOf(const RECT& rect) { return PackPoint(rect.right - rect.left, rect.bottom - rect.top); }
+LPARAM SizeOf(const RECT& rect) { return winport::PackPoint(rect.right - rect.left, rect.bottom - rect.top); }
 
 // The part of the top-level window's picture that the child covers, before and after a change.
 RECT CoveredArea(HWND window) { return winport::IsShown(window) ? winport::VisibleRectInTopLevel(window) : RECT {}; }
@@ -68,7 +69,7 @@ void ApplyState(HWND window, ShowState state, const RECT& rect, WPARAM sizeType)
   });
   if (WindowPresenter* presenter = WindowPresenter::find(window)) presenter->followGeometry();
   SendMessageW(window, WM_SIZE, sizeType, state == ShowState::Minimised ? 0 : SizeOf(rect));
-  if (state != ShowState::Minimised && IsWindow(window)) SendMessageW(window, WM_MOVE, 0, PackPoint(rect.left, rect.top));
+  if (state != ShowState::Minimised && IsWindow(window)) SendMessageW(window, WM_MOVE, 0, winport::PackPoint(rect.left, rect.top));
   if (IsWindow(window)) InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -134,7 +135,7 @@ MINMAXINFO MinMaxInfoOf(HWND window) {
 }  // namespace winport
 
 BOOL ShowWindow(HWND window, int command) {
-  const std::optional<WindowData> data = OwnWindow(window);
+  const std::optional<WindowData> data = winport::OwnWindow(window);
   if (!data) return FALSE;
   const bool wasVisible = (data->style & WS_VISIBLE) != 0;
   const bool child = winport::IsChildStyle(data->style);
@@ -199,7 +200,7 @@ BOOL IsIconic(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_M
 BOOL IsZoomed(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_MAXIMIZE) != 0 ? TRUE : FALSE; }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
-  const std::optional<WindowData> data = OwnWindow(window);
+  const std::optional<WindowData> data = winport::OwnWindow(window);
   if (!data) return FALSE;
   const bool child = winport::IsChildStyle(data->style);
   RECT rect = data->rect;
@@ -221,7 +222,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
       SendMessageW(window, WM_SIZE, sizeType, SizeOf(rect));
       if ((flags & SWP_NOREDRAW) == 0 && IsWindow(window)) InvalidateRect(window, nullptr, TRUE);
     }
-    if (moved && IsWindow(window)) SendMessageW(window, WM_MOVE, 0, PackPoint(rect.left, rect.top));
+    if (moved && IsWindow(window)) SendMessageW(window, WM_MOVE, 0, winport::PackPoint(rect.left, rect.top));
     if (child && IsWindow(window)) PresentArea(window, winport::UnionRect(before, CoveredArea(window)));
   }
   if (!IsWindow(window)) return TRUE;
@@ -274,32 +275,6 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND window, POINT* point) {
-  const std::optional<POINT> origin = winport::ClientOrigin(window);
-  if (!origin) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  if (point == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  point->x += origin->x;
-  point->y += origin->y;
-  return TRUE;
-}
+BOOL ClientToScreen(HWND window, POINT* point) { return OffsetByClientOrigin(window, point, 1); }
 
-BOOL ScreenToClient(HWND window, POINT* point) {
-  const std::optional<POINT> origin = winport::ClientOrigin(window);
-  if (!origin) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  if (point == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  point->x -= origin->x;
-  point->y -= origin->y;
-  return TRUE;
-}
+BOOL ScreenToClient(HWND window, POINT* point) { return OffsetByClientOrigin(window, point, -1); }

@@ -66,9 +66,20 @@ RECT DefaultRect(DWORD style, int x, int y, int width, int height) {
   return RECT {x, y, x + width, y + height};
 }
 
-LPARAM PackPoint(LONG x, LONG y) {
-  return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+// The class's cursor, the one class long value there is; null with the last error set otherwise.
+std::atomic<HCURSOR>* ClassCursorOf(HWND window, int index) {
+  const std::shared_ptr<WindowData> data = WindowTable::instance().find(window);
+  if (data == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (index != GCLP_HCURSOR) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return nullptr;
+  }
+  return &data->windowClass->cursor;
 }
+
 
 }  // namespace
 
@@ -132,9 +143,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     return nullptr;
   }
   if (IsWindow(window)) {
-    CallWindow(window, WM_SIZE, SIZE_RESTORED, PackPoint(rect.right - rect.left, rect.bottom - rect.top));
+    CallWindow(window, WM_SIZE, SIZE_RESTORED, winport::PackPoint(rect.right - rect.left, rect.bottom - rect.top));
   }
-  if (IsWindow(window)) CallWindow(window, WM_MOVE, 0, PackPoint(rect.left, rect.top));
+  if (IsWindow(window)) CallWindow(window, WM_MOVE, 0, winport::PackPoint(rect.left, rect.top));
   if (IsWindow(window) && (style & WS_VISIBLE) != 0) ShowWindow(window, SW_SHOW);
   return IsWindow(window) ? window : nullptr;
 }
@@ -191,29 +202,13 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
 }
 
 ULONG_PTR GetClassLongPtrW(HWND window, int index) {
-  const std::shared_ptr<WindowData> data = WindowTable::instance().find(window);
-  if (data == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
-  if (index != GCLP_HCURSOR) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  return reinterpret_cast<ULONG_PTR>(data->windowClass->cursor.load());
+  const std::atomic<HCURSOR>* cursor = ClassCursorOf(window, index);
+  return cursor != nullptr ? reinterpret_cast<ULONG_PTR>(cursor->load()) : 0;
 }
 
 ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
-  const std::shared_ptr<WindowData> data = WindowTable::instance().find(window);
-  if (data == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
-  if (index != GCLP_HCURSOR) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  return reinterpret_cast<ULONG_PTR>(data->windowClass->cursor.exchange(reinterpret_cast<HCURSOR>(value)));
+  std::atomic<HCURSOR>* cursor = ClassCursorOf(window, index);
+  return cursor != nullptr ? reinterpret_cast<ULONG_PTR>(cursor->exchange(reinterpret_cast<HCURSOR>(value))) : 0;
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {

@@ -4,6 +4,7 @@
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
+#include "user/ThreadQueue.h"
 
 namespace winport {
 
@@ -224,6 +225,17 @@ bool WindowTable::setLong(HWND window, int index, LONG_PTR value, LONG_PTR* prev
   *previous = *slot;
   *slot = value;
   return true;
+}
+
+std::optional<WindowData> OwnWindow(HWND window) {
+  std::optional<WindowData> data = WindowTable::instance().snapshot(window);
+  if (!data) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  } else if (data->threadId != CurrentThreadId()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    data.reset();
+  }
+  return data;
 }
 
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -102,6 +102,10 @@ class WindowTable {
   std::uintptr_t m_nextHandle = 0x10000;
 };
 
+// A copy of the window's record when it exists and belongs to the calling thread; otherwise nothing,
+// with the last error ERROR_INVALID_WINDOW_HANDLE or ERROR_ACCESS_DENIED.
+std::optional<WindowData> OwnWindow(HWND window);
+
 // Calls the window's procedure on the calling thread; 0 for an unknown window.
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -12,6 +12,12 @@ namespace winport {
 
 inline bool IsChildStyle(LONG_PTR style) { return (style & WS_CHILD) != 0; }
 
+// A point as messages carry it: signed 16-bit words, so that points left of or above a window stay
+// negative.
+inline LPARAM PackPoint(LONG x, LONG y) {
+  return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
+
 // The screen position of the window's client origin; nothing for an unknown window.
 std::optional<POINT> ClientOrigin(HWND window);
 // The window itself when it is top-level, else the top-level window that holds it.

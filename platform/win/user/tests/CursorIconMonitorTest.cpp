@@ -121,11 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cursors, DefaultCursor,
 
 TEST(Cursors, AParentThatSetsTheCursorStopsItsChildsDefault) {
   RecordingWindow parent;
-  WindowOptions options;
-  options.style = WS_CHILD | WS_VISIBLE;
-  options.rect = RECT {0, 0, 50, 50};
-  options.parent = parent.handle();
-  RecordingWindow child(options);
+  RecordingWindow child(user_testing::ChildOptions(parent.handle(), RECT {0, 0, 50, 50}));
   SetClassLongPtrW(child.handle(), GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(Cursor(IDC_IBEAM)));
   ASSERT_TRUE(parent.showAndWait());
   bool parentDecides = true;

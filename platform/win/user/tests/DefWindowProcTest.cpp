@@ -10,15 +10,10 @@ using user_testing::Journal;
 using user_testing::Messages;
 using user_testing::Pump;
 using user_testing::RecordingWindow;
+using user_testing::WindowEdges;
 using user_testing::WindowOptions;
 
 namespace {
-
-std::vector<LONG> WindowEdges(HWND window) {
-  RECT rect {};
-  GetWindowRect(window, &rect);
-  return {rect.left, rect.top, rect.right, rect.bottom};
-}
 
 LPARAM ScreenPoint(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
@@ -169,11 +164,7 @@ TEST(DefWindowProc, SystemCommandsMinimiseMaximiseRestoreAndClose) {
 
 TEST(DefWindowProc, AChildPassesTheWheelToItsParent) {
   RecordingWindow parent;
-  WindowOptions options;
-  options.style = WS_CHILD | WS_VISIBLE;
-  options.rect = RECT {0, 0, 50, 50};
-  options.parent = parent.handle();
-  RecordingWindow child(options);
+  RecordingWindow child(user_testing::ChildOptions(parent.handle(), RECT {0, 0, 50, 50}));
   Journal().clear();
   SendMessageW(child.handle(), WM_MOUSEWHEEL, MAKELONG(0, 120), ScreenPoint(110, 110));
   EXPECT_EQ(Messages({WM_MOUSEWHEEL}, parent.handle()), (std::vector<std::string> {"WM_MOUSEWHEEL 120 110,110"}));

@@ -11,6 +11,7 @@
 #include "user/User.h"
 #include "user/WindowPresenter.h"
 
+using user_testing::Handle;
 using user_testing::Journal;
 using user_testing::Messages;
 using user_testing::Pump;
@@ -19,16 +20,6 @@ using user_testing::WindowOptions;
 
 namespace {
 
-std::string Handle(HWND window) { return std::to_string(reinterpret_cast<WPARAM>(window)); }
-
-WindowOptions ChildOf(HWND parent) {
-  WindowOptions options;
-  options.style = WS_CHILD | WS_VISIBLE;
-  options.rect = RECT {0, 0, 20, 20};
-  options.parent = parent;
-  return options;
-}
-
 const std::vector<UINT> kFocusMessages {WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS};
 
 }  // namespace
@@ -36,7 +27,7 @@ const std::vector<UINT> kFocusMessages {WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS};
 TEST(Focus, MovesWithKillAndSetFocusAndActivatesTheTopLevelWindowFirst) {
   RecordingWindow first;
   RecordingWindow second;
-  RecordingWindow child(ChildOf(second.handle()));
+  RecordingWindow child(user_testing::ChildOptions(second.handle(), RECT {0, 0, 20, 20}));
   ASSERT_TRUE(first.showAndWait());
   ASSERT_TRUE(second.showAndWait(SW_SHOWNA));
   ASSERT_EQ(GetFocus(), first.handle());
@@ -83,7 +74,7 @@ TEST(Focus, OtherThreadsWindowsAndStaleHandlesAreRefused) {
 
 TEST(Focus, DisablingTheWindowThatHoldsTheFocusTakesItAway) {
   RecordingWindow parent;
-  RecordingWindow child(ChildOf(parent.handle()));
+  RecordingWindow child(user_testing::ChildOptions(parent.handle(), RECT {0, 0, 20, 20}));
   ASSERT_TRUE(parent.showAndWait());
   SetFocus(child.handle());
   EnableWindow(parent.handle(), FALSE);

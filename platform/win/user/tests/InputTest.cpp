@@ -14,11 +14,11 @@
 #include "user/WindowPresenter.h"
 
 using user_testing::Journal;
-using user_testing::kInputMessages;
 using user_testing::Messages;
 using user_testing::Pump;
 using user_testing::RecordingWindow;
 using user_testing::WindowOptions;
+using user_testing::kInputMessages;
 
 namespace {
 
@@ -167,11 +167,7 @@ TEST(Input, MovesThatPileUpComeAsOneMessage) {
 
 TEST(Input, ChildUnderThePointerGetsTheMouseAndDisabledChildrenPassItToTheParent) {
   RecordingWindow parent;
-  WindowOptions childOptions;
-  childOptions.style = WS_CHILD | WS_VISIBLE;
-  childOptions.rect = RECT {50, 40, 150, 100};
-  childOptions.parent = parent.handle();
-  RecordingWindow child(childOptions);
+  RecordingWindow child(user_testing::ChildOptions(parent.handle(), RECT {50, 40, 150, 100}));
   ASSERT_TRUE(parent.showAndWait());
   QTest::mouseMove(parent.presenter(), QPoint(60, 50));
   Pump();
@@ -192,11 +188,7 @@ TEST(Input, ChildUnderThePointerGetsTheMouseAndDisabledChildrenPassItToTheParent
 
 TEST(Input, KeysGoToTheFocusedChild) {
   RecordingWindow parent;
-  WindowOptions childOptions;
-  childOptions.style = WS_CHILD | WS_VISIBLE;
-  childOptions.rect = RECT {0, 0, 50, 50};
-  childOptions.parent = parent.handle();
-  RecordingWindow child(childOptions);
+  RecordingWindow child(user_testing::ChildOptions(parent.handle(), RECT {0, 0, 50, 50}));
   ASSERT_TRUE(parent.showAndWait());
   SetFocus(child.handle());
   Pump();

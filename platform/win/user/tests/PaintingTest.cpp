@@ -10,6 +10,7 @@
 #include "user/User.h"
 #include "user/WindowPresenter.h"
 
+using user_testing::FillWindow;
 using user_testing::Grab;
 using user_testing::Journal;
 using user_testing::Messages;
@@ -24,16 +25,6 @@ namespace {
 constexpr std::uint32_t kRed = 0xFFFF0000;
 constexpr std::uint32_t kBlue = 0xFF0000FF;
 constexpr std::uint32_t kGreen = 0xFF00FF00;
-
-// Fills the window's whole surface through a DC of its own.
-void Fill(HWND window, std::uint32_t argb) {
-  RECT client {};
-  GetClientRect(window, &client);
-  PaintedDc source(client.right, client.bottom, argb);
-  const HDC dc = GetDC(window);
-  BitBlt(dc, 0, 0, client.right, client.bottom, source.dc, 0, 0, SRCCOPY);
-  ReleaseDC(window, dc);
-}
 
 std::vector<UINT> PeekAll() {
   std::vector<UINT> messages;
@@ -155,7 +146,7 @@ TEST(Painting, WhatADcDrawsShowsOnceReleased) {
   RecordingWindow window;
   ASSERT_TRUE(window.showAndWait());
   Pump();
-  Fill(window.handle(), kGreen);
+  FillWindow(window.handle(), kGreen);
   const QImage shown = Grab(window.handle());
   ASSERT_EQ(shown.size(), QSize(200, 150));
   EXPECT_EQ(shown.pixel(0, 0), kGreen);
@@ -169,15 +160,11 @@ TEST(Painting, WhatADcDrawsShowsOnceReleased) {
 
 TEST(Painting, ChildrenShowOverTheirParentClippedToIt) {
   RecordingWindow parent;  // 200 x 150
-  WindowOptions options;
-  options.style = WS_CHILD | WS_VISIBLE;
-  options.rect = RECT {180, 20, 230, 60};  // reaches 30 px past the parent's right edge
-  options.parent = parent.handle();
-  RecordingWindow child(options);
+  RecordingWindow child(user_testing::ChildOptions(parent.handle(), RECT {180, 20, 230, 60}));
   ASSERT_TRUE(parent.showAndWait());
   Pump();
-  Fill(parent.handle(), kRed);
-  Fill(child.handle(), kBlue);
+  FillWindow(parent.handle(), kRed);
+  FillWindow(child.handle(), kBlue);
 
   QImage shown = Grab(parent.handle());
   EXPECT_EQ(shown.pixel(180, 20), kBlue);

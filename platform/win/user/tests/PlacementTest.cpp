@@ -8,24 +8,16 @@
 #include "user/User.h"
 #include "user/WindowPresenter.h"
 
+using user_testing::Edges;
 using user_testing::Journal;
 using user_testing::Messages;
 using user_testing::Pump;
 using user_testing::PumpUntil;
 using user_testing::RecordingWindow;
+using user_testing::WindowEdges;
 using user_testing::WindowOptions;
 
 namespace {
-
-std::vector<LONG> Edges(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
-
-std::vector<LONG> WindowEdges(HWND window) {
-  RECT rect {};
-  GetWindowRect(window, &rect);
-  return Edges(rect);
-}
-
-std::string Handle(HWND window) { return std::to_string(reinterpret_cast<WPARAM>(window)); }
 
 const std::vector<UINT> kShowMessages {WM_SHOWWINDOW, WM_SIZE, WM_MOVE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS};
 

@@ -21,6 +21,7 @@
 
 extern char** environ;
 
+using user_testing::FillWindow;
 using user_testing::Journal;
 using user_testing::Messages;
 using user_testing::PaintedDc;
@@ -110,15 +111,6 @@ class X11Test : public testing::Test {
   std::filesystem::path m_folder;
   int m_shots = 0;
 };
-
-void FillWindow(HWND window, std::uint32_t argb) {
-  RECT client {};
-  GetClientRect(window, &client);
-  PaintedDc source(client.right, client.bottom, argb);
-  const HDC dc = GetDC(window);
-  BitBlt(dc, 0, 0, client.right, client.bottom, source.dc, 0, 0, SRCCOPY);
-  ReleaseDC(window, dc);
-}
 
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 

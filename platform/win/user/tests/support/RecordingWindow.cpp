@@ -95,6 +95,33 @@ std::vector<std::string> Messages(const std::vector<UINT>& only, HWND window) {
   return messages;
 }
 
+WindowOptions ChildOptions(HWND parent, RECT rect) {
+  WindowOptions options;
+  options.style = WS_CHILD | WS_VISIBLE;
+  options.rect = rect;
+  options.parent = parent;
+  return options;
+}
+
+std::vector<LONG> Edges(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+std::vector<LONG> WindowEdges(HWND window) {
+  RECT rect {};
+  GetWindowRect(window, &rect);
+  return Edges(rect);
+}
+
+std::string Handle(HWND window) { return std::to_string(reinterpret_cast<WPARAM>(window)); }
+
+void FillWindow(HWND window, std::uint32_t argb) {
+  RECT client {};
+  GetClientRect(window, &client);
+  PaintedDc source(client.right, client.bottom, argb);
+  const HDC dc = GetDC(window);
+  BitBlt(dc, 0, 0, client.right, client.bottom, source.dc, 0, 0, SRCCOPY);
+  ReleaseDC(window, dc);
+}
+
 RecordingWindow::RecordingWindow(const WindowOptions& options) {
   RegisterClasses(&RecordingWindow::Proc);
   const RECT& r = options.rect;

@@ -36,6 +36,9 @@ struct WindowOptions {
   bool doubleClicks = false;  // a class with CS_DBLCLKS
 };
 
+// A visible child window of `parent` at `rect` (in the parent's client coordinates).
+WindowOptions ChildOptions(HWND parent, RECT rect);
+
 class RecordingWindow {
  public:
   explicit RecordingWindow(const WindowOptions& options = {});
@@ -66,6 +69,14 @@ std::string Describe(const Seen& seen);
 void Pump();
 // Pumps until done() holds; false when it still does not after the deadline.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
+// Rectangles and handles as tests compare them.
+std::vector<LONG> Edges(const RECT& rect);
+std::vector<LONG> WindowEdges(HWND window);  // GetWindowRect's
+std::string Handle(HWND window);            // as WM_SETFOCUS and friends carry it in wParam
+
+// Fills the window's surface through a DC of its own and shows it.
+void FillWindow(HWND window, std::uint32_t argb);
 
 // What the screen shows of the top-level window (offscreen: its presenter's last flushed frame).
 QImage Grab(HWND window);
