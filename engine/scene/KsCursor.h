@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "core/KsRttiObject.h"
+#include "paint/KsPixmap.h"
 #include "user/Window.h"
 
 // One shape's record, shared by reference count: the manager's map keeps one reference per shape.
 struct KsCursorData {
   std::int32_t shape = 0;
+  KsPixmap image;  // empty: the engine's cursors are all system shapes
   std::int32_t hotSpotX = 0;
   std::int32_t hotSpotY = 0;
   HCURSOR handle = nullptr;  // null for the shapes without a system cursor

@@ -53,6 +53,7 @@ TEST_P(ShapeTable, EachShapeLoadsItsSystemCursor) {
   EXPECT_EQ(cursor.data()->shape, GetParam().shape);
   EXPECT_EQ(cursor.data()->handle, System(GetParam().cursor));
   EXPECT_EQ(KsCursor(GetParam().shape).data(), cursor.data()) << "one shared record per shape";
+  EXPECT_TRUE(cursor.data()->image.isNull()) << "shape cursors have no image";
 }
 
 INSTANTIATE_TEST_SUITE_P(

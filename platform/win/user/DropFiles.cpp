@@ -2,6 +2,7 @@
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
+#include "kernel/GlobalMemory.h"
 #include "user/Window.h"
 #include "user/WindowTable.h"
 
@@ -16,5 +17,5 @@ void DragAcceptFiles(HWND window, BOOL accept) {
   if (!found) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
 }
 
-// No drop is ever made on Linux, so no drop handle can exist to be freed.
-void DragFinish(HDROP) {}
+// A drop handle is a global memory block, as the shell hands it over with WM_DROPFILES.
+void DragFinish(HDROP drop) { GlobalFree(reinterpret_cast<HGLOBAL>(drop)); }

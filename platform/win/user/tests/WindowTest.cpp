@@ -7,6 +7,7 @@
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
+#include "kernel/GlobalMemory.h"
 #include "user/DropFiles.h"
 #include "user/User.h"
 
@@ -213,8 +214,15 @@ TEST_F(WindowTest, AcceptingFilesSetsTheExtendedStyle) {
   EXPECT_NE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
   DragAcceptFiles(window, FALSE);
   EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
-  DragFinish(nullptr);  // nothing was dropped: nothing to free, nothing to crash
   DestroyWindow(window);
+
+  const HGLOBAL drop = GlobalAlloc(GPTR, 20);
+  ASSERT_NE(drop, nullptr);
+  DragFinish(static_cast<HDROP>(drop));
+  EXPECT_EQ(GlobalSize(drop), 0u) << "freed";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  DragFinish(static_cast<HDROP>(drop));  // a stale handle is left alone
+  DragFinish(nullptr);
 }
 
 TEST_F(WindowTest, LongValuesHoldUserDataExtraBytesAndTheProcedure) {
