@@ -313,6 +313,7 @@ void ThreadQueue::close() {
     m_posted.clear();
     m_timers.clear();
     m_rawInput.clear();
+    m_routed.reset();
     m_paintWindows.clear();
   }
   for (const std::shared_ptr<SentMessage>& sent : orphaned) complete(sent, 0);

@@ -111,11 +111,11 @@ HWND WindowAtPoint(POINT screen) {
     const std::optional<WindowData> data = WindowTable::instance().snapshot(top);
     if (!data || data->threadId != thread || !IsShown(top) || !Contains(data->rect, screen)) continue;
     const POINT client {screen.x - data->rect.left, screen.y - data->rect.top};
-    // A layered window lets the pointer through where it is transparent, as on screen.
-    if ((data->exStyle & WS_EX_LAYERED) != 0 && (data->surface == nullptr || data->surface->alphaAt(client) == 0)) {
-      continue;
-    }
-    return DeepestChildAt(top, client);
+    const HWND found = DeepestChildAt(top, client);
+    // A layered window lets the pointer through where it shows nothing, as its mask does on screen.
+    const bool transparent = data->surface == nullptr || data->surface->alphaAt(client) == 0;
+    if ((data->exStyle & WS_EX_LAYERED) != 0 && found == top && transparent) continue;
+    return found;
   }
   return nullptr;
 }

@@ -241,3 +241,30 @@ TEST(Input, QtHandlersOnlyRecordAndRoutingWaitsForRetrieval) {
   EXPECT_EQ((std::vector<LONG> {message.pt.x, message.pt.y}), (std::vector<LONG> {110, 120}));
   Pump();
 }
+
+TEST(Input, LayeredWindowsLetThePointerThroughWhereNothingShows) {
+  WindowOptions options;
+  options.exStyle = WS_EX_LAYERED;
+  RecordingWindow layered(options);
+  RecordingWindow child(user_testing::ChildOptions(layered.handle(), RECT {50, 50, 80, 80}));
+  ASSERT_TRUE(layered.showAndWait());
+  user_testing::PaintedDc source(200, 150, 0);
+  source.pixels[200 + 1] = 0xFF102030;  // one opaque pixel at (1, 1); QTest takes (0, 0) for the centre
+  const SIZE size {200, 150};
+  const POINT origin {0, 0};
+  const BLENDFUNCTION blend {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(layered.handle(), nullptr, nullptr, &size, source.dc, &origin, 0, &blend, ULW_ALPHA));
+  QTest::mouseMove(layered.presenter(), QPoint(1, 1));
+  Pump();
+  Journal().clear();
+
+  for (const QPoint& point : {QPoint(1, 1), QPoint(20, 20), QPoint(60, 60)}) {
+    QTest::mousePress(layered.presenter(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(layered.presenter(), Qt::LeftButton, Qt::NoModifier, point);
+  }
+  Pump();
+  EXPECT_EQ(Messages({WM_LBUTTONDOWN}, layered.handle()), (std::vector<std::string> {"WM_LBUTTONDOWN 1 1,1"}))
+      << "the opaque pixel takes it, the transparent one does not";
+  EXPECT_EQ(Messages({WM_LBUTTONDOWN}, child.handle()), (std::vector<std::string> {"WM_LBUTTONDOWN 1 10,10"}))
+      << "a child shows over the transparent part";
+}
