@@ -24,6 +24,7 @@ class KsSharedHolder {
 
   const T& get() const { return m_block->payload; }
   const T* operator->() const { return &m_block->payload; }
+  const T& operator*() const { return m_block->payload; }
   // Detaches first when the block is shared.
   T& edit() {
     if (m_block->count != 1) {

@@ -237,7 +237,7 @@ class KsGraphicsItem : public KsRttiObject {
   KsRectF sceneAreaWithChildren() const;
 
   unsigned m_flags = 0;
-  unsigned m_state = kVisible | kEnabled | kChildrenRectStale | kSceneTransformStale;
+  mutable unsigned m_state = kVisible | kEnabled | kChildrenRectStale | kSceneTransformStale;
   int m_sequenceNumber;
   KsRectF m_rect;
   mutable KsRectF m_childrenRect;

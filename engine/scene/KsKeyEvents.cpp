@@ -2,6 +2,7 @@
 
 #include "scene/KsGraphicsItem.h"
 #include "scene/KsGraphicsScene.h"
+#include "user/Input.h"
 
 KS_DEFINE_EVENT_RECORD(KsKeyEvent, KsSceneEvent)
 KS_DEFINE_EVENT_RECORD(KsKeyDownEvent, KsKeyEvent)
@@ -10,12 +11,8 @@ KS_DEFINE_EVENT_RECORD(KsCharEvent, KsSceneEvent)
 
 namespace {
 
-// TODO(scene): the keyboard state joins with the window system's GetKeyState.
-bool KeyDown(int) { return false; }
-
-constexpr int kShiftKey = 0x10;
-constexpr int kControlKey = 0x11;
-constexpr int kAltKey = 0x12;
+// A key counts as down when the high byte of its state is not zero.
+bool KeyDown(int virtualKey) { return (static_cast<unsigned short>(GetKeyState(virtualKey)) & 0xFF00) != 0; }
 
 KsGraphicsItem* TargetOrFocusItem(const KsSceneEvent& event, KsGraphicsScene* scene) {
   if (KsGraphicsItem* item = event.target()) return item;
@@ -35,7 +32,7 @@ KsKeyEvent::KsKeyEvent(std::uintptr_t key, std::intptr_t lParam) : m_key(key), m
     int virtualKey;
     int flag;
     int mask;
-  } modifiers[] = {{kShiftKey, Shift, ShiftMask}, {kControlKey, Ctrl, CtrlMask}, {kAltKey, Alt, AltMask}};
+  } modifiers[] = {{VK_SHIFT, Shift, ShiftMask}, {VK_CONTROL, Ctrl, CtrlMask}, {VK_MENU, Alt, AltMask}};
   for (const auto& modifier : modifiers) {
     if (!KeyDown(modifier.virtualKey)) continue;
     m_modifiers |= modifier.flag;

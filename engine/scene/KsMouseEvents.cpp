@@ -84,9 +84,13 @@ KsGraphicsItem* KsMouseMoveEvent::receiver(KsGraphicsScene* scene) {
 
 KsGraphicsItem* KsMouseClickedEvent::receiver(KsGraphicsScene*) { return clickedItem(); }
 
+KsMouseClickedEvent::KsMouseClickedEvent(KsGraphicsItem* clicked) { setClickedItem(clicked); }
+
 KsGraphicsItem* KsMouseClickedEvent::receiverFor(KsGraphicsItem*) { return clickedItem(); }
 
 KsGraphicsItem* KsMouseClickedEvent::clickedItem() const { return m_clicked.as<KsGraphicsItem>(); }
+
+void KsMouseClickedEvent::setClickedItem(KsGraphicsItem* item) { m_clicked = KsGuardedPtr(item); }
 
 KsGraphicsItem* KsDragDropEvent::receiver(KsGraphicsScene* scene) {
   return scene != nullptr ? itemUnderMouse(scene) : nullptr;
@@ -97,3 +101,5 @@ bool KsDragDropEvent::isAcceptedBy(const KsGraphicsItem* item) const {
 }
 
 KsGraphicsItem* KsDragDropEvent::draggedItem() const { return m_dragged.as<KsGraphicsItem>(); }
+
+void KsDragDropEvent::setDraggedItem(KsGraphicsItem* item) { m_dragged = KsGuardedPtr(item); }

@@ -134,14 +134,14 @@ class KsMouseClickedEvent : public KsMouseEvent {
 
  public:
   KsMouseClickedEvent() = default;
-  explicit KsMouseClickedEvent(KsGraphicsItem* clicked) { setClickedItem(clicked); }
+  explicit KsMouseClickedEvent(KsGraphicsItem* clicked);
 
   KsGraphicsItem* receiver(KsGraphicsScene* scene) override;
   KsGraphicsItem* receiverFor(KsGraphicsItem* item) override;
 
   // Null once the item is gone.
   KsGraphicsItem* clickedItem() const;
-  void setClickedItem(KsGraphicsItem* item) { m_clicked = KsGuardedPtr(item); }
+  void setClickedItem(KsGraphicsItem* item);
 
  private:
   KsGuardedPtr m_clicked;
@@ -158,7 +158,7 @@ class KsDragDropEvent : public KsMouseEvent {
   bool isAcceptedBy(const KsGraphicsItem* item) const override;
 
   KsGraphicsItem* draggedItem() const;
-  void setDraggedItem(KsGraphicsItem* item) { m_dragged = KsGuardedPtr(item); }
+  void setDraggedItem(KsGraphicsItem* item);
 
  private:
   KsGuardedPtr m_dragged;
