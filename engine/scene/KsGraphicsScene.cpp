@@ -377,8 +377,11 @@ void KsGraphicsScene::releaseImplicitGrab() {
 void KsGraphicsScene::invalidate(const KsRectF& rect) {
   dropItemsAtCache();
   if (rect.isEmpty() || m_fullUpdatePending) return;
-  if (rect.contains(sceneRect())) {
+  const KsRectF scene = sceneRect();
+  if (rect.contains(scene)) {
     m_fullUpdatePending = true;
+    // What the scene covers now is repainted even when it has shrunk by the flush.
+    m_fullUpdateArea = scene;
   } else {
     m_dirtyRects.push_back(rect);
   }
@@ -393,7 +396,7 @@ void KsGraphicsScene::queueItemUpdate(KsGraphicsItem* item) {
 
 void KsGraphicsScene::flush() {
   if (m_fullUpdatePending) {
-    m_dirtyRects.push_back(sceneRect());
+    m_dirtyRects.push_back(sceneRect().united(m_fullUpdateArea));
     m_fullUpdatePending = false;
   }
   m_updateTimer.stop();

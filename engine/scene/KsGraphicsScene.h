@@ -15,10 +15,10 @@
 #include "core/KsTrackable.h"
 #include "core/KsVariant.h"
 #include "scene/KsGeometry.h"
+#include "scene/KsGraphicsSceneIndex.h"
 
 class KsEvent;
 class KsGraphicsItem;
-class KsGraphicsSceneIndex;
 class KsGraphicsView;
 class KsPainter;
 class KsSceneEventHandler;
@@ -61,6 +61,7 @@ class KsGraphicsScene : public KsObject, public KsRttiObject, public KsTrackable
   // destroyed (its children have gone already).
   void addItem(KsGraphicsItem* item);
   void removeItem(KsGraphicsItem* item);
+  // KsGraphicsSceneIndex::Ascending or Descending.
   std::vector<KsGraphicsItem*> items(int order) const;
   // Topmost first; cached for the point until an item changes.
   const std::vector<KsGraphicsItem*>& itemsAt(const KsPoint& point);
@@ -144,6 +145,7 @@ class KsGraphicsScene : public KsObject, public KsRttiObject, public KsTrackable
   std::vector<KsGraphicsItem*> m_itemsAtCache;
   std::vector<KsGraphicsItem*> m_grabStack;
   KsGraphicsItem* m_lastGrabber = nullptr;
+  KsRectF m_fullUpdateArea;
   std::vector<KsRectF> m_dirtyRects;
   std::vector<KsGraphicsItem*> m_queuedItems;
 };
