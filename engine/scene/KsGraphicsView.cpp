@@ -106,12 +106,14 @@ void KsGraphicsView::updateMapping() {
   m_sceneSideIdentity = false;
   m_windowSideIdentity = false;
   m_scale = std::min(m_viewportRect.width / m_sceneRect.width, m_viewportRect.height / m_sceneRect.height);
+  m_sceneOrigin = KsPointF(m_sceneRect.x, m_sceneRect.y);
+  m_viewportOrigin = KsPointF(m_viewportRect.x, m_viewportRect.y);
 }
 
 KsTransform KsGraphicsView::viewTransform() const {
   KsTransform transform;
-  transform.setMatrix(m_scale, 0, 0, m_scale, m_viewportRect.x - m_sceneRect.x * m_scale,
-                      m_viewportRect.y - m_sceneRect.y * m_scale, 0, 0, 1);
+  transform.setMatrix(m_scale, 0, 0, m_scale, m_viewportOrigin.x - m_sceneOrigin.x * m_scale,
+                      m_viewportOrigin.y - m_sceneOrigin.y * m_scale, 0, 0, 1);
   return transform;
 }
 
@@ -131,8 +133,8 @@ KsPoint KsGraphicsView::mapFromGlobal(const KsPoint& point) const {
 
 KsPointF KsGraphicsView::mapToScene(const KsPointF& point) const {
   if (isIdentityMapping()) return point;
-  return KsPointF(m_sceneRect.x + (point.x - m_viewportRect.x) / m_scale,
-                  m_sceneRect.y + (point.y - m_viewportRect.y) / m_scale);
+  return KsPointF(m_sceneOrigin.x + (point.x - m_viewportOrigin.x) / m_scale,
+                  m_sceneOrigin.y + (point.y - m_viewportOrigin.y) / m_scale);
 }
 
 KsRectF KsGraphicsView::mapToScene(const KsRectF& rect) const {
@@ -153,12 +155,12 @@ KsRectF KsGraphicsView::mapFromScene(const KsRectF& rect) const {
 
 KsPoint KsGraphicsView::mapWindowToViewport(const KsPoint& point) const {
   if (m_windowSideIdentity) return point;
-  return KsPointF(point.x - m_viewportRect.x, point.y - m_viewportRect.y).toPoint();
+  return KsPointF(point.x - m_viewportOrigin.x, point.y - m_viewportOrigin.y).toPoint();
 }
 
 KsPoint KsGraphicsView::mapViewportToScene(const KsPoint& point) const {
   if (m_sceneSideIdentity) return point;
-  return KsPointF(m_sceneRect.x + point.x / m_scale, m_sceneRect.y + point.y / m_scale).toPoint();
+  return KsPointF(m_sceneOrigin.x + point.x / m_scale, m_sceneOrigin.y + point.y / m_scale).toPoint();
 }
 
 KsRectF KsGraphicsView::clientRect(const KsPainter* painter) const {

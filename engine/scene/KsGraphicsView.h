@@ -81,6 +81,9 @@ class KsGraphicsView : public KsObject, public KsRttiObject {
   KsViewEventHandler* m_eventHandler = nullptr;  // owned
   KsRectF m_viewportRect;
   KsRectF m_sceneRect;
+  // The mapping: a window point w shows the scene point sceneOrigin + (w - viewportOrigin) / scale.
+  KsPointF m_sceneOrigin;
+  KsPointF m_viewportOrigin;
   double m_scale = 1.0;
   KsColor m_background {0, 0, 0, 0};
   KsRect m_pendingDirty;
