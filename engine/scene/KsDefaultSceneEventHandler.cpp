@@ -124,9 +124,11 @@ void KsDefaultSceneEventHandler::mouseUpEvent(KsMouseEvent* event) {
         owner->sendEvent(&clicked);
       }
     } else {
+      // Straight to the pressed item: through the scene the copy would come back here, and go to
+      // the grabber again.
       KsMouseUpEvent release(*static_cast<KsMouseUpEvent*>(event));
       release.ignore();
-      owner->sendEvent(pressed, &release);
+      KsEventDispatcher::instance()->deliverTo(pressed, &release);
       event->accept();
     }
   }

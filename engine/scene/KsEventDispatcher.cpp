@@ -23,10 +23,13 @@ bool KsEventDispatcher::sendEvent(KsGraphicsScene* scene, KsEvent* event) {
     handler->handle(event);
     if (alive.get() == nullptr || event->isAccepted()) return event->isAccepted();
   }
+  return deliverTo(event->receiver(scene), event);
+}
+
+bool KsEventDispatcher::deliverTo(KsGraphicsItem* item, KsEvent* event) {
   auto* sceneEvent = ksCast<KsSceneEvent>(event);
-  if (sceneEvent == nullptr) return event->isAccepted();
-  KsGraphicsItem* item = event->receiver(scene);
-  if (item == nullptr) return event->isAccepted();
+  if (item == nullptr || sceneEvent == nullptr) return event != nullptr && event->isAccepted();
+  sceneEvent->setTarget(item);
   event->mapToItem(item);
   if (event->propagatesDown()) {
     offerDownward(item, sceneEvent);

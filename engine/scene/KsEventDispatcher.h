@@ -19,6 +19,8 @@ class KsEventDispatcher {
   bool sendEvent(KsGraphicsScene* scene, KsEvent* event);
   // The view's handler first, then (mapped to the view) the scene.
   bool sendToView(KsGraphicsView* view, KsEvent* event);
+  // Straight to the item (and on from it as usual), past the scene's handler and receiver rule.
+  bool deliverTo(KsGraphicsItem* item, KsEvent* event);
 
  private:
   void offerUpward(KsGraphicsItem* item, KsSceneEvent* event);
