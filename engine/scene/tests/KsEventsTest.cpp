@@ -8,6 +8,7 @@
 #include "scene/KsEvents.h"
 #include "scene/KsGraphicsItem.h"
 #include "scene/KsGraphicsScene.h"
+#include "support/SceneTesting.h"
 #include "user/Input.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST(KsEventsTest, EventClassesAreRegisteredByNameWithCounterIdsAndTheirBases) {
 }
 
 TEST(KsEventsTest, ARightPressPassesOverALeftOnlyItemUnlessItBlocksInputBelow) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* below = Item(&scene, KsMouseEvent::RightButton);
   auto* leftOnly = Item(&scene, KsMouseEvent::LeftButton);
   auto press = PressAt<KsMouseDownEvent>(50, 50, KsMouseEvent::RightButton);
@@ -90,7 +91,7 @@ TEST(KsEventsTest, ARightPressPassesOverALeftOnlyItemUnlessItBlocksInputBelow) {
 }
 
 TEST(KsEventsTest, AMoveWithoutButtonIsAcceptedByAnyItem) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* item = Item(&scene, 0);
   KsMouseMoveEvent move;
   move.setScenePos(KsPoint(10, 10));
@@ -102,7 +103,7 @@ TEST(KsEventsTest, AMoveWithoutButtonIsAcceptedByAnyItem) {
 }
 
 TEST(KsEventsTest, TheReceiverIsSearchedOnce) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* first = Item(&scene, KsMouseEvent::LeftButton);
   auto press = PressAt<KsMouseUpEvent>(10, 10, KsMouseEvent::LeftButton);
   EXPECT_EQ(press.receiver(&scene), first);
@@ -116,7 +117,7 @@ TEST(KsEventsTest, TheReceiverIsSearchedOnce) {
 }
 
 TEST(KsEventsTest, ReceiversFollowTheGrabberTheTargetAndTheFocus) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* under = Item(&scene, KsMouseEvent::LeftButton);
   auto* focusable = Item(&scene, 0, 300, 300, 10);
   focusable->setFlag(KsGraphicsItem::Focusable);

@@ -202,7 +202,7 @@ TEST(KsGraphicsItemTest, AnItemBeingDestroyedTellsItsListenersAndLetsThemGo) {
 }
 
 TEST(KsGraphicsItemTest, RaisingATopLevelItemReordersTheScene) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* low = new KsGraphicsItem(nullptr, &scene);
   auto* high = new KsGraphicsItem(nullptr, &scene);
   EXPECT_EQ(scene.topLevelItems(), (Items {high, low}));
@@ -211,8 +211,8 @@ TEST(KsGraphicsItemTest, RaisingATopLevelItemReordersTheScene) {
 }
 
 TEST(KsGraphicsItemTest, FocusProxiesAreRefusedWhenTheyWouldNotWork) {
-  KsGraphicsScene scene;
-  KsGraphicsScene other;
+  scene_testing::OwningScene scene;
+  scene_testing::OwningScene other;
   auto* item = new KsGraphicsItem(nullptr, &scene);
   auto* proxy = new KsGraphicsItem(nullptr, &scene);
   auto* elsewhere = new KsGraphicsItem(nullptr, &other);

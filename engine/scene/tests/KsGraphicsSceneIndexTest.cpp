@@ -9,6 +9,7 @@
 
 #include "scene/KsGraphicsItem.h"
 #include "scene/KsGraphicsScene.h"
+#include "support/SceneTesting.h"
 #include "scene/KsGraphicsSceneIndex.h"
 
 namespace {
@@ -69,7 +70,7 @@ std::string Names(const Items& items) {
 }  // namespace
 
 TEST(KsGraphicsSceneIndexTest, APointOnTheRightOrBottomEdgeHitsTheItem) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* item = new KsGraphicsItem(nullptr, &scene);
   item->setGeometry(10, 20, 30, 40);
   const struct {
@@ -83,7 +84,7 @@ TEST(KsGraphicsSceneIndexTest, APointOnTheRightOrBottomEdgeHitsTheItem) {
 }
 
 TEST(KsGraphicsSceneIndexTest, AHiddenParentHidesItsVisibleChildren) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* parent = new KsGraphicsItem(nullptr, &scene);
   parent->setGeometry(0, 0, 100, 100);
   auto* child = new KsGraphicsItem(parent);
@@ -96,7 +97,7 @@ TEST(KsGraphicsSceneIndexTest, AHiddenParentHidesItsVisibleChildren) {
 }
 
 TEST(KsGraphicsSceneIndexTest, AChildOutsideAClippingParentIsNotFoundOutsideIt) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* parent = new KsGraphicsItem(nullptr, &scene);
   parent->setGeometry(0, 0, 50, 50);
   auto* child = new KsGraphicsItem(parent);
@@ -108,7 +109,7 @@ TEST(KsGraphicsSceneIndexTest, AChildOutsideAClippingParentIsNotFoundOutsideIt) 
 }
 
 TEST(KsGraphicsSceneIndexTest, EqualZItemsComeInReverseInsertionOrderTopmostFirst) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   Items made;
   for (int i = 0; i < 3; ++i) {
     made.push_back(new KsGraphicsItem(nullptr, &scene));
@@ -126,7 +127,7 @@ TEST(KsGraphicsSceneIndexTest, EqualZItemsComeInReverseInsertionOrderTopmostFirs
 }
 
 TEST(KsGraphicsSceneIndexTest, ContainModeSkipsAnItemWhoseOwnRectangleIsTheQuery) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* item = new KsGraphicsItem(nullptr, &scene);
   item->setRect(KsRectF(0, 0, 30, 30));
   auto* moved = new KsGraphicsItem(nullptr, &scene);
@@ -139,7 +140,7 @@ TEST(KsGraphicsSceneIndexTest, ContainModeSkipsAnItemWhoseOwnRectangleIsTheQuery
 }
 
 TEST(KsGraphicsSceneIndexTest, TopLevelItemsAreEstimatedInStackingOrder) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* low = new KsGraphicsItem(nullptr, &scene);
   auto* high = new KsGraphicsItem(nullptr, &scene);
   auto* child = new KsGraphicsItem(low);
@@ -160,7 +161,7 @@ TEST(KsGraphicsSceneIndexTest, RandomTreesAnswerAsTheItemByItemWalk) {
   int queries = 0;
 
   for (int tree = 0; tree < 1000; ++tree) {
-    auto scene = std::make_unique<KsGraphicsScene>();
+    auto scene = std::make_unique<scene_testing::OwningScene>();
     Items inScene;
     std::vector<std::unique_ptr<KsGraphicsItem>> outside;
     const int count = number(1, 24);

@@ -9,6 +9,7 @@
 #include "scene/KsEvents.h"
 #include "scene/KsGraphicsItem.h"
 #include "scene/KsGraphicsScene.h"
+#include "support/SceneTesting.h"
 #include "scene/KsGraphicsView.h"
 #include "scene/KsItemEventHandler.h"
 #include "scene/KsSceneListener.h"
@@ -48,7 +49,7 @@ KsGraphicsItem* FocusableItem(KsGraphicsScene* scene, std::vector<std::string>* 
 }  // namespace
 
 TEST(KsGraphicsSceneTest, AddingAnItemAddsItsSubtreeAndRemovingItKeepsTheTreeWhole) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   RecordingSceneListener listener;
   scene.addListener(&listener);
   KsGraphicsItem root;
@@ -70,8 +71,8 @@ TEST(KsGraphicsSceneTest, AddingAnItemAddsItsSubtreeAndRemovingItKeepsTheTreeWho
 }
 
 TEST(KsGraphicsSceneTest, ReparentingAcrossScenesMovesTheSubtree) {
-  KsGraphicsScene first;
-  KsGraphicsScene second;
+  scene_testing::OwningScene first;
+  scene_testing::OwningScene second;
   auto* item = new KsGraphicsItem(nullptr, &first);
   auto* child = new KsGraphicsItem(item);
   auto* target = new KsGraphicsItem(nullptr, &second);
@@ -102,7 +103,7 @@ TEST(KsGraphicsSceneTest, ADestroyedSceneDeletesTheItemsItOwnsAndLeavesOthersWho
 }
 
 TEST(KsGraphicsSceneTest, AnInvalidationCoveringTheSceneFlushesAsTheSceneRectangleAlone) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* item = new KsGraphicsItem(nullptr, &scene);
   item->setGeometry(10, 10, 50, 20);
   scene.flush();
@@ -119,7 +120,7 @@ TEST(KsGraphicsSceneTest, AnInvalidationCoveringTheSceneFlushesAsTheSceneRectang
 }
 
 TEST(KsGraphicsSceneTest, AnEmptyInvalidationStartsNoTimer) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   scene.invalidate(KsRectF(5, 5, 0, 10));
   EXPECT_FALSE(scene.isUpdatePending());
   scene.invalidate(KsRectF(5, 5, 1, 1));
@@ -127,7 +128,7 @@ TEST(KsGraphicsSceneTest, AnEmptyInvalidationStartsNoTimer) {
 }
 
 TEST(KsGraphicsSceneTest, ADirtyItemReachesTheViewWithinTheUpdateInterval) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   KsGraphicsView view(&scene);
   auto* item = new KsGraphicsItem(nullptr, &scene);
   item->setGeometry(10, 20, 30, 40);
@@ -136,7 +137,7 @@ TEST(KsGraphicsSceneTest, ADirtyItemReachesTheViewWithinTheUpdateInterval) {
 }
 
 TEST(KsGraphicsSceneTest, UngrabbingAnItemInTheMiddleUngrabsEveryItemAboveIt) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   Items grabbed;
   for (int i = 0; i < 3; ++i) {
     grabbed.push_back(new KsGraphicsItem(nullptr, &scene));
@@ -150,7 +151,7 @@ TEST(KsGraphicsSceneTest, UngrabbingAnItemInTheMiddleUngrabsEveryItemAboveIt) {
 }
 
 TEST(KsGraphicsSceneTest, AnImplicitGrabGivesWayToTheNextGrab) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* first = new KsGraphicsItem(nullptr, &scene);
   auto* second = new KsGraphicsItem(nullptr, &scene);
   scene.grabMouse(first, true);
@@ -166,7 +167,7 @@ TEST(KsGraphicsSceneTest, AnImplicitGrabGivesWayToTheNextGrab) {
 }
 
 TEST(KsGraphicsSceneTest, FocusMovesWithItsReasonsAndFollowsProxies) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   std::vector<std::string> log;
   auto* a = FocusableItem(&scene, &log, "a");
   auto* b = FocusableItem(&scene, &log, "b");
@@ -191,7 +192,7 @@ TEST(KsGraphicsSceneTest, FocusMovesWithItsReasonsAndFollowsProxies) {
 }
 
 TEST(KsGraphicsSceneTest, TabWithoutAFocusItemGivesTheFocusBackToTheLastOne) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   std::vector<std::string> log;
   auto* a = FocusableItem(&scene, &log, "a");
   auto* b = FocusableItem(&scene, &log, "b");
@@ -210,7 +211,7 @@ TEST(KsGraphicsSceneTest, TabWithoutAFocusItemGivesTheFocusBackToTheLastOne) {
 }
 
 TEST(KsGraphicsSceneTest, ItemsAtIsCachedUntilAnItemChanges) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   auto* item = new KsGraphicsItem(nullptr, &scene);
   item->setGeometry(0, 0, 10, 10);
   EXPECT_EQ(scene.itemsAt(KsPoint(5, 5)), (Items {item}));
@@ -224,7 +225,7 @@ TEST(KsGraphicsSceneTest, ItemsAtIsCachedUntilAnItemChanges) {
 }
 
 TEST(KsGraphicsSceneTest, ARemovedItemHoldsNoRoleAndIsRepainted) {
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   std::vector<std::string> log;
   auto* item = FocusableItem(&scene, &log, "a");
   item->setGeometry(0, 0, 10, 10);

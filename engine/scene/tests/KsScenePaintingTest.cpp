@@ -49,7 +49,7 @@ class ScenePaintingTest : public scene_testing::PaintingTest {
   void paint(const KsRectF& exposed = KsRectF()) { view.drawViewPort(&buffer->painter(), exposed); }
   std::uint32_t at(int x, int y) const { return buffer->pixel(x, y); }
 
-  KsGraphicsScene scene;
+  scene_testing::OwningScene scene;
   KsGraphicsView view {&scene};
   std::unique_ptr<Buffer> buffer;
 };

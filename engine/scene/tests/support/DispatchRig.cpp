@@ -55,6 +55,7 @@ bool TabScene::focusNextPrevChild(bool next) {
 }
 
 DispatchRig::DispatchRig() {
+  scene.setOwnsItems(true);
   scene.setEventHandler(new LoggingSceneHandler(&log));
   view.setEventHandler(new LoggingViewHandler(&log));
 }

@@ -10,9 +10,16 @@
 
 #include "paint/KsColor.h"
 #include "scene/KsGraphicsItem.h"
+#include "scene/KsGraphicsScene.h"
 #include "scene/KsItemChangeListener.h"
 
 namespace scene_testing {
+
+// A scene that deletes the items left in it, as a frame window's scene does.
+class OwningScene : public KsGraphicsScene {
+ public:
+  OwningScene() { setOwnsItems(true); }
+};
 
 // Records the change codes its item reports, in order.
 class RecordingItem : public KsGraphicsItem {
