@@ -99,7 +99,8 @@ void KsWindowAdapter::paint(HDC dc, const RECT* updateRect) {
   // Unattached there is no window to draw on (and GetDC(NULL) would be the screen).
   if (!m_attached || m_handle == nullptr || IsIconic(m_handle)) return;
   const KsSize size = m_device.size();
-  if (size.width <= 0 || size.height <= 0) return;
+  const KsSize client = ClientSizeOf(m_handle);
+  if (size.width <= 0 || size.height <= 0 || client.width <= 0 || client.height <= 0) return;
   const bool takeDc = m_layered || dc == nullptr;
   const HDC target = takeDc ? GetDC(m_handle) : dc;
   if (target == nullptr) return;
