@@ -2,12 +2,21 @@
 
 #include "core/KsEventSignalDispatch.h"
 #include "core/KsGuardedPtr.h"
+#include "scene/KsCursorManager.h"
 #include "scene/KsEvents.h"
 #include "scene/KsGraphicsItem.h"
 
 namespace {
 
+constexpr int kPointingHand = 13;
+
 KsRttiObject* CreateHandler() { return new KsWidgetEventHandler(); }
+
+// A movable widget other than a frame window (which is known by name until it exists) shows the hand.
+bool ShowsHand(const KsGraphicsItem* item) {
+  static const KsString frameWindow(u"KsFrameWindow");
+  return item != nullptr && item->hasFlag(KsGraphicsItem::Movable) && !item->isKindOf(frameWindow);
+}
 
 }  // namespace
 
@@ -20,7 +29,12 @@ const ClassRecord* KsWidgetEventHandler::staticClassRecord() {
 
 const ClassRecord* KsWidgetEventHandler::classRecord() const { return staticClassRecord(); }
 
-KsWidgetEventHandler::~KsWidgetEventHandler() { delete m_signals; }
+KsWidgetEventHandler::~KsWidgetEventHandler() {
+  delete m_signals;
+  if (m_cursorPushed) {
+    if (KsCursorManager* cursors = KsCursorManager::instance()) cursors->popCursor();
+  }
+}
 
 KsEventSignalDispatch* KsWidgetEventHandler::eventSignals() {
   if (m_signals == nullptr) m_signals = new KsEventSignalDispatch();
@@ -42,11 +56,21 @@ void KsWidgetEventHandler::mouseUpEvent(KsMouseEvent* event) { event->accept(); 
 
 void KsWidgetEventHandler::hoverEnterEvent(KsHoverEvent* event) {
   if (item() != nullptr) item()->update();
+  KsCursorManager* cursors = KsCursorManager::instance();
+  if (ShowsHand(item()) && !m_cursorPushed && cursors != nullptr) {
+    cursors->pushCursor();
+    cursors->setCursorShape(kPointingHand);
+    m_cursorPushed = true;
+  }
   event->accept();
 }
 
 void KsWidgetEventHandler::hoverLeaveEvent(KsHoverEvent* event) {
   if (item() != nullptr) item()->update();
+  if (m_cursorPushed) {
+    m_cursorPushed = false;
+    if (KsCursorManager* cursors = KsCursorManager::instance()) cursors->popCursor();
+  }
   event->accept();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The handler of a widget: receivers connected to its event signals see every event first, then the
 // widget's standard feedback runs. Presses, releases, hovers and drag starts and ends are accepted;
-// a drag moves the widget.
+// a drag moves the widget. A movable widget shows the pointing hand while the mouse is over it.
 
 #include "scene/KsDefaultItemEventHandler.h"
 
@@ -13,6 +13,7 @@ class KsWidgetEventHandler : public KsDefaultItemEventHandler {
 
   KsWidgetEventHandler() = default;
   const ClassRecord* classRecord() const override;
+  // Puts back the cursor it replaced, if it still shows the hand.
   ~KsWidgetEventHandler() override;
 
   // The receivers connected for the event's class, then, unless one accepted, the typed operations.
@@ -37,6 +38,7 @@ class KsWidgetEventHandler : public KsDefaultItemEventHandler {
  private:
   KsGraphicsItem* m_background = nullptr;     // a child of the widget
   KsEventSignalDispatch* m_signals = nullptr;  // owned
+  bool m_cursorPushed = false;
 };
 
 KS_REGISTER_CLASS(KsWidgetEventHandler)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/KsGuardedPtr.h"
+#include "scene/KsCursorManager.h"
 #include "scene/KsEventDispatcher.h"
 #include "scene/KsEvents.h"
 #include "scene/KsItemEventHandler.h"
@@ -327,4 +328,28 @@ TEST(KsEventDispatchTest, TheWheelGoesToTheFocusItemWhenItIsFocusable) {
   rig.send(&focused);
   EXPECT_EQ(rig.entriesOf({"plain", "focusable"}), (EventLog {"focusable:MouseWheel"}));
   (void)plain;
+}
+
+TEST(KsEventDispatchTest, AMovableWidgetShowsTheHandWhileHoveredAndPutsTheCursorBack) {
+  KsCursorManager* cursors = KsCursorManager::instance();
+  cursors->setCursorShape(0);
+  DispatchRig rig;
+  auto* handle = rig.widget("handle", KsRectF(0, 0, 50, 50));
+  handle->setFlag(KsGraphicsItem::AcceptsHover);
+  rig.move(10, 10);
+  EXPECT_EQ(cursors->current()->shape, 13);
+  rig.move(100, 100);
+  EXPECT_EQ(cursors->current()->shape, 0);
+
+  rig.move(10, 10);
+  rig.scene.removeItem(handle);
+  EXPECT_EQ(cursors->current()->shape, 0) << "an item that leaves the scene is left first";
+  delete handle;
+
+  auto* doomed = rig.widget("doomed", KsRectF(0, 0, 50, 50));
+  doomed->setFlag(KsGraphicsItem::AcceptsHover);
+  rig.move(20, 20);
+  EXPECT_EQ(cursors->current()->shape, 13);
+  delete doomed;
+  EXPECT_EQ(cursors->current()->shape, 0) << "a widget destroyed under the mouse puts the cursor back";
 }
