@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "BenchReporter.h"
 #include "GifWriter.h"
 #include "paint/KsGdiplus.h"
 #include "paint/KsImage.h"
@@ -238,26 +238,13 @@ BENCHMARK(BM_FrameStraightOnQPainter)->Unit(benchmark::kMicrosecond)->MinTime(0.
 BENCHMARK(BM_GifThroughTheImageLayer)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_GifQImageReaderLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-// Keeps each benchmark's processor time per iteration for the ratios (the machine may be shared,
-// which stretches real time but not processor time).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) times[run.run_name.function_name] = run.cpu_accumulated_time / run.iterations;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 void PrintRatio(const RatioReporter& reporter, const char* what, const char* ours, const char* theirs, double goal) {
-  const auto mine = reporter.times.find(ours);
-  const auto plain = reporter.times.find(theirs);
-  if (mine == reporter.times.end() || plain == reporter.times.end()) return;
-  const double ratio = mine->second / plain->second;
-  std::printf("%-44s %9.1f us vs %9.1f us (CPU)   ratio %.2f (goal <= %.1f: %s)\n", what, mine->second * 1e6,
-              plain->second * 1e6, ratio, goal, ratio <= goal ? "met" : "missed");
+  const double mine = reporter.time(ours);
+  const double plain = reporter.time(theirs);
+  if (mine <= 0 || plain <= 0) return;
+  const double ratio = mine / plain;
+  std::printf("%-44s %9.1f us vs %9.1f us (CPU)   ratio %.2f (goal <= %.1f: %s)\n", what, mine * 1e6, plain * 1e6,
+              ratio, goal, ratio <= goal ? "met" : "missed");
 }
 
 }  // namespace

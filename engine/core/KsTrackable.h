@@ -31,3 +31,18 @@ class KsTrackable {
  private:
   KsTrackableGuard* m_guard;
 };
+
+// Holds a receiver's guard for a scope, for code that calls out while it uses the receiver:
+// alive() turns false once the receiver is destroyed. Cheaper than a guarded pointer.
+class KsTrackableHold {
+ public:
+  explicit KsTrackableHold(const KsTrackable* receiver) : m_guard(receiver->trackableGuard()) { m_guard->acquire(); }
+  ~KsTrackableHold() { m_guard->release(); }
+  KsTrackableHold(const KsTrackableHold&) = delete;
+  KsTrackableHold& operator=(const KsTrackableHold&) = delete;
+
+  bool alive() const { return m_guard->object != nullptr; }
+
+ private:
+  KsTrackableGuard* m_guard;
+};

@@ -96,9 +96,9 @@ const std::vector<KsGraphicsItem*>& KsDefaultViewEventHandler::itemsUnderMouse(K
 }
 
 void KsDefaultViewEventHandler::mouseDownEvent(KsMouseEvent* event) {
-  const KsGuardedPtr alive(this);
+  const KsTrackableHold alive(this);
   updateHover(event);
-  if (alive.get() != nullptr) clickFocus(event);
+  if (alive.alive()) clickFocus(event);
 }
 
 void KsDefaultViewEventHandler::mouseUpEvent(KsMouseEvent* event) { updateHover(event); }
@@ -150,22 +150,24 @@ void KsDefaultViewEventHandler::updateHover(KsMouseEvent* event) {
   for (KsGraphicsItem* item = hovered; item != nullptr && item != common; item = item->parentItem()) {
     entering.emplace_back(item);
   }
+  if (entering.empty() && (m_hoverStack.empty() || m_hoverStack.back() == common)) return;
   std::reverse(entering.begin(), entering.end());
 
-  const KsGuardedPtr alive(this);
+  const KsTrackableHold alive(this);
   leaveDownTo(common);
   for (const KsGuardedPtr& entry : entering) {
     auto* item = entry.as<KsGraphicsItem>();
-    if (alive.get() == nullptr || item == nullptr || item->scene() != owner) return;
+    if (!alive.alive() || item == nullptr || item->scene() != owner) return;
     m_hoverStack.push_back(item);
     if (AcceptsHover(item)) sendHoverEnter(item);
   }
 }
 
 void KsDefaultViewEventHandler::leaveDownTo(KsGraphicsItem* keep) {
-  const KsGuardedPtr alive(this);
+  if (m_hoverStack.empty() || m_hoverStack.back() == keep) return;
+  const KsTrackableHold alive(this);
   const KsGuardedPtr kept(keep);
-  while (alive.get() != nullptr && !m_hoverStack.empty() && m_hoverStack.back() != kept.get()) {
+  while (alive.alive() && !m_hoverStack.empty() && m_hoverStack.back() != kept.get()) {
     KsGraphicsItem* item = m_hoverStack.back();
     m_hoverStack.pop_back();
     if (AcceptsHover(item)) sendHoverLeave(item);
@@ -213,9 +215,9 @@ void KsDefaultViewEventHandler::resizeEvent(KsResizeEvent* event) {
     owner->setSceneRect(whole);
     owner->setViewportRect(whole);
   }
-  const KsGuardedPtr alive(this);
+  const KsTrackableHold alive(this);
   leaveDownTo(nullptr);
-  if (alive.get() == nullptr) return;
+  if (!alive.alive()) return;
   if (KsGraphicsScene* owner = scene()) owner->windowFocusOut();
 }
 
@@ -257,10 +259,10 @@ void KsDefaultViewEventHandler::sceneChanged(int kind, KsGraphicsScene*, KsGraph
                                       return entry == item || item->isAncestorOf(entry);
                                     }),
                      m_hoverStack.end());
-  const KsGuardedPtr alive(this);
+  const KsTrackableHold alive(this);
   for (const KsGuardedPtr& entry : leaving) {
     auto* left = entry.as<KsGraphicsItem>();
-    if (alive.get() == nullptr) return;
+    if (!alive.alive()) return;
     if (left != nullptr && !left->isBeingDestroyed() && AcceptsHover(left)) sendHoverLeave(left);
   }
 }

@@ -19,9 +19,9 @@ KsEventDispatcher* KsEventDispatcher::instance() {
 bool KsEventDispatcher::sendEvent(KsGraphicsScene* scene, KsEvent* event) {
   if (scene == nullptr || event == nullptr) return false;
   if (KsSceneEventHandler* handler = scene->eventHandler()) {
-    const KsGuardedPtr alive(scene);
+    const KsTrackableHold alive(scene);
     handler->handle(event);
-    if (alive.get() == nullptr || event->isAccepted()) return event->isAccepted();
+    if (!alive.alive() || event->isAccepted()) return event->isAccepted();
   }
   return deliverTo(event->receiver(scene), event);
 }
