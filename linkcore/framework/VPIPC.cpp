@@ -11,6 +11,7 @@
 #include "framework/SendBudget.h"
 #include "framework/ServiceRegistry.h"
 #include "ipc/Channel.h"
+#include "ipc/HopTrace.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Logging.h"
 
@@ -92,6 +93,7 @@ int RemoveListener(VPIPC_MessageCallback callback, void* unused) {
 }
 
 int Send(int target_id, const void* data, unsigned int size) {
+  IPC::HopTrace::Stamp(IPC::HopTrace::kSendCall);
   if (ServiceRegistry::Get().Count() == 0) return 1;
   if (!data || size == 0) return -1;
   if (size > kMaxSendSize) {

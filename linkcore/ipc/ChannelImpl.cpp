@@ -9,6 +9,7 @@
 #include "base/ErrorCodes.h"
 #include "base/HandleTable.h"
 #include "base/LastError.h"
+#include "ipc/HopTrace.h"
 #include "kernel/TextConversion.h"
 #include "pipe/PipeApi.h"
 #include "vpbase/Bind.h"
@@ -240,6 +241,7 @@ bool Channel::ChannelImpl::WriteNext(IOContext* context, DWORD bytes_written) {
   if (output_queue_.empty()) return true;
   if (pipe_ == INVALID_HANDLE_VALUE) return false;
 
+  HopTrace::Stamp(HopTrace::kWrite);
   const Message* message = output_queue_.front().get();
   if (!WriteFile(pipe_, message->data(), static_cast<DWORD>(message->size()), nullptr, &output_state_.context.overlapped)) {
     DWORD error = GetLastError();

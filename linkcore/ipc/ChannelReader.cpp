@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ipc/HopTrace.h"
 #include "vpbase/Logging.h"
 
 namespace IPC {
@@ -58,6 +59,7 @@ bool ChannelReader::DispatchBytes(const char* bytes, std::size_t length) {
 
     Message message(p, static_cast<int>(total));
     if (!AcceptsMessage(message)) return false;
+    HopTrace::Stamp(HopTrace::kRead);
     if (IsHelloMessage(message)) {
       if (!OnHelloMessage(message)) return false;
     } else {
