@@ -120,9 +120,10 @@ class BaseService::ServiceImpl : public base::RefCountedThreadSafe<ServiceImpl> 
   void OnMessage(int source_id, MessageBuffer* buffer, int tag) {
     if (!buffer || tag != kPlainMessageTag) return;
     IPC::HopTrace::Stamp(IPC::HopTrace::kCallback);
-    // A listener may add or remove listeners while it runs; this message goes to those there now.
-    std::vector<MessageListener> listeners = listeners_;
-    for (const MessageListener& listener : listeners) {
+    // Listeners are added and removed by tasks of this thread, never while this loop runs; each is
+    // still held by a copy of its own while it runs.
+    for (std::size_t i = 0; i < listeners_.size(); ++i) {
+      MessageListener listener = listeners_[i];
       listener.Run(source_id, buffer->data(), static_cast<unsigned int>(buffer->size()));
     }
   }

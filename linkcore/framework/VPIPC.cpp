@@ -22,9 +22,6 @@ namespace {
 constexpr std::uint64_t kMaxSendSize =
     IPC::Channel::kMaxMessageSize - IPC::kMessageHeaderSize - ChannelMsg_RoutingMessage::kFieldsSize;
 
-// What a routed message adds to its data on the wire.
-constexpr std::uint64_t kRoutingOverhead = IPC::kMessageHeaderSize + ChannelMsg_RoutingMessage::kFieldsSize;
-
 // Set from a refusal until the unwritten bytes fall below half the bound: one log line per burst.
 std::atomic<bool> g_refusing { false };
 
@@ -101,7 +98,8 @@ int Send(int target_id, const void* data, unsigned int size) {
     return -1;
   }
   // Nothing is queued above the bound: the caller hears -1 and may try again once the peers read.
-  std::shared_ptr<const void> share = SendBudget::Take(size + kRoutingOverhead);
+  // Counted as the channel will hold it, so that its own bound on what waits is never reached first.
+  std::shared_ptr<const void> share = SendBudget::Take(ChannelMsg_RoutingMessage::WireSize(size));
   if (!share) {
     if (!g_refusing.exchange(true)) {
       LOG(WARNING) << "VPIPC_Send refused: more than " << SendBudget::kMaxUnwrittenBytes

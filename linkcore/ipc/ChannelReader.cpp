@@ -12,7 +12,7 @@ namespace {
 
 // The overflow buffer keeps up to this much capacity between messages, so that assembling ordinary
 // messages does not allocate each time; after a larger message it gives its memory back.
-constexpr std::size_t kOverflowCapacityKept = 256 * Channel::kReadBufferSize;
+constexpr std::size_t kOverflowCapacityKept = 1024 * 1024;
 
 }  // namespace
 

@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::uint64_t kWakeToken = 0;
 constexpr int kEventsPerWait = 32;
+// How long a waiter polls before it sleeps: about what a sleep and a wake-up cost. Longer polls
+// only take processor time from the threads that are about to post.
+constexpr std::chrono::microseconds kIdleSpin { 3 };
 
 }  // namespace
 
@@ -60,8 +63,18 @@ void CompletionPort::Post(const CompletionPacket& packet) {
 bool CompletionPort::Get(DWORD timeout_ms, CompletionPacket* packet) {
   using Clock = std::chrono::steady_clock;
   const bool infinite = timeout_ms == INFINITE;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeout_ms);
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + std::chrono::milliseconds(infinite ? 0 : timeout_ms);
+  const Clock::time_point spin_end = start + kIdleSpin;
   for (;;) {
+    int wait_ms = -1;
+    if (!infinite) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait_ms = left > 0 ? static_cast<int>(left) : 0;
+    }
+    // A packet or a ready socket usually comes soon after the last one: polling a little before
+    // sleeping spares both sides a wake-up. Only a sleeper needs the wake descriptor written.
+    const bool sleeps = wait_ms != 0 && Clock::now() >= spin_end;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       if (closed_) return false;
@@ -70,16 +83,11 @@ bool CompletionPort::Get(DWORD timeout_ms, CompletionPacket* packet) {
         packets_.pop_front();
         return true;
       }
-      ++sleepers_;
-    }
-    int wait_ms = -1;
-    if (!infinite) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait_ms = left > 0 ? static_cast<int>(left) : 0;
+      if (sleeps) ++sleepers_;
     }
     epoll_event events[kEventsPerWait];
-    int count = epoll_wait(epoll_fd_, events, kEventsPerWait, wait_ms);
-    {
+    int count = epoll_wait(epoll_fd_, events, kEventsPerWait, sleeps ? wait_ms : 0);
+    if (sleeps) {
       std::lock_guard<std::mutex> hold(mutex_);
       --sleepers_;
     }
