@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::uint64_t kWakeToken = 0;
 constexpr int kEventsPerWait = 32;
-// How long a waiter polls before it sleeps: about what a sleep and a wake-up cost. Longer polls
-// only take processor time from the threads that are about to post.
-constexpr std::chrono::microseconds kIdleSpin { 3 };
 
 }  // namespace
 
@@ -63,18 +60,17 @@ void CompletionPort::Post(const CompletionPacket& packet) {
 bool CompletionPort::Get(DWORD timeout_ms, CompletionPacket* packet) {
   using Clock = std::chrono::steady_clock;
   const bool infinite = timeout_ms == INFINITE;
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point deadline = start + std::chrono::milliseconds(infinite ? 0 : timeout_ms);
-  const Clock::time_point spin_end = start + kIdleSpin;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeout_ms);
   for (;;) {
     int wait_ms = -1;
     if (!infinite) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       wait_ms = left > 0 ? static_cast<int>(left) : 0;
     }
-    // A packet or a ready socket usually comes soon after the last one: polling a little before
-    // sleeping spares both sides a wake-up. Only a sleeper needs the wake descriptor written.
-    const bool sleeps = wait_ms != 0 && Clock::now() >= spin_end;
+    // Only a sleeper needs the wake descriptor written; a poll that does not wait is none. (Polling
+    // a while before sleeping made the sockets' hand-overs slower: the poller holds the processor
+    // that the thread it is about to hear from may need.)
+    const bool sleeps = wait_ms != 0;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       if (closed_) return false;
@@ -86,7 +82,7 @@ bool CompletionPort::Get(DWORD timeout_ms, CompletionPacket* packet) {
       if (sleeps) ++sleepers_;
     }
     epoll_event events[kEventsPerWait];
-    int count = epoll_wait(epoll_fd_, events, kEventsPerWait, sleeps ? wait_ms : 0);
+    int count = epoll_wait(epoll_fd_, events, kEventsPerWait, wait_ms);
     if (sleeps) {
       std::lock_guard<std::mutex> hold(mutex_);
       --sleepers_;
