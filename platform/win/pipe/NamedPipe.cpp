@@ -96,17 +96,21 @@ void NamedPipe::ReadPeerCredentials() {
 }
 
 BOOL NamedPipe::Associate(std::shared_ptr<CompletionPort> port, ULONG_PTR key, HANDLE self) {
+  std::shared_ptr<PipeListener> listener = Listener();
+  // The listening socket stays watched for good: every later connection gets its answer. Each
+  // instance watches its own duplicate, as one port cannot watch one descriptor twice. Made outside
+  // this pipe's lock: the listener locks the instances it offers a client to.
+  const int listen_watch_fd = listener ? listener->DuplicateSocket() : -1;
   std::lock_guard<std::mutex> hold(mutex_);
-  if (closed_ || port_) return Fail(ERROR_INVALID_PARAMETER);
+  if (closed_ || port_) {
+    if (listen_watch_fd >= 0) close(listen_watch_fd);
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
   port_ = std::move(port);
   key_ = key;
   token_ = reinterpret_cast<std::uintptr_t>(self);
-  // The listening socket stays watched for good: every later connection gets its answer. Each
-  // instance watches its own duplicate, as one port cannot watch one descriptor twice.
-  if (listener_) {
-    listen_watch_fd_ = listener_->DuplicateSocket();
-    if (listen_watch_fd_ >= 0) port_->Watch(listen_watch_fd_, token_ | 1, EPOLLIN, false);
-  }
+  listen_watch_fd_ = listen_watch_fd;
+  if (listen_watch_fd_ >= 0) port_->Watch(listen_watch_fd_, token_ | 1, EPOLLIN, false);
   WatchConnection();
   return TRUE;
 }
