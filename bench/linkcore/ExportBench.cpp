@@ -28,6 +28,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VPIPC.h"
@@ -357,23 +358,32 @@ Figures RunRaw() {
 
 // Tasks bounced between two idle vpbase threads: the time of one task posted to the far thread and
 // one posted back, in microseconds, that is two bare hand-overs. The far thread has a plain loop or
-// an I/O loop, as linkcore's threads have.
+// an I/O loop, as linkcore's threads have. Each round starts after a pause longer than any thread
+// polls before it sleeps: in a round trip every thread has been idle that long when it is posted to.
 struct Bounce {
   base::scoped_refptr<base::MessageLoopProxy> near_loop, far_loop;
   base::WaitableEvent done { false, false };
   int rounds_left = 0;
+  Clock::time_point posted;
+  std::vector<double> rounds_us;
 };
 
 void BounceNear(Bounce* bounce);
 void BounceFar(Bounce* bounce) { bounce->near_loop->PostTask(FROM_HERE, base::Bind(&BounceNear, bounce)); }
 void BounceNear(Bounce* bounce) {
+  if (bounce->posted != Clock::time_point()) {
+    bounce->rounds_us.push_back(Seconds(Clock::now() - bounce->posted) * 1e6);
+  }
   if (bounce->rounds_left-- == 0) {
     bounce->done.Signal();
     return;
   }
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  bounce->posted = Clock::now();
   bounce->far_loop->PostTask(FROM_HERE, base::Bind(&BounceFar, bounce));
 }
 
+// The median round, in microseconds.
 double TaskRoundTripUs(base::MessageLoop::Type far_type) {
   base::Thread near_thread("bench near"), far_thread("bench far");
   near_thread.StartWithType(base::MessageLoop::TYPE_DEFAULT);
@@ -381,14 +391,12 @@ double TaskRoundTripUs(base::MessageLoop::Type far_type) {
   Bounce bounce;
   bounce.near_loop = near_thread.message_loop_proxy();
   bounce.far_loop = far_thread.message_loop_proxy();
-  bounce.rounds_left = g_pings;
-  auto start = Clock::now();
+  bounce.rounds_left = std::min(g_pings, 2000);
   bounce.near_loop->PostTask(FROM_HERE, base::Bind(&BounceNear, &bounce));
   bounce.done.Wait();
-  double round_us = Seconds(Clock::now() - start) / g_pings * 1e6;
   far_thread.Stop();
   near_thread.Stop();
-  return round_us;
+  return Median(bounce.rounds_us);
 }
 
 // Two files for the processes' hop stamps in a fresh folder; empty when they cannot be made.
