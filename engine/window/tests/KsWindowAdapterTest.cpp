@@ -332,3 +332,17 @@ TEST_F(KsWindowAdapterTest, ShowingTellsTheOwnerTheCommand) {
   view.show(SW_SHOWNA, KsRect());
   EXPECT_EQ(events.front(), "WinOnShow c8");
 }
+
+TEST_F(KsWindowAdapterTest, ADirtyRectangleOutsideTheClientAreaInvalidatesNothing) {
+  Drain();
+  RECT update {};
+  ASSERT_FALSE(GetUpdateRect(window, &update, FALSE));
+  view.updateScene({KsRectF(250, 10, 20, 20), KsRectF(-40, -40, 30, 30)});
+  EXPECT_TRUE(view.pendingDirtyRect().isNull());
+  EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
+  view.updateScene({KsRectF(190, 140, 20, 20)});
+  EXPECT_EQ(view.pendingDirtyRect(), KsRect(190, 140, 20, 20));
+  ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
+  EXPECT_EQ(update.left, 190);
+  EXPECT_EQ(update.bottom, 150) << "clipped to the client area by the window";
+}
