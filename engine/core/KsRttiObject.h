@@ -26,6 +26,12 @@ class KsRttiObject {
   static void operator delete(void* p) noexcept;
 };
 
+// Whether the object's class is T or derives from it.
+template <typename T>
+bool ksInherits(const KsRttiObject* object) {
+  return object != nullptr && object->isKindOf(T::staticClassRecord());
+}
+
 // The object as a T when its class is T or derives from it, else null.
 template <typename T>
 T* ksCast(KsRttiObject* object) {

@@ -7,11 +7,6 @@ namespace {
 
 KsRttiObject* CreateHandler() { return new KsDefaultItemEventHandler(); }
 
-template <typename T>
-bool Is(const KsEvent* event) {
-  return event->isKindOf(T::staticClassRecord());
-}
-
 }  // namespace
 
 const ClassRecord* KsDefaultItemEventHandler::staticClassRecord() {
@@ -26,45 +21,45 @@ const ClassRecord* KsDefaultItemEventHandler::classRecord() const { return stati
 void KsDefaultItemEventHandler::handleEvent(KsEvent* event) {
   if (event->isAccepted()) return;
   if (auto* mouse = ksCast<KsMouseEvent>(event)) {
-    if (Is<KsMouseDownEvent>(event)) {
+    if (ksInherits<KsMouseDownEvent>(event)) {
       mouseDownEvent(mouse);
-    } else if (Is<KsMouseUpEvent>(event)) {
+    } else if (ksInherits<KsMouseUpEvent>(event)) {
       mouseUpEvent(mouse);
-    } else if (Is<KsMouseWheelEvent>(event)) {
+    } else if (ksInherits<KsMouseWheelEvent>(event)) {
       mouseWheelEvent(mouse);
-    } else if (Is<KsMouseMoveEvent>(event)) {
+    } else if (ksInherits<KsMouseMoveEvent>(event)) {
       mouseMoveEvent(mouse);
-    } else if (Is<KsMouseDbClickEvent>(event)) {
+    } else if (ksInherits<KsMouseDbClickEvent>(event)) {
       mouseDoubleClickEvent(mouse);
-    } else if (Is<KsMouseClickedEvent>(event)) {
+    } else if (ksInherits<KsMouseClickedEvent>(event)) {
       mouseClickedEvent(mouse);
     }
   } else if (auto* key = ksCast<KsKeyEvent>(event)) {
-    if (Is<KsKeyDownEvent>(event)) {
+    if (ksInherits<KsKeyDownEvent>(event)) {
       keyDownEvent(key);
-    } else if (Is<KsKeyUpEvent>(event)) {
+    } else if (ksInherits<KsKeyUpEvent>(event)) {
       keyUpEvent(key);
     }
   } else if (auto* character = ksCast<KsCharEvent>(event)) {
     charEvent(character);
   } else if (auto* hover = ksCast<KsHoverEvent>(event)) {
-    if (Is<KsHoverEnterEvent>(event)) {
+    if (ksInherits<KsHoverEnterEvent>(event)) {
       hoverEnterEvent(hover);
-    } else if (Is<KsHoverLeaveEvent>(event)) {
+    } else if (ksInherits<KsHoverLeaveEvent>(event)) {
       hoverLeaveEvent(hover);
     }
   } else if (auto* focus = ksCast<KsFocusEvent>(event)) {
-    if (Is<KsFocusInEvent>(event)) {
+    if (ksInherits<KsFocusInEvent>(event)) {
       focusInEvent(focus);
-    } else if (Is<KsFocusOutEvent>(event)) {
+    } else if (ksInherits<KsFocusOutEvent>(event)) {
       focusOutEvent(focus);
     }
   } else if (auto* drag = ksCast<KsSceneDragEvent>(event)) {
-    if (Is<KsDragStartEvent>(event)) {
+    if (ksInherits<KsDragStartEvent>(event)) {
       dragStartEvent(drag);
-    } else if (Is<KsDragMoveEvent>(event)) {
+    } else if (ksInherits<KsDragMoveEvent>(event)) {
       dragMoveEvent(drag);
-    } else if (Is<KsDragEndEvent>(event)) {
+    } else if (ksInherits<KsDragEndEvent>(event)) {
       dragEndEvent(drag);
     }
   }

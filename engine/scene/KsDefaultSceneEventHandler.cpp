@@ -13,11 +13,6 @@ namespace {
 
 KsRttiObject* CreateHandler() { return new KsDefaultSceneEventHandler(); }
 
-template <typename T>
-bool Is(const KsEvent* event) {
-  return event->isKindOf(T::staticClassRecord());
-}
-
 }  // namespace
 
 const ClassRecord* KsDefaultSceneEventHandler::staticClassRecord() {
@@ -32,29 +27,29 @@ const ClassRecord* KsDefaultSceneEventHandler::classRecord() const { return stat
 void KsDefaultSceneEventHandler::handleEvent(KsEvent* event) {
   if (event->isAccepted()) return;
   if (auto* mouse = ksCast<KsMouseEvent>(event)) {
-    if (Is<KsMouseMoveEvent>(event)) {
+    if (ksInherits<KsMouseMoveEvent>(event)) {
       mouseMoveEvent(mouse);
-    } else if (Is<KsMouseDownEvent>(event)) {
+    } else if (ksInherits<KsMouseDownEvent>(event)) {
       mouseDownEvent(mouse);
-    } else if (Is<KsMouseUpEvent>(event)) {
+    } else if (ksInherits<KsMouseUpEvent>(event)) {
       mouseUpEvent(mouse);
-    } else if (Is<KsMouseWheelEvent>(event)) {
+    } else if (ksInherits<KsMouseWheelEvent>(event)) {
       mouseWheelEvent(mouse);
     }
   } else if (auto* key = ksCast<KsKeyEvent>(event)) {
-    if (Is<KsKeyDownEvent>(event)) {
+    if (ksInherits<KsKeyDownEvent>(event)) {
       keyDownEvent(key);
-    } else if (Is<KsKeyUpEvent>(event)) {
+    } else if (ksInherits<KsKeyUpEvent>(event)) {
       keyUpEvent(key);
     }
   } else if (auto* character = ksCast<KsCharEvent>(event)) {
     charEvent(character);
   } else if (auto* hover = ksCast<KsHoverEvent>(event)) {
-    if (Is<KsHoverEnterEvent>(event)) {
+    if (ksInherits<KsHoverEnterEvent>(event)) {
       hoverEnterEvent(hover);
-    } else if (Is<KsHoverGainEvent>(event)) {
+    } else if (ksInherits<KsHoverGainEvent>(event)) {
       hoverGainEvent(hover);
-    } else if (Is<KsHoverLeaveEvent>(event)) {
+    } else if (ksInherits<KsHoverLeaveEvent>(event)) {
       hoverLeaveEvent(hover);
     }
   } else if (auto* accepted = ksCast<KsEventAcceptedEvent>(event)) {
@@ -168,7 +163,7 @@ void KsDefaultSceneEventHandler::hoverLeaveEvent(KsHoverEvent*) {}
 void KsDefaultSceneEventHandler::eventAcceptedEvent(KsEventAcceptedEvent* event) {
   KsGraphicsScene* owner = scene();
   auto* accepted = ksCast<KsSceneEvent>(event->acceptedEvent());
-  if (owner == nullptr || accepted == nullptr || !Is<KsMouseDownEvent>(accepted)) return;
+  if (owner == nullptr || accepted == nullptr || !ksInherits<KsMouseDownEvent>(accepted)) return;
   owner->setRoleItem(KsGraphicsScene::PressedItem, accepted->acceptedBy());
 }
 

@@ -15,11 +15,6 @@ constexpr std::uintptr_t kTabKey = 0x09;
 
 KsRttiObject* CreateHandler() { return new KsDefaultViewEventHandler(); }
 
-template <typename T>
-bool Is(const KsEvent* event) {
-  return event->isKindOf(T::staticClassRecord());
-}
-
 bool AcceptsHover(const KsGraphicsItem* item) { return item->hasFlag(KsGraphicsItem::AcceptsHover); }
 
 }  // namespace
@@ -57,24 +52,24 @@ void KsDefaultViewEventHandler::handleEvent(KsEvent* event) {
     m_underMouse.clear();
     m_underMouseValid = false;
     if (KsGraphicsScene* owner = scene()) owner->dropItemsAtCache();
-    if (Is<KsMouseMoveEvent>(event)) {
+    if (ksInherits<KsMouseMoveEvent>(event)) {
       mouseMoveEvent(mouse);
-    } else if (Is<KsMouseDownEvent>(event)) {
+    } else if (ksInherits<KsMouseDownEvent>(event)) {
       mouseDownEvent(mouse);
-    } else if (Is<KsMouseUpEvent>(event)) {
+    } else if (ksInherits<KsMouseUpEvent>(event)) {
       mouseUpEvent(mouse);
     }
-  } else if (Is<KsKeyDownEvent>(event)) {
+  } else if (ksInherits<KsKeyDownEvent>(event)) {
     keyDownEvent(static_cast<KsKeyEvent*>(event));
-  } else if (Is<KsKeyUpEvent>(event)) {
+  } else if (ksInherits<KsKeyUpEvent>(event)) {
     keyUpEvent(static_cast<KsKeyEvent*>(event));
   } else if (auto* character = ksCast<KsCharEvent>(event)) {
     charEvent(character);
-  } else if (Is<KsHoverEnterEvent>(event)) {
+  } else if (ksInherits<KsHoverEnterEvent>(event)) {
     hoverEnterEvent(static_cast<KsHoverEvent*>(event));
-  } else if (Is<KsHoverGainEvent>(event)) {
+  } else if (ksInherits<KsHoverGainEvent>(event)) {
     hoverGainEvent(static_cast<KsHoverEvent*>(event));
-  } else if (Is<KsHoverLeaveEvent>(event)) {
+  } else if (ksInherits<KsHoverLeaveEvent>(event)) {
     hoverLeaveEvent(static_cast<KsHoverEvent*>(event));
   } else if (auto* resize = ksCast<KsResizeEvent>(event)) {
     resizeEvent(resize);

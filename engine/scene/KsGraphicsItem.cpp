@@ -6,6 +6,7 @@
 
 #include "animation/KsAbstractAnimation.h"
 #include "core/KsDebug.h"
+#include "core/KsLists.h"
 #include "core/KsPropertyAccessor.h"
 #include "core/PropertyRegistry.h"
 #include "paint/KsRegion.h"
@@ -24,16 +25,6 @@ std::unordered_map<int, KsGraphicsItem*>& ItemsBySequence() {
 }
 
 int g_lastSequenceNumber = 0;
-
-template <typename T>
-bool Contains(const std::vector<T*>& list, const T* value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-template <typename T>
-void Erase(std::vector<T*>& list, const T* value) {
-  list.erase(std::remove(list.begin(), list.end(), value), list.end());
-}
 
 }  // namespace
 
@@ -58,7 +49,7 @@ KsGraphicsItem::KsGraphicsItem(KsGraphicsItem* parent, KsGraphicsScene* scene)
 
 KsGraphicsItem::~KsGraphicsItem() {
   m_state |= kBeingDestroyed;
-  if (m_focusProxy != nullptr) Erase(m_focusProxy->m_focusProxyUsers, this);
+  if (m_focusProxy != nullptr) ksRemoveAll(m_focusProxy->m_focusProxyUsers, this);
   m_focusProxy = nullptr;
   for (KsGraphicsItem* user : m_focusProxyUsers) user->m_focusProxy = nullptr;
   m_focusProxyUsers.clear();
@@ -86,7 +77,7 @@ KsGraphicsItem::~KsGraphicsItem() {
   while (!m_listeners->empty()) {
     KsItemChangeListener* listener = m_listeners->back();
     m_listeners.edit().pop_back();
-    Erase(listener->m_items, this);
+    ksRemoveAll(listener->m_items, this);
     listener->detached(this);
   }
   stopAnimations();
@@ -244,7 +235,7 @@ void KsGraphicsItem::addChild(KsGraphicsItem* child) {
 void KsGraphicsItem::removeChild(KsGraphicsItem* child) {
   const KsVariant value(static_cast<void*>(child));
   itemChange(ChildRemoved, value);
-  Erase(m_children.edit(), child);
+  ksRemoveAll(m_children.edit(), child);
   itemChanged(ChildRemoved, value, KsVariant());
   markChildrenRectStale();
 }
@@ -474,7 +465,7 @@ void KsGraphicsItem::setFocusProxy(KsGraphicsItem* item) {
   for (const KsGraphicsItem* proxy = item; proxy != nullptr; proxy = proxy->m_focusProxy) {
     if (proxy == this) return;
   }
-  if (m_focusProxy != nullptr) Erase(m_focusProxy->m_focusProxyUsers, this);
+  if (m_focusProxy != nullptr) ksRemoveAll(m_focusProxy->m_focusProxyUsers, this);
   m_focusProxy = item;
   if (item != nullptr) item->m_focusProxyUsers.push_back(this);
 }
@@ -539,14 +530,14 @@ void KsGraphicsItem::notifyListeners(int mask, const KsVariant& newValue, const 
   if (m_listeners->empty()) return;
   const auto listeners = m_listeners;
   for (KsItemChangeListener* listener : *listeners) {
-    if ((listener->mask() & mask) == 0 || !Contains(*m_listeners, listener)) continue;
+    if ((listener->mask() & mask) == 0 || !ksContains(*m_listeners, listener)) continue;
     listener->itemChanged(mask, this, newValue, oldValue);
   }
 }
 
 void KsGraphicsItem::addChangeListener(KsItemChangeListener* listener) { m_listeners.edit().push_back(listener); }
 
-void KsGraphicsItem::removeChangeListener(KsItemChangeListener* listener) { Erase(m_listeners.edit(), listener); }
+void KsGraphicsItem::removeChangeListener(KsItemChangeListener* listener) { ksRemoveAll(m_listeners.edit(), listener); }
 
 void KsGraphicsItem::attachAnimation(KsAbstractAnimation* animation) {
   m_animations.edit().push_back(animation);
@@ -554,17 +545,17 @@ void KsGraphicsItem::attachAnimation(KsAbstractAnimation* animation) {
 }
 
 void KsGraphicsItem::detachAnimation(KsAbstractAnimation* animation) {
-  if (!Contains(*m_animations, animation)) return;
-  Erase(m_animations.edit(), animation);
+  if (!ksContains(*m_animations, animation)) return;
+  ksRemoveAll(m_animations.edit(), animation);
   animation->detachedFrom(this);
 }
 
 void KsGraphicsItem::stopAnimations() {
   const auto animations = m_animations;
   for (KsAbstractAnimation* animation : *animations) {
-    if (!Contains(*m_animations, animation)) continue;
+    if (!ksContains(*m_animations, animation)) continue;
     // Stopping may delete the animation, which then leaves the list by itself.
     animation->stop();
-    if (Contains(*m_animations, animation)) animation->detachFromTarget();
+    if (ksContains(*m_animations, animation)) animation->detachFromTarget();
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/KsLists.h"
 #include "paint/KsLayerPaintDevice.h"
 #include "paint/KsPainter.h"
 #include "paint/KsRegion.h"
@@ -18,16 +19,6 @@
 namespace {
 
 constexpr unsigned kUpdateBits = (1u << 14) | (1u << 15) | (1u << 16);
-
-template <typename T>
-bool Contains(const std::vector<T*>& list, const T* value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-template <typename T>
-void Erase(std::vector<T*>& list, const T* value) {
-  list.erase(std::remove(list.begin(), list.end(), value), list.end());
-}
 
 // The clip of an item with ClipsToShape or ClipsChildrenToShape, in its own coordinates.
 void ClipToItem(KsPainter* painter, const KsGraphicsItem* item) {
@@ -120,14 +111,14 @@ void KsGraphicsScene::removeItem(KsGraphicsItem* item) {
   if (item == nullptr || item->m_scene != this) return;
   // The area it covered is repainted without it.
   if (item->isVisible()) item->update();
-  Erase(m_itemsAtCache, item);
-  if (Contains(m_grabStack, item)) {
-    Erase(m_grabStack, item);
+  ksRemoveAll(m_itemsAtCache, item);
+  if (ksContains(m_grabStack, item)) {
+    ksRemoveAll(m_grabStack, item);
     if (m_grabStack.empty()) m_topGrabImplicit = false;
   }
   if (m_lastGrabber == item) m_lastGrabber = nullptr;
   if ((item->m_state & kUpdateBits) != 0) {
-    Erase(m_queuedItems, item);
+    ksRemoveAll(m_queuedItems, item);
     item->m_state &= ~kUpdateBits;
   }
   if (focusItem() == item) m_hasFocus = false;
@@ -147,7 +138,7 @@ void KsGraphicsScene::removeItem(KsGraphicsItem* item) {
     const auto children = item->m_children;
     for (KsGraphicsItem* child : *children) removeItem(child);
   }
-  if (Contains(*m_topLevelItems, item)) {
+  if (ksContains(*m_topLevelItems, item)) {
     unregisterTopLevelItem(item);
     item->m_siblingIndex = -1;
   }
@@ -206,7 +197,7 @@ void KsGraphicsScene::registerTopLevelItem(KsGraphicsItem* item) {
 }
 
 void KsGraphicsScene::unregisterTopLevelItem(KsGraphicsItem* item) {
-  Erase(m_topLevelItems.edit(), item);
+  ksRemoveAll(m_topLevelItems.edit(), item);
   m_topLevelUnsorted = true;
   notifyListeners(KsSceneListener::TopLevelItemRemoved, item);
 }
@@ -228,21 +219,21 @@ void KsGraphicsScene::setEventHandler(KsSceneEventHandler* handler) {
 }
 
 void KsGraphicsScene::addListener(KsSceneListener* listener) {
-  if (listener == nullptr || Contains(m_listeners, listener)) return;
+  if (listener == nullptr || ksContains(m_listeners, listener)) return;
   listener->attached(this);
   m_listeners.push_back(listener);
 }
 
 void KsGraphicsScene::removeListener(KsSceneListener* listener) {
-  if (!Contains(m_listeners, listener)) return;
-  Erase(m_listeners, listener);
+  if (!ksContains(m_listeners, listener)) return;
+  ksRemoveAll(m_listeners, listener);
   listener->detached(this);
 }
 
 void KsGraphicsScene::notifyListeners(int kind, KsGraphicsItem* item) {
   const std::vector<KsSceneListener*> listeners = m_listeners;
   for (KsSceneListener* listener : listeners) {
-    if (Contains(m_listeners, listener)) listener->notify(kind, this, item);
+    if (ksContains(m_listeners, listener)) listener->notify(kind, this, item);
   }
 }
 
@@ -346,7 +337,7 @@ bool KsGraphicsScene::focusNextPrevChild(bool next) {
 
 void KsGraphicsScene::grabMouse(KsGraphicsItem* item, bool implicit) {
   if (item == nullptr) return;
-  if (!Contains(m_grabStack, item)) {
+  if (!ksContains(m_grabStack, item)) {
     if (!m_grabStack.empty() && m_topGrabImplicit) ungrabMouse(m_grabStack.back());
     m_grabStack.push_back(item);
     m_topGrabImplicit = implicit;
@@ -356,7 +347,7 @@ void KsGraphicsScene::grabMouse(KsGraphicsItem* item, bool implicit) {
 }
 
 void KsGraphicsScene::ungrabMouse(KsGraphicsItem* item) {
-  if (!Contains(m_grabStack, item)) return;
+  if (!ksContains(m_grabStack, item)) return;
   while (m_grabStack.back() != item) m_grabStack.pop_back();
   m_grabStack.pop_back();
   m_topGrabImplicit = false;
@@ -407,15 +398,15 @@ void KsGraphicsScene::flush() {
   rects.swap(m_dirtyRects);
   const std::vector<KsGraphicsView*> views = m_views;
   for (KsGraphicsView* view : views) {
-    if (Contains(m_views, view)) view->updateScene(rects);
+    if (ksContains(m_views, view)) view->updateScene(rects);
   }
 }
 
 void KsGraphicsScene::addView(KsGraphicsView* view) {
-  if (view != nullptr && !Contains(m_views, view)) m_views.push_back(view);
+  if (view != nullptr && !ksContains(m_views, view)) m_views.push_back(view);
 }
 
-void KsGraphicsScene::removeView(KsGraphicsView* view) { Erase(m_views, view); }
+void KsGraphicsScene::removeView(KsGraphicsView* view) { ksRemoveAll(m_views, view); }
 
 // Painting.
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/KsLists.h"
 #include "scene/KsGraphicsItem.h"
 
 KsItemChangeListener::~KsItemChangeListener() {
@@ -15,7 +16,7 @@ void KsItemChangeListener::attached(KsGraphicsItem*) {}
 void KsItemChangeListener::detached(KsGraphicsItem*) {}
 
 void KsItemChangeListener::watch(KsGraphicsItem* item) {
-  if (item == nullptr || std::find(m_items.begin(), m_items.end(), item) != m_items.end()) return;
+  if (item == nullptr || ksContains(m_items, item)) return;
   m_items.push_back(item);
   item->addChangeListener(this);
   attached(item);

@@ -219,7 +219,9 @@ TEST_F(KsWindowAdapterTest, EachMessageThroughTheMessageFunction) {
     events.clear();
     LRESULT result = -99;
     EXPECT_EQ(adapter->processMessage(window, row.message, row.wParam, row.lParam, &result), row.handled) << Label(row);
-    if (row.handled) EXPECT_EQ(result, row.result) << Label(row);
+    if (row.handled) {
+      EXPECT_EQ(result, row.result) << Label(row);
+    }
     EXPECT_EQ(events, row.events) << Label(row);
   }
   ReleaseCapture();
@@ -229,7 +231,9 @@ TEST_F(KsWindowAdapterTest, EachMessageSentToTheWindow) {
   for (const Row& row : Table()) {
     events.clear();
     const LRESULT result = SendMessageW(window, row.message, row.wParam, row.lParam);
-    if (row.handled) EXPECT_EQ(result, row.result) << Label(row);
+    if (row.handled) {
+      EXPECT_EQ(result, row.result) << Label(row);
+    }
     EXPECT_EQ(events, row.events) << Label(row);
   }
   ReleaseCapture();

@@ -4,12 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,10 +22,18 @@
 #include "scene/KsGraphicsItem.h"
 #include "scene/KsGraphicsScene.h"
 #include "scene/KsGraphicsView.h"
+#include "support/RecordingWindow.h"
+#include "support/XServer.h"
 #include "user/User.h"
+#include "window/KsNativeWindow.h"
 #include "window/KsWindow.h"
+#include "window/KsWindowAdapter.h"
 
-extern char** environ;
+using user_testing::At;
+using user_testing::PumpUntil;
+using user_testing::RunWhilePumping;
+using user_testing::Screenshots;
+using user_testing::Xdotool;
 
 namespace {
 
@@ -44,53 +47,6 @@ constexpr int kLeft = 200;
 constexpr int kTop = 150;
 
 KsColor Colour(QRgb rgb) { return KsColor(qRed(rgb), qGreen(rgb), qBlue(rgb), 255); }
-
-bool PumpUntil(const std::function<bool()>& done, ULONGLONG milliseconds = 20000) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  MSG message {};
-  while (!done()) {
-    if (GetTickCount64() >= end) return false;
-    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      DispatchMessageW(&message);
-    } else {
-      Sleep(1);
-    }
-  }
-  return true;
-}
-
-// Runs a program to its end while this thread keeps pumping its messages; true when it succeeded.
-bool RunWhilePumping(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = -1;
-  const bool ended = PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::vector<std::string> Xdotool(const std::string& commands) {
-  std::vector<std::string> arguments {"xdotool"};
-  std::string word;
-  for (char c : commands + " ") {
-    if (c != ' ') {
-      word += c;
-    } else if (!word.empty()) {
-      arguments.push_back(word);
-      word.clear();
-    }
-  }
-  return arguments;
-}
-
-std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 // A block of one colour that notes what it painted, and when.
 class Block : public KsGraphicsItem {
@@ -139,10 +95,6 @@ class KsWindowX11Test : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    char pattern[] = "/tmp/engine-x11-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-
     scene.setOwnsItems(true);
     scene.setEventHandler(new KsDefaultSceneEventHandler());
     auto* handler = new KsDefaultViewEventHandler();
@@ -159,8 +111,6 @@ class KsWindowX11Test : public testing::Test {
     green = block(kGreen, 110, 20);
     blue = block(kBlue, 200, 20);
   }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
-
   Block* block(QRgb colour, int x, int y) {
     auto* made = new Block(&scene, colour);
     made->setGeometry(x, y, 70, 70);
@@ -177,28 +127,15 @@ class KsWindowX11Test : public testing::Test {
 
   HWND window() const { return view.window()->winId(); }
 
-  // The whole screen as the X server shows it, taken by another X client.
-  QImage screenshot() {
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string file = (m_folder / (name + "-" + std::to_string(m_shots++) + ".png")).string();
-    if (!RunWhilePumping({"import", "-window", "root", file})) return QImage();
-    if (const char* keep = std::getenv("KEEP_SCREENSHOTS")) {
-      std::filesystem::copy_file(file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-    return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+  // True once the window has taken a mouse event of the class at the client point: everything sent
+  // before it has been taken too.
+  bool tookMouseEvent(const ClassRecord* eventClass, const KsPoint& at) const {
+    const KsMouseEvent* last = view.window()->nativeWindow()->adapter().lastMouseEvent();
+    return last != nullptr && last->classRecord() == eventClass && last->windowPos() == at;
   }
 
-  // Screenshots until one shows what is asked (the X server draws when it gets to it).
-  QImage screenshotShowing(const std::function<bool(const QImage&)>& shows) {
-    QImage image;
-    const ULONGLONG deadline = GetTickCount64() + 10000;
-    do {
-      image = screenshot();
-      if (!image.isNull() && shows(image)) break;
-    } while (GetTickCount64() < deadline);
-    return image;
-  }
+  QImage screenshot() { return m_screenshots.take(); }
+  QImage screenshotShowing(const std::function<bool(const QImage&)>& shows) { return m_screenshots.takeShowing(shows); }
 
   KsApplication application;
   KsGraphicsScene scene;
@@ -208,8 +145,7 @@ class KsWindowX11Test : public testing::Test {
   Block* blue = nullptr;
 
  private:
-  std::filesystem::path m_folder;
-  int m_shots = 0;
+  Screenshots m_screenshots;
 };
 
 }  // namespace
@@ -236,9 +172,9 @@ TEST_F(KsWindowX11Test, AClickOnAnItemFiresOnce) {
   show();
   ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + At(kLeft + 50, kTop + 50) + " click 1")));
   ASSERT_TRUE(PumpUntil([&] { return releases > 0; }));
-  // Whatever else is still on its way comes in too.
+  // Whatever else is still on its way comes in before a later move.
   ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + At(kLeft + 52, kTop + 52))));
-  PumpUntil([] { return false; }, 100);
+  ASSERT_TRUE(PumpUntil([this] { return tookMouseEvent(KsMouseMoveEvent::staticClassRecord(), KsPoint(52, 52)); }));
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(releases, 1);
   RECT rect {};
@@ -263,8 +199,7 @@ TEST_F(KsWindowX11Test, DraggingTheBackgroundMovesTheWindowByTheDrag) {
   // Over an item the same drag is the item's, and the window stays.
   ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + At(kLeft + 40 + 150, kTop + 30 + 55) + " mousedown 1 mousemove " +
                                       At(kLeft + 40 + 190, kTop + 30 + 85) + " mouseup 1")));
-  PumpUntil([] { return GetCapture() == nullptr; });
-  PumpUntil([] { return false; }, 100);
+  ASSERT_TRUE(PumpUntil([this] { return tookMouseEvent(KsMouseUpEvent::staticClassRecord(), KsPoint(190, 85)); }));
   RECT rect {};
   GetWindowRect(window(), &rect);
   EXPECT_EQ(rect.left, kLeft + 40);
@@ -288,8 +223,12 @@ TEST_F(KsWindowX11Test, AnItemThatSwapsItsImageAfterHoverShowsTheNewOneThenAndNo
 
   // The new colour was never painted before its time.
   for (const Block::Painted& painted : green->painted) {
-    if (painted.colour == kYellow) EXPECT_GE(painted.at - swap.enteredAt, static_cast<ULONGLONG>(DelayedSwap::kDelayMs));
+    if (painted.colour == kYellow) {
+      EXPECT_GE(painted.at - swap.enteredAt, static_cast<ULONGLONG>(DelayedSwap::kDelayMs));
+    }
   }
   // A screenshot finished before the swap shows the old colour.
-  if (earlyTaken < swap.enteredAt + DelayedSwap::kDelayMs) EXPECT_EQ(early.pixel(kLeft + 145, kTop + 55), kGreen);
+  if (earlyTaken < swap.enteredAt + DelayedSwap::kDelayMs) {
+    EXPECT_EQ(early.pixel(kLeft + 145, kTop + 55), kGreen);
+  }
 }

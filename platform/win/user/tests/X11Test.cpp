@@ -3,12 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,11 +12,11 @@
 
 #include "kernel/Time.h"
 #include "support/RecordingWindow.h"
+#include "support/XServer.h"
 #include "user/User.h"
 #include "user/WindowPresenter.h"
 
-extern char** environ;
-
+using user_testing::At;
 using user_testing::FillWindow;
 using user_testing::Journal;
 using user_testing::Messages;
@@ -28,105 +24,25 @@ using user_testing::PaintedDc;
 using user_testing::Pump;
 using user_testing::PumpUntil;
 using user_testing::RecordingWindow;
+using user_testing::RunWhilePumping;
+using user_testing::Screenshots;
 using user_testing::WindowOptions;
+using user_testing::Xdotool;
 
 namespace {
 
 constexpr std::uint32_t kGreen = 0xFF00C000;
 
-// A command that runs beside the test while the test pumps its messages.
-class Command {
- public:
-  explicit Command(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-  }
-  ~Command() {
-    if (m_pid > 0 && !m_done) waitpid(m_pid, nullptr, 0);
-  }
-  bool started() const { return m_pid > 0; }
-  // True once it has ended; its exit status is then in status().
-  bool finished() {
-    if (m_done) return true;
-    if (m_pid <= 0) return true;
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
-    m_done = true;
-    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return true;
-  }
-  int status() const { return m_status; }
-
- private:
-  pid_t m_pid = -1;
-  bool m_done = false;
-  int m_status = -1;
-};
-
-// Runs the command to its end while pumping; true when it succeeded.
-bool RunWhilePumping(const std::vector<std::string>& arguments) {
-  Command command(arguments);
-  if (!command.started()) return false;
-  if (!PumpUntil([&command] { return command.finished(); }, 20000)) return false;
-  return command.status() == 0;
-}
-
 class X11Test : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    char pattern[] = "/tmp/winport-x11-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
+  void SetUp() override { ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run"; }
 
-  // The whole screen as the X server shows it, taken by another X client.
-  QImage screenshot() {
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string file = (m_folder / (name + "-" + std::to_string(m_shots++) + ".png")).string();
-    if (!RunWhilePumping({"import", "-window", "root", file})) return QImage();
-    QImage image(QString::fromStdString(file));
-    // KEEP_SCREENSHOTS=folder keeps them for a look.
-    if (const char* keep = std::getenv("KEEP_SCREENSHOTS")) {
-      std::filesystem::copy_file(file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-    return image.convertToFormat(QImage::Format_RGB32);
-  }
+  QImage screenshot() { return m_screenshots.take(); }
+  QImage screenshotShowing(const std::function<bool(const QImage&)>& shows) { return m_screenshots.takeShowing(shows); }
 
-  // Screenshots until `shows` holds for one (the X server draws when it gets to it).
-  QImage screenshotShowing(const std::function<bool(const QImage&)>& shows) {
-    QImage image;
-    const ULONGLONG deadline = GetTickCount64() + 10000;
-    do {
-      image = screenshot();
-      if (!image.isNull() && shows(image)) break;
-    } while (GetTickCount64() < deadline);
-    return image;
-  }
-
-  std::filesystem::path m_folder;
-  int m_shots = 0;
+ private:
+  Screenshots m_screenshots;
 };
-
-std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-std::vector<std::string> Xdotool(const std::string& commands) {
-  std::vector<std::string> arguments {"xdotool"};
-  std::string word;
-  for (char c : commands + " ") {
-    if (c != ' ') {
-      word += c;
-    } else if (!word.empty()) {
-      arguments.push_back(word);
-      word.clear();
-    }
-  }
-  return arguments;
-}
 
 const std::vector<UINT> kButtons {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_NCLBUTTONDOWN,
                                   WM_NCLBUTTONUP, WM_KEYDOWN,   WM_KEYUP,         WM_CHAR};
