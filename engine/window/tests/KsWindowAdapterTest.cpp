@@ -350,3 +350,10 @@ TEST_F(KsWindowAdapterTest, ADirtyRectangleOutsideTheClientAreaInvalidatesNothin
   EXPECT_EQ(update.left, 190);
   EXPECT_EQ(update.bottom, 150) << "clipped to the client area by the window";
 }
+
+TEST_F(KsWindowAdapterTest, TheViewMapsBetweenTheWindowAndTheScreen) {
+  EXPECT_EQ(view.mapToGlobal(KsPoint(10, 20)), KsPoint(110, 140));
+  EXPECT_EQ(view.mapFromGlobal(KsPoint(110, 140)), KsPoint(10, 20));
+  KsGraphicsView windowless(&scene);
+  EXPECT_EQ(windowless.mapToGlobal(KsPoint(10, 20)), KsPoint(10, 20));
+}
