@@ -61,7 +61,9 @@ class KsEvent : public KsRttiObject {
   void ignore() { m_flags &= ~static_cast<unsigned>(Accepted); }
   bool isAccepted() const { return (m_flags & Accepted) != 0; }
   bool propagatesDown() const { return (m_flags & PropagatesDown) != 0; }
-  void setPropagatesDown(bool on) { m_flags = on ? (m_flags | PropagatesDown) : (m_flags & ~static_cast<unsigned>(PropagatesDown)); }
+  void setPropagatesDown(bool on) {
+    m_flags = on ? (m_flags | PropagatesDown) : (m_flags & ~static_cast<unsigned>(PropagatesDown));
+  }
 
  private:
   unsigned m_flags = 0;

@@ -20,7 +20,12 @@ class KsGraphicsSceneIndex : public KsRttiObject {
  public:
   enum Order { Ascending = 0, Descending = 1 };
   // Modes 0 and 2: the item must lie inside the rectangle; 1 and 3: it must intersect it.
-  enum Mode { ContainsItemShape = 0, IntersectsItemShape = 1, ContainsItemBoundingRect = 2, IntersectsItemBoundingRect = 3 };
+  enum Mode {
+    ContainsItemShape = 0,
+    IntersectsItemShape = 1,
+    ContainsItemBoundingRect = 2,
+    IntersectsItemBoundingRect = 3,
+  };
 
   static const ClassRecord* staticClassRecord();
 
