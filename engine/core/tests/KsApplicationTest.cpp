@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/KsApplication.h"
+#include "core/KsDeferredWorkService.h"
 #include "kernel/TextConversion.h"
+#include "support/MessagePump.h"
 #include "user/MessageQueue.h"
 #include "user/Window.h"
 #include "window/KsWindow.h"
@@ -111,6 +113,10 @@ TEST_F(KsApplicationTest, LoopEndsWhenTheLastWindowCloses) {
   router.windows = {&first, &second};
   ASSERT_NE(first.winId(), nullptr);
   EXPECT_EQ(application.windows()->size(), 2u);
+  // The deferred-work service's first tick, due at once, would otherwise still wait behind the
+  // quit (timers come after it).
+  ASSERT_TRUE(engine_testing::PumpMessagesUntil(
+      [] { return !KsDeferredWorkService::instance()->timer().isActive(); }, 20000));
 
   PostMessageW(first.winId(), WM_CLOSE, 0, 0);
   PostMessageW(second.winId(), WM_USER, 0, 0);  // must still be handled: closing the first did not quit
