@@ -4,6 +4,7 @@
 #include "ksutility/KsCrypto.h"
 #include "support/HostFixture.h"
 #include "testing/LoopbackHttpServer.h"
+#include "testing/WaitUntil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ class AddonDownloadTest : public HostFixture {
   }
 
   bool downloadEnded(uint id, uint version) {
-    return waitUntil([&] { return !manager->isAddonBeenDownloading(id, version); });
+    return ks_testing::WaitUntil([&] { return !manager->isAddonBeenDownloading(id, version); });
   }
 
   StartingHost host;

@@ -21,7 +21,6 @@ namespace {
 class AddonMemCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureApplication();
     writeVerifyKeys({testKey(0).publicPkcs1Pem, testKey(1).publicSpkiPem});
   }
 

@@ -22,7 +22,6 @@ int runTool(const QStringList& arguments) {
 }
 
 TEST(PackageToolTest, WritesPackagesAndDownloadArchivesTheCacheAccepts) {
-  ensureApplication();
   ks_testing::TempHome home;
   const QString dir = QString::fromStdString(home.path().string());
   writeVerifyKeys({testKey(1).publicPkcs1Pem});

@@ -224,7 +224,7 @@ TEST_F(ExportsTest, StatusCallbackRegisteredBeforeAnyServiceIsNeverCalled) {
   ASSERT_TRUE(server_process.Connect(1, name));
   void* client = VPIPC_Connect(2, name.c_str());
   ASSERT_NE(client, nullptr);
-  server_process.process().Kill();
+  server_process.process().kill();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(heard.Lines().empty());
   EXPECT_EQ(VPIPC_ShutDown(client), 0);
@@ -249,7 +249,7 @@ TEST_F(ExportsTest, ClientHearsStatus255AndMessagesFromItsServer) {
   ASSERT_FALSE(heard.Lines().empty());
   EXPECT_EQ(heard.Lines()[0], "one " + std::to_string(*server_id) + " down");
   std::size_t before = heard.Lines().size();
-  server_process.process().Kill();
+  server_process.process().kill();
   ASSERT_TRUE(heard.WaitFor(before + 2));
   for (std::size_t i = before; i < before + 2; ++i) EXPECT_EQ(heard.Lines()[i].rfind("status 255", 0), 0u);
   EXPECT_EQ(VPIPC_ShutDown(client), 0);

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "support/ChannelHarness.h"
-#include "support/PeerProcess.h"
 #include "support/ServicePeerProcess.h"
 #include "support/ServiceProtocol.h"
+#include "testing/BuildPaths.h"
 #include "testing/TempHome.h"
 
 namespace {
 
 using linkcore_testing::MessageLine;
-using linkcore_testing::PeerProcess;
+using ks_testing::ChildProcess;
 using linkcore_testing::ServicePeerProcess;
 
 constexpr int kServerTarget = 10000;
@@ -134,8 +134,8 @@ TEST_F(ServiceProcessTest, ServerKeepsServingWhenAClientIsKilledMidStream) {
   constexpr int kBurst = 20000;
   a.Command("burst " + std::to_string(idb) + " " + std::to_string(kBurst));
   ASSERT_TRUE(b.NextMessage());
-  a.process().Kill();
-  a.process().Wait(10000);
+  a.process().kill();
+  a.process().wait(std::chrono::seconds(10));
   ASSERT_EQ(server.Send(kEveryClient, "after-kill"), 0);
   for (int seen = 0; seen <= kBurst; ++seen) {
     auto line = b.NextMessage();
@@ -156,7 +156,7 @@ TEST_F(ServiceProcessTest, ServerKeepsServingWhenAClientIsKilledMidStream) {
 
 TEST_F(ServiceProcessTest, ClientsHearStatus255WhenTheServerDies) {
   ConnectAll();
-  server.process().Kill();
+  server.process().kill();
   EXPECT_TRUE(a.WaitForLine("status 255"));
   EXPECT_TRUE(b.WaitForLine("status 255"));
   // Sends still answer 0: delivery is never reported.
@@ -166,11 +166,11 @@ TEST_F(ServiceProcessTest, ClientsHearStatus255WhenTheServerDies) {
 
 TEST_F(ServiceProcessTest, ConnectToASilentServerFailsWithinItsBudgetAndTheLibraryStillWorks) {
   // A channel server that says hello and then answers nothing.
-  PeerProcess silent("linkcore_channel_peer", { "server", name });
-  ASSERT_TRUE(silent.WaitForLine("opening", 10000));
+  ChildProcess silent((ks_testing::BinDir() / "linkcore_channel_peer").string(), { "server", name });
+  ASSERT_TRUE(silent.waitForLine("opening", std::chrono::seconds(10)));
   EXPECT_FALSE(a.Connect(2, name));
-  silent.Kill();
-  silent.Wait(10000);
+  silent.kill();
+  silent.wait(std::chrono::seconds(10));
   ASSERT_TRUE(server.Connect(1, name));
   auto ida_now = a.Connect(2, name);
   ASSERT_TRUE(ida_now);

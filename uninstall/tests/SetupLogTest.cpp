@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
@@ -10,6 +8,7 @@
 #include "SetupLog.h"
 #include "support/UninstallSandbox.h"
 #include "kernel/TextConversion.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
 
 namespace {
@@ -115,22 +114,18 @@ TEST_F(SetupLogTest, NoFolderNoFileAndNoLineElsewhere) {
 
 TEST_F(SetupLogTest, TwoProcessesWritingAtOnceLoseNoLine) {
   constexpr int kLines = 400;
-  pid_t children[2] = {};
-  for (int child = 0; child < 2; ++child) {
-    children[child] = fork();
-    ASSERT_GE(children[child], 0);
-    if (children[child] == 0) {
+  auto writer = [](int child) {
+    return [child] {
       SetupLog log;
       log.setLogName(u"unistV2.log");
       for (int i = 0; i < kLines; ++i) log.log(u"process %d line %d", {child, i});
-      _exit(0);
-    }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+      return 0;
+    };
+  };
+  ks_testing::ChildProcess first(writer(0));
+  ks_testing::ChildProcess second(writer(1));
+  EXPECT_EQ(first.exitCode(std::chrono::seconds(60)), 0);
+  EXPECT_EQ(second.exitCode(std::chrono::seconds(60)), 0);
   const std::string bytes = ReadBytes(file);
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
   EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos);  // restarted once only

@@ -2,42 +2,30 @@
 // never from the build tree, which it would take for the installation.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include <chrono>
 #include <fstream>
 
 #include "base/ErrorCodes.h"
 #include "registry/Registry.h"
 #include "support/UninstallSandbox.h"
-
-extern char** environ;
+#include "testing/ChildProcess.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
 using uninstall_testing::Listing;
 using uninstall_testing::UninstallSandbox;
-using uninstall_testing::WaitUntil;
+using ks_testing::WaitUntil;
 using uninstall_testing::Wide;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Runs `program` with `arguments` and waits for it (bounded); true when it ended with exit code 0.
-bool RunToEnd(const std::filesystem::path& program, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), program.string());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Its output is not captured: the detached copy that a silent run starts would hold it open.
+bool RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  ks_testing::ChildProcess::Options options;
+  options.captureOutput = false;
+  return ks_testing::ChildProcess(program.string(), arguments, options).exitCode(std::chrono::seconds(60)) == 0;
 }
 
 TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
@@ -58,14 +46,14 @@ TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
   RegCloseKey(key);
   std::ofstream(sandbox.home().desktop() / "Veyo.lnk") << "shortcut";
   const DWORD client = sandbox.start(sandbox.addFakeProgram("Veyo.exe"));
-  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, 30));
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, std::chrono::seconds(30)));
   const auto before = Listing(root);
 
   ASSERT_TRUE(RunToEnd(program, {"-silence"}));
   // The first process only starts its copy; the copy removes the installation.
-  ASSERT_TRUE(WaitUntil([&] { return Contains(sandbox.setupLog(), "] End delete files.\r\n"); }, 60));
-  ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(sandbox.install()); }, 10));
-  EXPECT_TRUE(WaitUntil([&] { return !sandbox.running(client); }, 10));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(sandbox.setupLog(), "] End delete files.\r\n"); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(sandbox.install()); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(WaitUntil([&] { return !sandbox.running(client); }, std::chrono::seconds(10)));
 
   auto after = Listing(root);
   const std::string setup = ".local/share/kestrin/veyo/setup";

@@ -7,12 +7,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,39 +18,16 @@ namespace extenda_test {
 
 namespace {
 
-// Ends the application object after the last test, before the process's own clean-up; images
-// cached by then go first, since they need the application.
-class ApplicationEnvironment : public ::testing::Environment {
+// Images cached by the last test go while the application they need still exists.
+class CacheEnvironment : public ::testing::Environment {
  public:
-  void TearDown() override {
-    KsAddonResourceHandler::instance()->clearCaches();
-    delete QCoreApplication::instance();
-  }
+  void TearDown() override { KsAddonResourceHandler::instance()->clearCaches(); }
 };
 
+[[maybe_unused]] const ::testing::Environment* const kCacheEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CacheEnvironment);
+
 }  // namespace
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "extenda_tests";
-  static char* argv[] = {name, nullptr};
-  // The test environment should say offscreen, but do not rely on it: a run by hand has no display.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (QCoreApplication::instance() != nullptr) return;
-  new QGuiApplication(argc, argv);
-  ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
 
 LogCapture::LogCapture() {
   m_previous = ksbase::setLogSink([this](const ksbase::KsLogRecord& record) {
@@ -93,7 +67,6 @@ QByteArray makePackage(const KsUtility::zip::MemoryEntries& entries, const QByte
 }
 
 KsUtility::zip::MemoryEntries sampleEntries() {
-  ensureApplication();
   QImage image(4, 3, QImage::Format_ARGB32);
   image.fill(Qt::red);
   QByteArray png;
@@ -125,11 +98,3 @@ QStringList treeOf(const QString& folder) {
 }
 
 }  // namespace extenda_test
-
-// Deleting the application object leaves Qt's offscreen platform objects (screen, cursor) behind;
-// they are made once per process, with the application. Full stacks let the suppression name the
-// place they are made.
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
-}

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers the framework's tests share: the Qt application, bounded waits, captured log lines,
-// RSA key pairs made at run time, and package files.
+// Helpers the framework's tests share: captured log lines, RSA key pairs made at run time, and
+// package files. The test programs' main makes the QApplication.
 
 #include "ksbase/KsLog.h"
 #include "ksutility/KsSevenZip.h"
@@ -11,16 +11,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <mutex>
 
 namespace extenda_test {
-
-// A QGuiApplication for the whole test program (images need one); made once, never destroyed.
-void ensureApplication();
-
-// Runs the event loop until the condition holds or the time is up; returns the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 class LogCapture {
  public:

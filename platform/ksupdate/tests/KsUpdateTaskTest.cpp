@@ -1,7 +1,5 @@
 #include "ksupdate/KsUpdateTypes.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,10 +19,6 @@ DOWNLOAD_TASK_PARAMS downloadOf(const char16_t* url, std::string md5 = "00112233
 }
 
 TEST(KsUpdateTaskTest, RefusesWhatItCannotFetchSafelyBeforeAnyRequest) {
-  static int argc = 1;
-  static char name[] = "ksupdate_tests";
-  static char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
   INSTALL_TASK_PARAMS install;
   install.kind = kInstallKindUnpack7z;
   install.path = u"/nonexistent/addons/1/v1/";
