@@ -11,10 +11,11 @@ namespace vp::tally {
 namespace {
 
 // Time-outs that one value sets, in the order they are set: connect, data receive, data send, and
-// three more the session keeps for the connection, then receive and send.
+// three more the session keeps for the connection, then receive and send; last the bound of the
+// whole request, without which a server that sends a byte now and then holds a request for ever.
 constexpr DWORD kTimeOutOptions[] = {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT,
                                      INTERNET_OPTION_DATA_SEND_TIMEOUT, 63, 128, INTERNET_OPTION_RECEIVE_TIMEOUT,
-                                     INTERNET_OPTION_SEND_TIMEOUT};
+                                     INTERNET_OPTION_SEND_TIMEOUT, WINPORT_INTERNET_OPTION_REQUEST_TIMEOUT};
 constexpr std::size_t kMaxHostName = 255;
 
 DWORD ChunkSize(DWORD contentLength) {
