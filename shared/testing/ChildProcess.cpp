@@ -48,7 +48,9 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overr
     for (const std::string& override : overrides) replaced = replaced || nameOf(override) == nameOf(entry);
     if (!replaced) merged.push_back(entry);
   }
-  merged.insert(merged.end(), overrides.begin(), overrides.end());
+  for (const std::string& override : overrides) {
+    if (override.find('=') != std::string::npos) merged.push_back(override);
+  }
   return merged;
 }
 

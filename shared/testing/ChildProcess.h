@@ -16,7 +16,8 @@
 namespace ks_testing {
 
 struct ChildProcessOptions {
-  // "NAME=value" entries set on top of this process's environment, each replacing its namesake.
+  // "NAME=value" entries set on top of this process's environment, each replacing its namesake; a
+  // bare "NAME" removes the variable.
   std::vector<std::string> environment;
   // The child drops to this user, with its primary group and no supplementary groups.
   std::optional<uid_t> user;

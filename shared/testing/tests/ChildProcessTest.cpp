@@ -19,12 +19,14 @@ constexpr seconds kDeadline { 20 };
 
 TEST(ChildProcess, PassesArgumentsAndEnvironmentAndReadsLines) {
   ChildProcess::Options options;
-  options.environment = {"KS_CHILD_VALUE=from the test", "HOME=/replaced"};
-  ChildProcess child("sh", {"-c", "echo \"$1\"; echo \"$KS_CHILD_VALUE\"; echo \"$HOME\"", "sh", "first argument"},
+  options.environment = {"KS_CHILD_VALUE=from the test", "LANG=replaced", "HOME"};
+  ChildProcess child("sh", {"-c", "echo \"$1\"; echo \"$KS_CHILD_VALUE\"; echo \"$LANG\"; echo \"${HOME-unset}\"", "sh",
+                            "first argument"},
                      options);
   EXPECT_EQ(child.readLine(kDeadline), "first argument");
   EXPECT_EQ(child.readLine(kDeadline), "from the test");
-  EXPECT_EQ(child.readLine(kDeadline), "/replaced");
+  EXPECT_EQ(child.readLine(kDeadline), "replaced");
+  EXPECT_EQ(child.readLine(kDeadline), "unset");
   EXPECT_EQ(child.readLine(kDeadline), std::nullopt) << "end of output";
   EXPECT_EQ(child.exitCode(kDeadline), 0);
 }

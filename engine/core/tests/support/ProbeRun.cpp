@@ -19,7 +19,11 @@ std::vector<std::string> RunCoreProbe(const std::vector<std::string>& arguments)
 }
 
 ProbeResult RunProbe(const std::string& name, const std::vector<std::string>& arguments) {
-  ks_testing::ChildProcess probe((ks_testing::BinDir() / name).string(), arguments);
+  return RunProgram((ks_testing::BinDir() / name).string(), arguments);
+}
+
+ProbeResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  ks_testing::ChildProcess probe(program, arguments);
   const std::optional<std::string> output = probe.readToEnd(kProbeDeadline);
   ProbeResult result;
   result.exitStatus = probe.exitCode(kProbeDeadline);

@@ -1,0 +1,19 @@
+#pragma once
+// The process's Qt application for the GUI layer. The first call that needs Qt (GDI+ start-up, a
+// window shown) makes a QApplication on its thread when the process has none; that thread is the
+// GUI thread from then on and waits for messages through Qt's event dispatcher.
+
+class QApplication;
+
+namespace winport {
+
+// The application, made when missing: platform QT_QPA_PLATFORM when set, else "xcb;offscreen" with
+// a DISPLAY, else "offscreen"; scale factors off; never deleted by this layer. Null when the
+// process has a core-only application object of its own (Qt then cannot draw) or when it is called
+// on a thread other than the one that owns the application.
+QApplication* EnsureGuiApplication();
+
+// True on the thread that owns the application.
+bool IsGuiThread();
+
+}  // namespace winport
