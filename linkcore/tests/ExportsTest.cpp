@@ -58,6 +58,14 @@ bool ListenToo(void* context, int source, const void* data, unsigned int size, v
 
 bool Ignore(void*, int, const void*, unsigned int, void**, unsigned int*) { return true; }
 
+// Counts the messages it hears, for registrations whose context is null.
+std::atomic<int> g_nullContextCalls { 0 };
+bool CountNullContext(void* context, int, const void*, unsigned int, void**, unsigned int*) {
+  EXPECT_EQ(context, nullptr);
+  ++g_nullContextCalls;
+  return true;
+}
+
 void Status(void* context, void*, int status) { static_cast<Heard*>(context)->Add("status " + std::to_string(status)); }
 
 class ExportsTest : public ::testing::Test {
@@ -200,21 +208,36 @@ TEST_F(ExportsWithClientTest, ListenersHearEachPlainMessageOnceInRegistrationOrd
     }
     return found;
   };
-  for (int wait = 0; wait < 100 && hellos().size() < 2; ++wait) heard.WaitFor(heard.Lines().size() + 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Messages arrive in order: once both listeners heard the marker sent after it, every call for
+  // "hello" has been made.
+  client.Send(10000, "marker");
+  const std::string marker = " " + std::to_string(client_id) + " marker";
+  auto heardMarker = [&] {
+    int count = 0;
+    for (auto& line : heard.Lines()) count += line.size() > marker.size() && line.compare(line.size() - marker.size(), marker.size(), marker) == 0;
+    return count;
+  };
+  for (int wait = 0; wait < 100 && heardMarker() < 2; ++wait) heard.WaitFor(heard.Lines().size() + 1);
+  ASSERT_EQ(heardMarker(), 2);
   EXPECT_EQ(hellos(), (std::vector<std::string> { "one" + tail, "two" + tail }));
 }
 
 TEST_F(ExportsWithClientTest, RemoveListenerTakesOnlyListenersWithANullContext) {
   Heard with_context;
-  Heard without_context;
-  // Both go through one function; only the registration with a null context is removed.
+  g_nullContextCalls = 0;
+  // The context given to a removal does not matter: it takes the function's registration with a
+  // null context, and never one with a context.
   ASSERT_EQ(VPIPC_AddListener(server, &Listen, &with_context), 0);
-  ASSERT_EQ(VPIPC_AddListener(server, &ListenToo, nullptr), 0);
-  ASSERT_EQ(VPIPC_RemoveListener(&ListenToo, &with_context), 0);
+  ASSERT_EQ(VPIPC_AddListener(server, &CountNullContext, nullptr), 0);
+  ASSERT_EQ(VPIPC_RemoveListener(&CountNullContext, &with_context), 0);
   ASSERT_EQ(VPIPC_RemoveListener(&Listen, &with_context), 0);
   Sync(with_context, "one ");
-  SUCCEED();  // ListenToo with a null context would have crashed on its null Heard
+  // One more message, counted: the listener with a context hears it, the removed one does not.
+  const std::size_t before = with_context.Lines().size();
+  client.Send(10000, "counted");
+  ASSERT_TRUE(with_context.WaitFor(before + 1));
+  EXPECT_EQ(with_context.Lines().back(), "one " + std::to_string(client_id) + " counted");
+  EXPECT_EQ(g_nullContextCalls.load(), 0);
 }
 
 TEST_F(ExportsTest, StatusCallbackRegisteredBeforeAnyServiceIsNeverCalled) {

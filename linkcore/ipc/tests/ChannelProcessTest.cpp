@@ -20,9 +20,11 @@
 #include "pipe/PipeApi.h"
 #include "support/ChannelHarness.h"
 #include "support/PeerProtocol.h"
+#include "support/PendingConnections.h"
 #include "testing/BuildPaths.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 #include "vpbase/LogCapture.h"
 
 namespace {
@@ -97,8 +99,8 @@ TEST_F(ChannelProcessTest, ClientThatConnectedBeforeConnectGetsTheHelloAtOnce) {
   channel.Create(name, Channel::kServerMode);
   ChildProcess peer(PeerProgram(), { "client", name });
   ASSERT_TRUE(peer.waitForLine("opening", kWait));
-  // The peer's open now waits in the socket's queue for the status byte that Connect gives.
-  usleep(300 * 1000);
+  // The peer's open waits in the socket's queue for the status byte that Connect gives.
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return linkcore_testing::PendingConnections("vpipc." + name) == 1; }));
   ASSERT_TRUE(channel.Connect());
 
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
