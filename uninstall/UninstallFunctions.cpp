@@ -17,6 +17,8 @@
 #include "base/ErrorCodes.h"
 #include "base/ErrorFromErrno.h"
 #include "base/LastError.h"
+#include "base/ScopedFd.h"
+#include "base/ScopedHandle.h"
 #include "kernel/KernelObject.h"
 #include "kernel/Md5.h"
 #include "kernel/Module.h"
@@ -37,13 +39,11 @@ std::u16string Wide(const std::string& bytes) { return winport::Utf8ToUtf16(byte
 // Names inside an open folder, read before anything in it is removed.
 std::vector<std::string> ListFolder(int folder) {
   std::vector<std::string> names;
-  const int listing = dup(folder);
-  if (listing < 0) return names;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listing), closedir);
-  if (!dir) {
-    close(listing);
-    return names;
-  }
+  winport::ScopedFd listing(dup(folder));
+  if (!listing) return names;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listing.get()), closedir);
+  if (!dir) return names;
+  listing.release();  // the listing owns it now
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
@@ -60,12 +60,12 @@ void DeleteInside(int folder, dev_t device, const std::string& folderPath,
     struct stat info {};
     if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
-      const int child = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0) continue;
+      winport::ScopedFd child(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!child) continue;
       struct stat childInfo {};
-      const bool sameFileSystem = fstat(child, &childInfo) == 0 && childInfo.st_dev == device;
-      if (sameFileSystem) DeleteInside(child, device, path, onFile);
-      close(child);
+      const bool sameFileSystem = fstat(child.get(), &childInfo) == 0 && childInfo.st_dev == device;
+      if (sameFileSystem) DeleteInside(child.get(), device, path, onFile);
+      child.reset();
       if (sameFileSystem) unlinkat(folder, name.c_str(), AT_REMOVEDIR);
       continue;
     }
@@ -99,11 +99,11 @@ void runExeFile(const std::u16string& program, const std::u16string& parameters,
     log(u"runExeFile, CreateProcess return false, last error is %d.", GetLastError());
     return;
   }
-  if (wait && WaitForSingleObject(process.hProcess, siblingWaitMilliseconds()) == WAIT_TIMEOUT) {
+  const winport::ScopedHandle processHandle(process.hProcess);
+  const winport::ScopedHandle threadHandle(process.hThread);
+  if (wait && WaitForSingleObject(processHandle.get(), siblingWaitMilliseconds()) == WAIT_TIMEOUT) {
     log(u"runExeFile, WaitForSingleObject timeout.");
   }
-  CloseHandle(process.hProcess);
-  if (process.hThread != nullptr) CloseHandle(process.hThread);
 }
 
 std::u16string applicationDataFolder() {
@@ -118,11 +118,10 @@ void deleteFolderContents(const std::u16string& folder,
                           const std::function<void(const std::u16string&, DWORD)>& onFile) {
   const std::string root = WithoutClosingSeparators(Bytes(folder));
   if (root.empty()) return;
-  const int rootFolder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (rootFolder < 0) return;
+  const winport::ScopedFd rootFolder(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!rootFolder) return;
   struct stat info {};
-  if (fstat(rootFolder, &info) == 0) DeleteInside(rootFolder, info.st_dev, root == "/" ? "" : root, onFile);
-  close(rootFolder);
+  if (fstat(rootFolder.get(), &info) == 0) DeleteInside(rootFolder.get(), info.st_dev, root == "/" ? "" : root, onFile);
 }
 
 void emptyFolder(const std::u16string& folder) { deleteFolderContents(folder, nullptr); }
