@@ -3,6 +3,7 @@
 #include "ksbase/KsLog.h"
 #include "ksupdate/KsUpdateInstaller.h"
 #include "ksutility/KsCrypto.h"
+#include "exportguard/ExportGuard.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -313,9 +314,13 @@ void KsUpdateTask::fail(UPDATE_TASK_ERROR error, const QString& why) {
   --m_notifying;
 }
 
-extern "C" IKSUpdateTask* createUpdateTask(const DOWNLOAD_TASK_PARAMS* download, const INSTALL_TASK_PARAMS* install) {
-  if (download == nullptr || install == nullptr) return nullptr;
-  auto* task = new KsUpdateTask(*download, *install);
-  task->addRef();
-  return task;
+extern "C" IKSUpdateTask* createUpdateTask(const DOWNLOAD_TASK_PARAMS* download,
+                                           const INSTALL_TASK_PARAMS* install) noexcept {
+  const auto log = [](const std::string& line) { UPDATE_LOG(QString::fromStdString(line)); };
+  return ks_export::Guarded("createUpdateTask", static_cast<IKSUpdateTask*>(nullptr), log, [&]() -> IKSUpdateTask* {
+    if (download == nullptr || install == nullptr) return nullptr;
+    auto* task = new KsUpdateTask(*download, *install);
+    task->addRef();
+    return task;
+  });
 }

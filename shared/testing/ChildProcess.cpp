@@ -132,6 +132,7 @@ void ChildProcess::start(const ChildMain& childMain, const std::string& what, co
         (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.user) != 0)) {
       FailInChild(report[1]);
     }
+    if (options.beforeStart && !options.beforeStart()) FailInChild(report[1]);
     childMain(report[1]);
     FailInChild(report[1]);
   }

@@ -24,6 +24,9 @@ struct ChildProcessOptions {
   // false: the child writes to this process's standard output. For a program that leaves
   // descendants behind, which would hold a captured output open.
   bool captureOutput { true };
+  // Runs in the child after the rest of its set-up, before the program starts (a namespace or a
+  // mount of its own); false fails the start.
+  std::function<bool()> beforeStart;
 };
 
 class ChildProcess {

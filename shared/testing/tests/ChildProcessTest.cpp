@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -81,6 +82,17 @@ TEST(ChildProcess, KillsAndReapsAChildStillRunningWhenItGoes) {
 TEST(ChildProcess, RefusesAProgramThatCannotStart) {
   EXPECT_THROW(ChildProcess("/nonexistent/program", {}), std::runtime_error);
   EXPECT_THROW(ChildProcess("no-such-program-anywhere", {}), std::runtime_error);
+}
+
+TEST(ChildProcess, RunsTheGivenSetUpInTheChildFirst) {
+  ChildProcess::Options options;
+  const std::string here = std::filesystem::current_path().string();
+  options.beforeStart = [] { return chdir("/") == 0; };
+  ChildProcess child("sh", {"-c", "pwd"}, options);
+  EXPECT_EQ(child.readLine(kDeadline), "/");
+  EXPECT_EQ(std::filesystem::current_path().string(), here) << "this process is untouched";
+  options.beforeStart = [] { return false; };
+  EXPECT_THROW(ChildProcess("sh", {"-c", "true"}, options), std::runtime_error);
 }
 
 TEST(ChildProcess, RunsAFunctionInAForkedCopy) {

@@ -39,6 +39,8 @@ std::optional<int> Match(const nlmsghdr* message, const std::string& nameSuffix)
       pending = static_cast<int>(queue.udiag_rqueue);
     }
   }
+  // A socket bound with the whole address structure carries the zeros after its name.
+  while (!name.empty() && name.back() == '\0') name.pop_back();
   if (!EndsWith(name, nameSuffix)) return std::nullopt;
   return pending;
 }
