@@ -64,6 +64,10 @@ void ChannelProxy::Context::OnChannelConnected(std::int32_t) {
 }
 
 void ChannelProxy::Context::OnChannelError() {
+  // A filter added before the failure must hear of it, even when the task that installs it has not
+  // run yet (a client's worker filter turns it into the status its callers wait for).
+  InstallPendingFilters();
+  errored_ = true;
   for (auto& filter : filters_) filter->OnChannelError();
   listener_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Context::OnChannelError"),
                            base::Bind(&Context::DeliverError, base::scoped_refptr<Context>(this)));
@@ -111,6 +115,7 @@ void ChannelProxy::Context::InstallPendingFilters() {
     filters_.push_back(filter);
     if (channel_) filter->OnAttached(channel_);
     if (peer_pid_ != 0) filter->OnChannelConnected(peer_pid_);
+    if (errored_) filter->OnChannelError();
   }
 }
 
