@@ -70,11 +70,14 @@ TEST_F(BaseThreadTest, TasksOfOnePosterRunOneAtATimeInPostingOrder) {
 
 TEST_F(BaseThreadTest, WaitableTaskIsTrueOnlyWhenItRanInTime) {
   auto ran = std::make_shared<std::atomic<bool>>(false);
-  auto slow = base::Bind([ran] {
-    base::PlatformThread::Sleep(400);
+  // The task cannot finish before the wait has given up, however slowly this process runs.
+  base::WaitableEvent release(true, false);
+  auto slow = base::Bind([ran, &release] {
+    release.Wait();
     ran->store(true);
   });
   EXPECT_FALSE(BaseThread::PostWaitableTask(kThread, FROM_HERE, slow, 50));
+  release.Signal();
   // It still runs, later, and writes only what it owns.
   ASSERT_TRUE(BaseThread::PostWaitableTask(kThread, FROM_HERE, base::Bind([] {}), -1));
   EXPECT_TRUE(ran->load());

@@ -96,17 +96,22 @@ void NamedPipe::ReadPeerCredentials() {
 }
 
 BOOL NamedPipe::Associate(std::shared_ptr<CompletionPort> port, ULONG_PTR key, HANDLE self) {
+  // The listening socket stays watched for good: every later connection gets its answer. Each
+  // instance watches its own duplicate, as one port cannot watch one descriptor twice. It is made
+  // before this pipe's lock is taken: the listener holds its own lock while it offers a client to an
+  // instance, which takes this pipe's lock, so taking them the other way round could deadlock.
+  const std::shared_ptr<PipeListener> listener = Listener();
+  const int listen_fd = listener ? listener->DuplicateSocket() : -1;
   std::lock_guard<std::mutex> hold(mutex_);
-  if (closed_ || port_) return Fail(ERROR_INVALID_PARAMETER);
+  if (closed_ || port_) {
+    if (listen_fd >= 0) close(listen_fd);
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
   port_ = std::move(port);
   key_ = key;
   token_ = reinterpret_cast<std::uintptr_t>(self);
-  // The listening socket stays watched for good: every later connection gets its answer. Each
-  // instance watches its own duplicate, as one port cannot watch one descriptor twice.
-  if (listener_) {
-    listen_watch_fd_ = listener_->DuplicateSocket();
-    if (listen_watch_fd_ >= 0) port_->Watch(listen_watch_fd_, token_ | 1, EPOLLIN, false);
-  }
+  listen_watch_fd_ = listen_fd;
+  if (listen_watch_fd_ >= 0) port_->Watch(listen_watch_fd_, token_ | 1, EPOLLIN, false);
   WatchConnection();
   return TRUE;
 }
