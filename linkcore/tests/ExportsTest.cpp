@@ -14,6 +14,7 @@
 #include "support/ChannelHarness.h"
 #include "support/ServicePeerProcess.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -217,8 +218,8 @@ TEST_F(ExportsWithClientTest, ListenersHearEachPlainMessageOnceInRegistrationOrd
     for (auto& line : heard.Lines()) count += line.size() > marker.size() && line.compare(line.size() - marker.size(), marker.size(), marker) == 0;
     return count;
   };
-  for (int wait = 0; wait < 100 && heardMarker() < 2; ++wait) heard.WaitFor(heard.Lines().size() + 1);
-  ASSERT_EQ(heardMarker(), 2);
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return heardMarker() >= 2; }));
+  EXPECT_EQ(heardMarker(), 2);
   EXPECT_EQ(hellos(), (std::vector<std::string> { "one" + tail, "two" + tail }));
 }
 
