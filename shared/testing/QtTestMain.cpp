@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   ks_testing::SetWaitPump([] {
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      // A running event loop would also carry out deleteLater; processEvents alone does not.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   });
   const int result = RUN_ALL_TESTS();

@@ -1,38 +1,19 @@
 #include "support/TestSupport.h"
 
-#include "addonmanager/KsAddonResourceHandler.h"
-#include "addonmanager/KsAddonVerifyKeys.h"
-#include "KsAddonPackageWriter.h"
+#include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-
-#include <gtest/gtest.h>
-
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace extenda_test {
-
-namespace {
-
-// Images cached by the last test go while the application they need still exists.
-class CacheEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { KsAddonResourceHandler::instance()->clearCaches(); }
-};
-
-[[maybe_unused]] const ::testing::Environment* const kCacheEnvironment =
-    ::testing::AddGlobalTestEnvironment(new CacheEnvironment);
-
-}  // namespace
 
 LogCapture::LogCapture() {
   m_previous = ksbase::setLogSink([this](const ksbase::KsLogRecord& record) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines << record.text;
+    m_modules << record.module;
   });
 }
 
@@ -41,6 +22,15 @@ LogCapture::~LogCapture() { ksbase::setLogSink(m_previous); }
 QStringList LogCapture::lines() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_lines;
+}
+
+QStringList LogCapture::linesOf(const QString& module) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  QStringList lines;
+  for (int i = 0; i < m_lines.size(); ++i) {
+    if (m_modules.at(i) == module) lines << m_lines.at(i);
+  }
+  return lines;
 }
 
 bool LogCapture::contains(const QString& text) const { return count(text) > 0; }
@@ -54,47 +44,14 @@ int LogCapture::count(const QString& text) const {
 void LogCapture::clear() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_lines.clear();
+  m_modules.clear();
 }
 
-void writeVerifyKeys(const QList<QByteArray>& pems) {
-  QByteArray text;
-  for (const QByteArray& pem : pems) text += pem;
-  writeFile(KsAddonVerifyKeys::settingsFile(), text);
-}
-
-QByteArray makePackage(const KsUtility::zip::MemoryEntries& entries, const QByteArray& privatePem) {
-  return KsAddonPackageWriter::write(entries, privatePem);
-}
-
-KsUtility::zip::MemoryEntries sampleEntries() {
-  QImage image(4, 3, QImage::Format_ARGB32);
-  image.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return {
-      qMakePair(QStringLiteral("toc"),
-                QByteArray("<xmltoc><toc><version>3</version><scripts><f>main.js</f></scripts></toc></xmltoc>")),
-      qMakePair(QStringLiteral("main.js"), QByteArray("function main() {}")),
-      qMakePair(QStringLiteral("ui/main.xml"), QByteArray("<window><title>\xe4\xbd\xa0\xe5\xa5\xbd</title></window>")),
-      qMakePair(QStringLiteral("img/red.png"), png),
-  };
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QStringList treeOf(const QString& folder) {
-  QStringList entries;
-  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) entries << QDir(folder).relativeFilePath(it.next());
-  entries.sort();
-  return entries;
+int runPackTool(const QStringList& arguments) {
+  constexpr std::chrono::seconds kToolDeadline { 60 };
+  std::vector<std::string> texts;
+  for (const QString& argument : arguments) texts.push_back(argument.toStdString());
+  return ks_testing::ChildProcess((ks_testing::BinDir() / "ksaddonpack").string(), texts).exitCode(kToolDeadline);
 }
 
 }  // namespace extenda_test

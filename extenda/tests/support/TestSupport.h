@@ -1,13 +1,11 @@
 #pragma once
-// Helpers the framework's tests share: captured log lines, RSA key pairs made at run time, and
-// package files. The test programs' main makes the QApplication.
+// Helpers the framework's tests share: captured log lines and the package writer program; with them
+// the key pairs and package files of TestFiles.h. The test programs' main makes the QApplication
+// (ks_gtest's QT_MAIN), and ks_testing::WaitUntil runs its events while it waits.
 
 #include "ksbase/KsLog.h"
-#include "ksutility/KsSevenZip.h"
-#include "support/TestRsaKeys.h"
+#include "support/TestFiles.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +18,7 @@ class LogCapture {
   LogCapture();
   ~LogCapture();
   QStringList lines() const;
+  QStringList linesOf(const QString& module) const;  // the lines logged with that module tag
   bool contains(const QString& text) const;  // some line contains the text
   int count(const QString& text) const;
   void clear();
@@ -27,23 +26,12 @@ class LogCapture {
  private:
   mutable std::mutex m_mutex;
   QStringList m_lines;
+  QStringList m_modules;
   ksbase::KsLogSink m_previous;
 };
 
-using ks_test_keys::testKey;
-
-// Writes the verification key settings file (in the current XDG config folder).
-void writeVerifyKeys(const QList<QByteArray>& pems);
-
-// A signed package of the entries; names use '/'.
-QByteArray makePackage(const KsUtility::zip::MemoryEntries& entries, const QByteArray& privatePem);
-
-// The entries a small add-on has: toc, a script and an image.
-KsUtility::zip::MemoryEntries sampleEntries();
-
-bool writeFile(const QString& path, const QByteArray& bytes);
-
-// Every file and folder under the folder, relative, sorted.
-QStringList treeOf(const QString& folder);
+// Runs the package writer program (ksaddonpack) with the arguments; its exit code, -1 when it
+// did not end normally within a minute.
+int runPackTool(const QStringList& arguments);
 
 }  // namespace extenda_test
