@@ -64,9 +64,10 @@ void ChannelProxy::Context::OnChannelConnected(std::int32_t) {
 }
 
 void ChannelProxy::Context::OnChannelError() {
-  // A filter added before the failure must hear of it, even when the task that installs it has not
-  // run yet (a client's worker filter turns it into the status its callers wait for).
-  InstallPendingFilters();
+  // As for messages: a filter added before the error was seen must hear of it, even when the task
+  // that installs it has not run yet (a client's worker filter reports its server's end).
+  if (filters_pending_.load(std::memory_order_acquire)) InstallPendingFilters();
+  // A filter installed from now on hears of it at once.
   errored_ = true;
   for (auto& filter : filters_) filter->OnChannelError();
   listener_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Context::OnChannelError"),
