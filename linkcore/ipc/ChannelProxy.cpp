@@ -67,8 +67,6 @@ void ChannelProxy::Context::OnChannelError() {
   // As for messages: a filter added before the error was seen must hear of it, even when the task
   // that installs it has not run yet (a client's worker filter reports its server's end).
   if (filters_pending_.load(std::memory_order_acquire)) InstallPendingFilters();
-  // A filter installed from now on hears of it at once.
-  errored_ = true;
   for (auto& filter : filters_) filter->OnChannelError();
   listener_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Context::OnChannelError"),
                            base::Bind(&Context::DeliverError, base::scoped_refptr<Context>(this)));
@@ -116,7 +114,6 @@ void ChannelProxy::Context::InstallPendingFilters() {
     filters_.push_back(filter);
     if (channel_) filter->OnAttached(channel_);
     if (peer_pid_ != 0) filter->OnChannelConnected(peer_pid_);
-    if (errored_) filter->OnChannelError();
   }
 }
 

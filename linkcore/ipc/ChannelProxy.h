@@ -96,7 +96,6 @@ class ChannelProxy : public Message::Sender {
     std::vector<base::scoped_refptr<MessageFilter>> pending_filters_;  // under pending_filters_lock_
     std::atomic<bool> filters_pending_ { false };  // pending_filters_ is not empty
     std::int32_t peer_pid_ = 0;
-    bool errored_ = false;  // the channel failed: a filter installed from now on hears it at once
   };
 
   ChannelProxy(const std::string& channel_id, Channel::Mode mode, Channel::Listener* listener,

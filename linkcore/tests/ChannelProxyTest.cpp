@@ -11,8 +11,6 @@
 #include "ipc/ChannelProxy.h"
 #include "support/ChannelHarness.h"
 #include "support/EventLog.h"
-#include "testing/BuildPaths.h"
-#include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
@@ -196,18 +194,6 @@ TEST_F(ChannelProxyTest, FiltersAddedAtOnceHearThatThePipeCouldNotBeCreated) {
   EXPECT_TRUE(second_log.WaitFor("listener error"));
   OnControlThread([&] { second.reset(); });
   EXPECT_TRUE(second_log.WaitFor("f detached"));
-}
-
-// A filter added around the time the channel fails hears of the failure, whether the failure comes
-// before its installation or after it (a client's worker filter turns it into status 255).
-TEST_F(ChannelProxyTest, FilterAddedAroundAFailureHearsIt) {
-  ks_testing::ChildProcess peer((ks_testing::BinDir() / "linkcore_channel_peer").string(), {"client", name});
-  ASSERT_TRUE(log.WaitFor("listener connected " + std::to_string(peer.pid())));
-  peer.kill();
-  ASSERT_TRUE(log.WaitFor("listener error"));
-  OnControlThread([&] { proxy->AddFilter(Filter("late")); });
-  EXPECT_TRUE(log.WaitFor("late error"));
-  EXPECT_EQ(log.Count("late error"), 1);
 }
 
 }  // namespace
