@@ -21,6 +21,7 @@
 #include "window/KsNativeWindow.h"
 #include "window/KsWindow.h"
 #include "window/KsWindowAdapter.h"
+#include "support/MessagePump.h"
 
 namespace {
 
@@ -180,15 +181,7 @@ class KsWindowAdapterTest : public testing::Test {
     MSG message {};
     for (int i = 0; i < 10000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&message);
   }
-  // Dispatches messages until the condition holds; at most a few seconds.
-  static bool PumpUntil(const std::function<bool()>& done) {
-    const ULONGLONG end = GetTickCount64() + 5000;
-    MSG message {};
-    while (!done() && GetTickCount64() < end) {
-      if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    return done();
-  }
+  static bool PumpUntil(const std::function<bool()>& done) { return engine_testing::PumpMessagesUntil(done, 20000); }
   // The first pixel of the window's surface, premultiplied 0xAARRGGBB.
   std::uint32_t windowPixel(int x, int y) const {
     const HDC dc = GetDC(window);

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <exception>
+#include <optional>
 
 #include "kernel/Time.h"
 #include "support/RecordingWindow.h"
-
-extern char** environ;
+#include "testing/ChildProcess.h"
 
 namespace user_testing {
 
@@ -24,18 +23,20 @@ constexpr ULONGLONG kScreenshotTimeoutMs = 10000;
 }  // namespace
 
 bool RunWhilePumping(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = -1;
-  if (!PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kProgramTimeoutMs)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+  if (arguments.empty()) return false;
+  ks_testing::ChildProcess::Options options;
+  options.captureOutput = false;
+  try {
+    ks_testing::ChildProcess program(arguments.front(),
+                                     std::vector<std::string>(arguments.begin() + 1, arguments.end()), options);
+    std::optional<ks_testing::ChildProcess::Exit> exit;
+    // A program still running at the deadline is killed with the object.
+    PumpUntil([&] { return (exit = program.wait(std::chrono::milliseconds(0))).has_value(); }, kProgramTimeoutMs);
+    return exit && exit->code() == 0;
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << arguments.front() << ": " << error.what();
     return false;
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::vector<std::string> Xdotool(const std::string& commands) {
