@@ -1,7 +1,8 @@
 #include "core/KsApplication.h"
 
 #include "core/KsDeferredWorkService.h"
-#include "kernel/Module.h"
+#include "resource/ApplicationPaths.h"
+#include "resource/KsAssignLib.h"
 #include "user/MessageQueue.h"
 #include "window/KsWindow.h"
 
@@ -10,17 +11,6 @@ namespace {
 KsApplication* g_instance = nullptr;
 
 KsRttiObject* CreateApplication() { return new KsApplication(); }
-
-KsString ProgramFolder() {
-  constexpr DWORD kPathUnits = 4096;
-  WCHAR path[kPathUnits] = {};
-  const DWORD length = GetModuleFileNameW(nullptr, path, kPathUnits);
-  const KsString program(path, length == kPathUnits ? 0 : static_cast<int>(length));
-  const int slash = program.lastIndexOf(u'/');
-  const int backslash = program.lastIndexOf(u'\\');
-  const int separator = slash > backslash ? slash : backslash;
-  return separator < 0 ? program : program.left(separator);
-}
 
 }  // namespace
 
@@ -34,7 +24,8 @@ KsApplication* KsApplication::instance() { return g_instance; }
 
 KsApplication::KsApplication() {
   g_instance = this;
-  m_applicationDir = ProgramFolder();
+  m_applicationDir = applicationDirPath();
+  if (KsAssignLib* aliases = KsAssignLib::instance()) aliases->setDefaults();
   KsDeferredWorkService::start();
 }
 
@@ -47,6 +38,7 @@ KsApplication::~KsApplication() {
     window->destroy();
   }
   KsDeferredWorkService::stop();
+  if (KsAssignLib* aliases = KsAssignLib::existing()) aliases->clear();
   g_instance = nullptr;
 }
 

@@ -29,6 +29,12 @@ KsString containingFolderName(const KsString& path) {
   return text.mid(at + 1);
 }
 
+KsString withoutTrailingSlashes(const KsString& path) {
+  int length = path.length();
+  while (length > 0 && path.at(length - 1) == u'/') --length;
+  return path.left(length);
+}
+
 bool isDriveLetter(const KsString& text) {
   if (text.length() != 1) return false;
   const char16_t c = text.at(0);

@@ -7,5 +7,8 @@
 // Separators: "/" when the text has one, else "\", else ":".
 KsString containingFolderName(const KsString& path);
 
+// The text without any '/' at its end.
+KsString withoutTrailingSlashes(const KsString& path);
+
 // True for exactly one letter A-Z or a-z.
 bool isDriveLetter(const KsString& text);

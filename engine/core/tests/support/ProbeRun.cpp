@@ -17,7 +17,10 @@ std::vector<std::string> RunCoreProbe(const std::vector<std::string>& arguments)
 }
 
 ProbeResult RunProbe(const std::string& name, const std::vector<std::string>& arguments) {
-  const std::string program = (ks_testing::BinDir() / name).string();
+  return RunProgram((ks_testing::BinDir() / name).string(), arguments);
+}
+
+ProbeResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> all {program};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;

@@ -15,5 +15,7 @@ struct ProbeResult {
 
 // Runs one of the test helper programs in the build's program folder.
 ProbeResult RunProbe(const std::string& name, const std::vector<std::string>& arguments);
+// Runs the program at the given path.
+ProbeResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace engine_testing
