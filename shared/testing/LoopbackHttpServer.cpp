@@ -27,6 +27,7 @@ const char* ReasonPhrase(int status) {
     case 200: return "OK";
     case 204: return "No Content";
     case 206: return "Partial Content";
+    case 302: return "Found";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -160,6 +161,11 @@ void LoopbackHttpServer::serveFile(const std::string& path, std::string body) {
   m_files[path] = std::move(body);
 }
 
+void LoopbackHttpServer::serveRedirect(const std::string& path, std::string location) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_redirects[path] = std::move(location);
+}
+
 void LoopbackHttpServer::serve(int connection) {
   std::string data;
   char buffer[4096];
@@ -199,11 +205,17 @@ void LoopbackHttpServer::serve(int connection) {
     }
     int status;
     std::string body;
+    std::string location;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       status = m_status;
       body = m_body;
-      if (!m_files.empty()) {
+      const auto redirect = m_redirects.find(request.target());
+      if (redirect != m_redirects.end()) {
+        status = 302;
+        body.clear();
+        location = redirect->second;
+      } else if (!m_files.empty()) {
         const auto file = m_files.find(request.target());
         status = file == m_files.end() ? 404 : 200;
         body = file == m_files.end() ? std::string() : file->second;
@@ -218,6 +230,7 @@ void LoopbackHttpServer::serve(int connection) {
     } else {
       std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
       if (status != 204) answer += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+      if (!location.empty()) answer += "Location: " + location + "\r\n";
       answer += "Connection: close\r\n\r\n";
       if (status != 204) answer += body;
       std::size_t sent = 0;

@@ -40,6 +40,8 @@ class LoopbackHttpServer {
   void setResponse(int status, std::string body = {});
   // Serves `body` with status 200 at `path`. Once any path is served, other paths answer 404.
   void serveFile(const std::string& path, std::string body);
+  // Answers `path` with 302 and a Location header naming `location`.
+  void serveRedirect(const std::string& path, std::string location);
 
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount() const;
@@ -61,6 +63,7 @@ class LoopbackHttpServer {
   int m_status { 200 };
   std::string m_body;
   std::map<std::string, std::string> m_files;
+  std::map<std::string, std::string> m_redirects;
   bool m_stopping { false };
   struct Worker {
     std::thread thread;

@@ -71,15 +71,22 @@ bool ConnectionPoint::isAdvised(DWORD cookie) const {
 }
 
 void ConnectionPoint::fire(DISPID id, DISPPARAMS* params) {
-  // Sinks may unadvise (and so release) themselves or each other while called: each call works on
-  // a reference of its own.
-  std::vector<Connection> snapshot = m_connections;
-  for (const Connection& connection : snapshot) connection.sink->AddRef();
-  for (const Connection& connection : snapshot) {
-    if (!isAdvised(connection.cookie)) continue;
-    connection.sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, params, nullptr, nullptr, nullptr);
+  // A sink may drop the last outside reference to the container while it is called: the container
+  // lives on until this call is done with the point, and its reference goes last.
+  IConnectionPointContainer* const container = m_container;
+  container->AddRef();
+  {
+    // Sinks may unadvise (and so release) themselves or each other while called: each call works
+    // on a reference of its own.
+    std::vector<Connection> snapshot = m_connections;
+    for (const Connection& connection : snapshot) connection.sink->AddRef();
+    for (const Connection& connection : snapshot) {
+      if (!isAdvised(connection.cookie)) continue;
+      connection.sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, params, nullptr, nullptr, nullptr);
+    }
+    for (const Connection& connection : snapshot) connection.sink->Release();
   }
-  for (const Connection& connection : snapshot) connection.sink->Release();
+  container->Release();
 }
 
 void ConnectionPoint::unadviseAll() {
