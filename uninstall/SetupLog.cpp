@@ -127,8 +127,11 @@ void SetupLog::writeLine(std::u16string_view message) {
   const std::string bytes = LittleEndianBytes(MakeLine(message));
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!ensureOpen()) return;
-  // One append-mode write per line: lines of other threads and processes never interleave.
+  // One append-mode write per line, under the lock that guards a restart: a line of this process
+  // never lands between another process's emptying of the file and its byte-order mark.
+  flock(m_file, LOCK_EX);
   [[maybe_unused]] const ssize_t written = write(m_file, bytes.data(), bytes.size());
+  flock(m_file, LOCK_UN);
 }
 
 bool SetupLog::ensureOpen() {

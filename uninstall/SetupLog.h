@@ -5,7 +5,8 @@
 // the file is restarted when it is empty or larger than 1 MiB.
 //
 // Thread-safe: lines come from the main thread and the worker threads. Each line is one append-mode
-// write, and the open and restart happen under a file lock, so two processes lose no line.
+// write under a file lock, and the open and restart happen under the same lock, so two processes
+// lose no line and none lands before the byte-order mark.
 
 #include <cstdint>
 #include <initializer_list>

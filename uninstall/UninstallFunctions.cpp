@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,9 +53,38 @@ std::vector<std::string> ListFolder(int folder) {
   return names;
 }
 
+// Where a folder lies: its file system and, where the kernel tells, its mount.
+struct Placement {
+  dev_t device = 0;
+  bool knowsMount = false;
+  std::uint64_t mountId = 0;
+  bool mountRoot = false;
+};
+
+std::optional<Placement> PlacementOf(int folder) {
+  struct statx info {};
+  if (statx(folder, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_MNT_ID, &info) != 0) {
+    return std::nullopt;
+  }
+  Placement placement;
+  placement.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+  placement.knowsMount = (info.stx_mask & STATX_MNT_ID) != 0;
+  placement.mountId = info.stx_mnt_id;
+  placement.mountRoot = (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                        (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  return placement;
+}
+
+// A bind mount of a folder of the same file system has the same device: only the mount tells that
+// its contents lie outside the installation.
+bool IsAnotherMount(const Placement& folder, const Placement& installation) {
+  if (folder.device != installation.device || folder.mountRoot) return true;
+  return folder.knowsMount && installation.knowsMount && folder.mountId != installation.mountId;
+}
+
 // Works relative to the open parent folder, so that no path is looked up again after it was
 // checked: a folder swapped for a link on the way is removed as a link, not followed.
-void DeleteInside(int folder, dev_t device, const std::string& folderPath,
+void DeleteInside(int folder, const Placement& installation, const std::string& folderPath,
                   const std::function<void(const std::u16string&, DWORD)>& onFile) {
   for (const std::string& name : ListFolder(folder)) {
     const std::string path = folderPath + "/" + name;
@@ -62,11 +93,15 @@ void DeleteInside(int folder, dev_t device, const std::string& folderPath,
     if (S_ISDIR(info.st_mode)) {
       const int child = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (child < 0) continue;
-      struct stat childInfo {};
-      const bool sameFileSystem = fstat(child, &childInfo) == 0 && childInfo.st_dev == device;
-      if (sameFileSystem) DeleteInside(child, device, path, onFile);
+      const std::optional<Placement> placement = PlacementOf(child);
+      const bool inside = placement && !IsAnotherMount(*placement, installation);
+      if (inside) {
+        DeleteInside(child, installation, path, onFile);
+      } else {
+        log(u"deleteFolderContents, %s is a mount point or cannot be examined; it is left whole", Wide(path));
+      }
       close(child);
-      if (sameFileSystem) unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+      if (inside) unlinkat(folder, name.c_str(), AT_REMOVEDIR);
       continue;
     }
     const DWORD error = unlinkat(folder, name.c_str(), 0) == 0 ? ERROR_SUCCESS : winport::ErrorFromErrno(errno);
@@ -120,8 +155,9 @@ void deleteFolderContents(const std::u16string& folder,
   if (root.empty()) return;
   const int rootFolder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (rootFolder < 0) return;
-  struct stat info {};
-  if (fstat(rootFolder, &info) == 0) DeleteInside(rootFolder, info.st_dev, root == "/" ? "" : root, onFile);
+  if (const std::optional<Placement> installation = PlacementOf(rootFolder)) {
+    DeleteInside(rootFolder, *installation, root == "/" ? "" : root, onFile);
+  }
   close(rootFolder);
 }
 

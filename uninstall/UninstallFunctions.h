@@ -20,8 +20,8 @@ DWORD siblingWaitMilliseconds();
 std::u16string applicationDataFolder();
 
 // Deletes everything inside `folder`; the folder itself stays. Links are removed, never followed,
-// and nothing on another file system is entered. `onFile` is told of each file (or link) with 0 when
-// it went, or the Win32 error code why not.
+// and no mount point is entered, whatever it mounts: a mount point is left whole, with a log line.
+// `onFile` is told of each file (or link) with 0 when it went, or the Win32 error code why not.
 void deleteFolderContents(const std::u16string& folder,
                           const std::function<void(const std::u16string& file, DWORD error)>& onFile);
 // deleteFolderContents without reports; failures are ignored.

@@ -10,6 +10,8 @@
 #include "VeyoUninstallView.h"
 #include "core/KsApplication.h"
 #include "core/KsCommandLine.h"
+#include "kernel/CommandLine.h"
+#include "kernel/TextConversion.h"
 
 namespace {
 
@@ -55,6 +57,27 @@ void VeyoUninstallControl::_initPath() {
   const std::u16string path = folderOf(m_core->programFile());
   log(u"VeyoUninstallControl::_initPath, current path is : %s", path);
   m_core->setPath(path);
+}
+
+// The tokenizer cannot take back an argument that holds a double quote together with a blank, tab,
+// line feed or "=": its tokens then name other folders than the ones the user gave.
+bool VeyoUninstallControl::readsFaithfully(const KsCommandLine& commandLine, const std::vector<std::string>& arguments) {
+  const std::vector<std::string> intended = winport::IntendedTokens(arguments);
+  if (static_cast<std::size_t>(commandLine.count()) != intended.size()) return false;
+  for (int i = 0; i < commandLine.count(); ++i) {
+    const KsString token = commandLine.at(i);
+    const std::u16string text(token.data(), static_cast<std::size_t>(token.length()));
+    if (winport::Utf16ToUtf8(text) != intended[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
+}
+
+int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, const std::vector<std::string>& arguments) {
+  if (!readsFaithfully(commandLine, arguments)) {
+    log(u"VeyoUninstallControl::uninstall, the command line cannot be read faithfully, nothing removed.");
+    return kUnreadable;
+  }
+  return uninstall(commandLine);
 }
 
 int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine) {

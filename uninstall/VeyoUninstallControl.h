@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "VeyoUninstallObserver.h"
 
@@ -16,7 +17,8 @@ class VeyoUninstallView;
 
 class VeyoUninstallControl : public VeyoUninstallObserver {
  public:
-  enum RunModel { kInteractive = 0, kSilent = 1, kDelete = 2, kSilentDelete = 3 };
+  // kUnreadable: the command line does not carry the process's arguments faithfully; nothing runs.
+  enum RunModel { kUnreadable = -1, kInteractive = 0, kSilent = 1, kDelete = 2, kSilentDelete = 3 };
 
   // Shows the uninstaller's windows; the self-copy copies the running program.
   VeyoUninstallControl();
@@ -31,6 +33,9 @@ class VeyoUninstallControl : public VeyoUninstallObserver {
 
   // Reads the run model from the process's command line and starts it. Returns the run model.
   int uninstall(const KsCommandLine& commandLine);
+  // The same, once the command line is found to carry `arguments`, the process's real ones; else
+  // logs why, does nothing and returns kUnreadable.
+  int uninstall(const KsCommandLine& commandLine, const std::vector<std::string>& arguments);
 
   // The run model of a command line; for models 2 and 3 `path` gets the checked folder to remove.
   static int readRunModel(const KsCommandLine& commandLine, std::u16string& path);
@@ -43,6 +48,7 @@ class VeyoUninstallControl : public VeyoUninstallObserver {
   VeyoUninstallCore& core() { return *m_core; }
 
  private:
+  static bool readsFaithfully(const KsCommandLine& commandLine, const std::vector<std::string>& arguments);
   static bool isPathValid(const KsCommandLine& commandLine, std::u16string& path);
   void _initPath();
   static void quit();

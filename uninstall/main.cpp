@@ -1,6 +1,6 @@
 // The uninstaller's entry: opens the setup log, makes the engine's application object and the
 // control, starts the run model the command line asks for, and runs the message loop until the last
-// window closes (at once when none is open).
+// window closes (at once when none is open). Ends with 1 when the command line cannot be read.
 #include <algorithm>
 #include <string>
 
@@ -32,8 +32,9 @@ int wWinMain(const std::u16string& commandLine) {
   int exitCode = 0;
   {
     VeyoUninstallControl control;
-    control.uninstall(KsCommandLine(GetCommandLineW()));
-    exitCode = application.exec();
+    const int model = control.uninstall(KsCommandLine(GetCommandLineW()), winport::ProcessArguments());
+    // A command line that names other folders than the user gave is a failure, never a quiet run.
+    exitCode = model == VeyoUninstallControl::kUnreadable ? 1 : application.exec();
   }
   return exitCode;
 }

@@ -1,6 +1,8 @@
 // The library's one entry with a plain name: components by name.
 
 #include "ExtendaExport.h"
+#include "KsAddonLog.h"
+#include "exportguard/ExportGuard.h"
 #include "base/ErrorCodes.h"
 #include "component/KsExtendaEntry.h"
 #include "component/KsExtendaService.h"
@@ -48,10 +50,15 @@ const ComponentRow kComponents[] = {
 
 }  // namespace
 
-extern "C" EXTENDA_EXPORT HRESULT createComInstance(const char* name, void* outer, void** out) {
-  if (name == nullptr) return E_FAIL;
-  for (const ComponentRow& row : kComponents) {
-    if (std::strcmp(row.name, name) == 0) return row.factory(outer, out);
-  }
-  return E_FAIL;
+extern "C" EXTENDA_EXPORT HRESULT createComInstance(const char* name, void* outer, void** out) noexcept {
+  return ks_export::Guarded(
+      "createComInstance", E_FAIL,
+      [](const std::string& line) { ADDON_LOG(2, QString::fromStdString(line)); },
+      [&] {
+        if (name == nullptr) return E_FAIL;
+        for (const ComponentRow& row : kComponents) {
+          if (std::strcmp(row.name, name) == 0) return row.factory(outer, out);
+        }
+        return E_FAIL;
+      });
 }

@@ -12,7 +12,7 @@
 
 using namespace extenda_test;
 
-extern "C" HRESULT createComInstance(const char* name, void* outer, void** out);
+extern "C" HRESULT createComInstance(const char* name, void* outer, void** out) noexcept;
 
 namespace {
 

@@ -79,7 +79,9 @@ ChannelHost::Iterator* ClientChannelHost::CreateIterator() { return new Iterator
 
 bool ClientChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
   if (target_id == id_ || !buffer || buffer->size() == 0 || !worker_) return false;
-  return worker_->Send(new ChannelMsg_RoutingMessage(target_id, buffer->data(), buffer->size(), false, tag));
+  auto* message = new ChannelMsg_RoutingMessage(target_id, buffer->data(), buffer->size(), false, tag);
+  message->set_keepalive(buffer->keepalive());
+  return worker_->Send(message);
 }
 
 void ClientChannelHost::OnRoutingMessage(int source_id, const RoutingMessageParams& params) {

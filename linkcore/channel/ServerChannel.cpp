@@ -25,14 +25,24 @@ ServerChannel::~ServerChannel() = default;
 bool ServerChannel::Connect(const std::string& name) {
   if (connected_) return true;
   name_ = name.empty() ? IPC::Channel::NewSecretChannelId(std::string()) : name;
+  Open(IPC::Channel::kServerMode);
+  return true;
+}
+
+void ServerChannel::Reopen() {
+  std::unique_ptr<IPC::ChannelProxy> current = std::move(proxy_);
+  queued_.clear();
+  Open(static_cast<IPC::Channel::Mode>(IPC::Channel::kServerMode | IPC::Channel::kReplacingMode));
+  if (current) current->Close();
+}
+
+void ServerChannel::Open(IPC::Channel::Mode mode) {
   peer_connected_ = false;
   failed_ = false;
   proxy_ = std::make_unique<IPC::ChannelProxy>(
-      name_, IPC::Channel::kServerMode, this,
-      base::BaseThread::GetMessageLoopProxyForThread(base::BaseThread::IPC_IO_THREAD));
+      name_, mode, this, base::BaseThread::GetMessageLoopProxyForThread(base::BaseThread::IPC_IO_THREAD));
   proxy_->AddFilter(new ServerFilter(id_));
   connected_ = true;
-  return true;
 }
 
 bool ServerChannel::Send(IPC::Message* message) {

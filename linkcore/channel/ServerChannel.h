@@ -22,6 +22,9 @@ class ServerChannel : public ChannelBase {
   void OnChannelError() override;
   // Always true. An empty name makes a fresh channel id that carries a secret.
   bool Connect(const std::string& name) override;
+  // Makes a new pipe instance of the name, then closes the current one: the name stays taken
+  // throughout. pipe_created() tells whether the new instance could be made.
+  void Reopen();
   bool Close() override;
   std::string GetName() override { return name_; }
   int GetId() override { return id_; }
@@ -38,6 +41,7 @@ class ServerChannel : public ChannelBase {
 
  private:
   ~ServerChannel() override;
+  void Open(IPC::Channel::Mode mode);
 
   std::unique_ptr<IPC::ChannelProxy> proxy_;
   std::deque<std::unique_ptr<IPC::Message>> queued_;  // sent before the proxy existed

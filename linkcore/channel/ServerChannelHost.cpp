@@ -149,8 +149,8 @@ void ServerChannelHost::OnHostChannelError() {
 void ServerChannelHost::ReopenListening() {
   if (closed_) return;
   ++listening_generation_;
-  listening_->Close();
-  listening_->Connect(name_);
+  // The next instance is made before the current one goes, so that the name is never free.
+  listening_->Reopen();
   if (!listening_->pipe_created()) {
     reopen_backoff_ms_ = reopen_backoff_ms_ == 0 ? WaitSettings::ReopenBackoffFirstMs()
                                                  : std::min(2 * reopen_backoff_ms_, WaitSettings::kReopenBackoffMaxMs);
@@ -161,30 +161,47 @@ void ServerChannelHost::ReopenListening() {
     return;
   }
   reopen_backoff_ms_ = 0;
+  // A filter of its own for the new instance: the old one is detached from its closing channel
+  // after the new one may already serve a client.
+  host_filter_->CutHost();
+  host_filter_ = base::MakeRefCounted<ServerHostFilter>(this);
   listening_->AddFilter(host_filter_.get());
 }
 
-void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, const RoutingMessageParams& params) {
-  if (params.data.empty()) return;
+void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, const RoutingMessageParams& params,
+                                         base::scoped_refptr<ServerWorkerFilter> from) {
+  const std::uint64_t bytes = params.data.size();
+  if (params.data.empty()) {
+    from->Delivered(bytes);
+    return;
+  }
   if (target_id == kServerCommunicationID) {
     auto buffer = base::MakeRefCounted<MessageBuffer>(params.data.data(), params.data.size());
     BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
-                         base::Bind(&ServerChannelHost::DeliverMessage, base::scoped_refptr<ServerChannelHost>(this),
-                                    source_id, buffer, params.tag));
+                         base::Bind(&ServerChannelHost::DeliverRoutedMessage, base::scoped_refptr<ServerChannelHost>(this),
+                                    source_id, buffer, params.tag, from));
     return;
   }
   std::unique_ptr<IPC::Message> message = std::make_unique<ChannelMsg_RoutingMessage>(source_id, params);
   BaseThread::PostTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
                        base::Bind(&ServerChannelHost::RouteTask, base::scoped_refptr<ServerChannelHost>(this), source_id,
-                                  target_id, base::Passed(std::move(message))));
+                                  target_id, base::Passed(std::move(message)), from, bytes));
 }
 
-void ServerChannelHost::RouteTask(int source_id, int target_id, std::unique_ptr<IPC::Message> message) {
+void ServerChannelHost::RouteTask(int source_id, int target_id, std::unique_ptr<IPC::Message> message,
+                                  base::scoped_refptr<ServerWorkerFilter> from, std::uint64_t bytes) {
   Route(source_id, target_id, message.release());
+  from->Delivered(bytes);
 }
 
 void ServerChannelHost::DeliverMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag) {
   if (delegate_) delegate_->OnMessage(source_id, buffer.get(), tag);
+}
+
+void ServerChannelHost::DeliverRoutedMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag,
+                                             base::scoped_refptr<ServerWorkerFilter> from) {
+  DeliverMessage(source_id, buffer, tag);
+  from->Delivered(buffer->size());
 }
 
 bool ServerChannelHost::Route(int source_id, int target_id, IPC::Message* message) {
@@ -204,7 +221,9 @@ bool ServerChannelHost::Route(int source_id, int target_id, IPC::Message* messag
 
 bool ServerChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
   if (target_id == GetId() || !buffer || buffer->size() == 0) return false;
-  return Route(GetId(), target_id, new ChannelMsg_RoutingMessage(GetId(), buffer->data(), buffer->size(), false, tag));
+  auto* message = new ChannelMsg_RoutingMessage(GetId(), buffer->data(), buffer->size(), false, tag);
+  message->set_keepalive(buffer->keepalive());
+  return Route(GetId(), target_id, message);
 }
 
 void ServerChannelHost::Close() {

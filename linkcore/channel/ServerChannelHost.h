@@ -19,6 +19,7 @@
 #include "channel/GuardedRef.h"
 #include "channel/ServerChannel.h"
 #include "channel/filter/ServerHostFilter.h"
+#include "channel/filter/ServerWorkerFilter.h"
 #include "vpbase/Lock.h"
 #include "vpbase/WeakPtr.h"
 
@@ -39,7 +40,9 @@ class ServerChannelHost : public ChannelHost {
 
   // Thread 2, from the filters.
   std::string OnRequestService();
-  void OnRoutingMessage(int source_id, int target_id, const RoutingMessageParams& params);
+  // `from` hears when the data has been delivered or dropped.
+  void OnRoutingMessage(int source_id, int target_id, const RoutingMessageParams& params,
+                        base::scoped_refptr<ServerWorkerFilter> from);
   void OnHostChannelConnected();
   void OnHostChannelError();
 
@@ -52,7 +55,8 @@ class ServerChannelHost : public ChannelHost {
 
   ~ServerChannelHost() override;
 
-  void RouteTask(int source_id, int target_id, std::unique_ptr<IPC::Message> message);
+  void RouteTask(int source_id, int target_id, std::unique_ptr<IPC::Message> message,
+                 base::scoped_refptr<ServerWorkerFilter> from, std::uint64_t bytes);
   void ArmListeningHold();
   void MakeSpareWorker();
   void EnterRoute(base::scoped_refptr<ServerChannel> channel);
@@ -61,6 +65,8 @@ class ServerChannelHost : public ChannelHost {
   void ReopenListening();
   void CheckListeningHold(std::uint64_t generation);
   void DeliverMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag);
+  void DeliverRoutedMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag,
+                            base::scoped_refptr<ServerWorkerFilter> from);
   void ReplaceDelegate(std::unique_ptr<MessageDelegate> delegate);
 
   base::scoped_refptr<ServerChannel> listening_;

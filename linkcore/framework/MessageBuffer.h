@@ -2,6 +2,7 @@
 // The bytes of one message, copied once and shared by every service and task that carries them.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "vpbase/RefCountedThreadSafe.h"
@@ -14,10 +15,14 @@ class MessageBuffer : public base::RefCountedThreadSafe<MessageBuffer> {
   // Null when empty.
   const char* data() const { return bytes_.empty() ? nullptr : bytes_.data(); }
   std::size_t size() const { return bytes_.size(); }
+  // Travels with the messages made from this buffer (see SendBudget).
+  void set_keepalive(std::shared_ptr<const void> keepalive) { keepalive_ = std::move(keepalive); }
+  const std::shared_ptr<const void>& keepalive() const { return keepalive_; }
 
  private:
   friend struct base::DefaultRefCountedThreadSafeTraits<MessageBuffer>;
   ~MessageBuffer() = default;
 
   std::vector<char> bytes_;
+  std::shared_ptr<const void> keepalive_;
 };

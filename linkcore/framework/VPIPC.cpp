@@ -1,10 +1,14 @@
 // The library's exports. Handles are BaseService pointers, checked against the registry on use.
 #include "VPIPC.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "channel/ControlMessages.h"
+#include "exportguard/ExportGuard.h"
 #include "framework/IpcRuntime.h"
+#include "framework/SendBudget.h"
 #include "framework/ServiceRegistry.h"
 #include "ipc/Channel.h"
 #include "vpbase/BaseThread.h"
@@ -17,20 +21,32 @@ namespace {
 constexpr std::uint64_t kMaxSendSize =
     IPC::Channel::kMaxMessageSize - IPC::kMessageHeaderSize - ChannelMsg_RoutingMessage::kFieldsSize;
 
+// What a routed message adds to its data on the wire.
+constexpr std::uint64_t kRoutingOverhead = IPC::kMessageHeaderSize + ChannelMsg_RoutingMessage::kFieldsSize;
+
+// Set from a refusal until the unwritten bytes fall below half the bound: one log line per burst.
+std::atomic<bool> g_refusing { false };
+
 // Stopping the library waits for its threads, the callback thread included.
 bool OnCallbackThread() { return base::BaseThread::CurrentlyOn(base::BaseThread::IPC_CALLBACK_THREAD); }
 
 }  // namespace
 
-extern "C" {
+namespace {
 
-void* VPIPC_Connect(int mode, const char* name) {
+// Every export runs its body here: an exception becomes the export's failure value and a log line.
+template <typename Result, typename Call>
+Result Guarded(const char* name, Result failure, Call&& call) noexcept {
+  return ks_export::Guarded(name, failure, [](const std::string& line) { LOG(ERROR) << line; }, call);
+}
+
+void* Connect(int mode, const char* name) {
   IpcRuntime::Get().Start();
   if (!(mode & (VPIPC_MODE_SERVER | VPIPC_MODE_CLIENT)) || !name) return nullptr;
   return ServiceRegistry::Get().GetOrCreate(mode, name);
 }
 
-int VPIPC_ShutDown(void* handle) {
+int ShutDown(void* handle) {
   bool refuse_last = OnCallbackThread();
   base::scoped_refptr<BaseService> closed;
   switch (ServiceRegistry::Get().Release(handle, refuse_last, &closed)) {
@@ -52,46 +68,59 @@ int VPIPC_ShutDown(void* handle) {
   return 0;
 }
 
-int VPIPC_GetCommunicationID(void* handle) {
+int GetCommunicationID(void* handle) {
   base::scoped_refptr<BaseService> service = ServiceRegistry::Get().Find(handle);
   return service ? service->id() : -1;
 }
 
-void VPIPC_RegisterStatusCallback(VPIPC_StatusCallback callback, void* context) {
+void RegisterStatusCallback(VPIPC_StatusCallback callback, void* context) {
   if (!callback) return;
   for (auto& service : ServiceRegistry::Get().Snapshot()) service->RegisterStatusCallback(callback, context);
 }
 
-int VPIPC_AddListener(void* handle, VPIPC_MessageCallback callback, void* context) {
+int AddListener(void* handle, VPIPC_MessageCallback callback, void* context) {
   base::scoped_refptr<BaseService> service = ServiceRegistry::Get().Find(handle);
   if (!service) return -1;
   service->AddMessageCallback(callback, context);
   return 0;
 }
 
-int VPIPC_RemoveListener(VPIPC_MessageCallback callback, void*) {
+int RemoveListener(VPIPC_MessageCallback callback, void* unused) {
+  (void)unused;
   for (auto& service : ServiceRegistry::Get().Snapshot()) service->RemoveMessageCallback(callback);
   return 0;
 }
 
-int VPIPC_Send(int target_id, const void* data, unsigned int size) {
+int Send(int target_id, const void* data, unsigned int size) {
   if (ServiceRegistry::Get().Count() == 0) return 1;
   if (!data || size == 0) return -1;
   if (size > kMaxSendSize) {
     LOG(WARNING) << "VPIPC_Send of " << size << " bytes refused: one message carries at most " << kMaxSendSize;
     return -1;
   }
+  // Nothing is queued above the bound: the caller hears -1 and may try again once the peers read.
+  std::shared_ptr<const void> share = SendBudget::Take(size + kRoutingOverhead);
+  if (!share) {
+    if (!g_refusing.exchange(true)) {
+      LOG(WARNING) << "VPIPC_Send refused: more than " << SendBudget::kMaxUnwrittenBytes
+                   << " bytes are waiting to be written; refusing until some are";
+    }
+    return -1;
+  }
+  // A burst of refusals ends when the peers have taken half of what waited.
+  if (SendBudget::Unwritten() < SendBudget::kMaxUnwrittenBytes / 2) g_refusing.store(false);
   auto buffer = base::MakeRefCounted<MessageBuffer>(data, size);
+  buffer->set_keepalive(std::move(share));
   for (auto& service : ServiceRegistry::Get().Snapshot()) service->SendAsync(target_id, buffer);
   return 0;
 }
 
-int VPIPC_Initialize(void) {
+int Initialize() {
   IpcRuntime::Get().Start();
   return 0;
 }
 
-int VPIPC_UnInitialize(void) {
+int UnInitialize() {
   if (OnCallbackThread()) {
     LOG(WARNING) << "VPIPC_UnInitialize from a listener does nothing: stopping the library there would wait for "
                     "the listener itself";
@@ -99,6 +128,49 @@ int VPIPC_UnInitialize(void) {
   }
   IpcRuntime::Get().Stop();
   return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* VPIPC_Connect(int mode, const char* name) noexcept {
+  return Guarded("VPIPC_Connect", static_cast<void*>(nullptr), [&] { return Connect(mode, name); });
+}
+
+int VPIPC_ShutDown(void* handle) noexcept {
+  return Guarded("VPIPC_ShutDown", -1, [&] { return ShutDown(handle); });
+}
+
+int VPIPC_GetCommunicationID(void* handle) noexcept {
+  return Guarded("VPIPC_GetCommunicationID", -1, [&] { return GetCommunicationID(handle); });
+}
+
+void VPIPC_RegisterStatusCallback(VPIPC_StatusCallback callback, void* context) noexcept {
+  Guarded("VPIPC_RegisterStatusCallback", 0, [&] {
+    RegisterStatusCallback(callback, context);
+    return 0;
+  });
+}
+
+int VPIPC_AddListener(void* handle, VPIPC_MessageCallback callback, void* context) noexcept {
+  return Guarded("VPIPC_AddListener", -1, [&] { return AddListener(handle, callback, context); });
+}
+
+int VPIPC_RemoveListener(VPIPC_MessageCallback callback, void* unused) noexcept {
+  return Guarded("VPIPC_RemoveListener", -1, [&] { return RemoveListener(callback, unused); });
+}
+
+int VPIPC_Send(int target_id, const void* data, unsigned int size) noexcept {
+  return Guarded("VPIPC_Send", -1, [&] { return Send(target_id, data, size); });
+}
+
+int VPIPC_Initialize(void) noexcept {
+  return Guarded("VPIPC_Initialize", -1, [&] { return Initialize(); });
+}
+
+int VPIPC_UnInitialize(void) noexcept {
+  return Guarded("VPIPC_UnInitialize", -1, [&] { return UnInitialize(); });
 }
 
 }  // extern "C"

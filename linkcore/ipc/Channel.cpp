@@ -24,6 +24,8 @@ bool Channel::Send(Message* message) { return channel_impl_->Send(message); }
 
 std::int32_t Channel::PeerPid() const { return channel_impl_->PeerPid(); }
 
+void Channel::PauseReading(bool paused) { channel_impl_->PauseReading(paused); }
+
 std::string Channel::NewChannelId() {
   static std::atomic<unsigned> counter { 0 };
   return base::StringPrintf("%d.%u.%d", base::GetCurrentProcId(), counter.fetch_add(1), base::RandInt(0, 2147483647));

@@ -17,7 +17,9 @@ namespace IPC {
 
 class Channel : public Message::Sender {
  public:
-  enum Mode { kServerMode = 1, kClientMode = 2 };
+  // kReplacingMode, with kServerMode: a further instance of a pipe this process serves, made before
+  // the instance it replaces is closed, so that the pipe's name never lapses between clients.
+  enum Mode { kServerMode = 1, kClientMode = 2, kReplacingMode = 4 };
 
   static constexpr std::size_t kReadBufferSize = 4096;
   // The largest message (header and payload) a channel accepts.
@@ -47,6 +49,8 @@ class Channel : public Message::Sender {
   bool Send(Message* message) override;
   // The process id the peer's hello carried; 0 before.
   std::int32_t PeerPid() const;
+  // While paused, nothing more is read from the pipe: the peer's writes wait in the socket.
+  void PauseReading(bool paused);
 
   // "<pid>.<counter>.<random>"
   static std::string NewChannelId();

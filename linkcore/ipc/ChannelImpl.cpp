@@ -23,8 +23,8 @@ constexpr char16_t kPipePathPrefix[] = u"\\\\.\\pipe\\";
 constexpr char kPipeNamePrefix[] = "vpipc.";
 constexpr DWORD kPipeBufferSize = 4096;
 constexpr DWORD kPipeDefaultTimeoutMs = 5000;
-// What an abstract socket name can hold: the address's path less its leading zero byte.
-constexpr std::size_t kMaxPipeNameBytes = sizeof(sockaddr_un::sun_path) - 1;
+// The instance that serves clients and, while a server hands over, the one that replaces it.
+constexpr DWORD kPipeInstances = 2;
 
 bool IsDecimal(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -63,8 +63,9 @@ bool Channel::ChannelImpl::PipeNameFor(const std::string& channel_id, std::u16st
     name = channel_id.substr(0, backslash - 1);
   }
   name.insert(0, kPipeNamePrefix);
-  if (name.size() > kMaxPipeNameBytes) return false;
-  *pipe_name = kPipePathPrefix + winport::Utf8ToUtf16(name);
+  std::u16string path = kPipePathPrefix + winport::Utf8ToUtf16(name);
+  if (path.size() > kMaxPipePathLength) return false;
+  *pipe_name = std::move(path);
   return true;
 }
 
@@ -83,9 +84,10 @@ bool Channel::ChannelImpl::OpenPipe(const std::string& channel_id, Mode mode) {
 
   if (server_) {
     validate_client_ = secret != 0;
-    pipe_ = CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kPipeBufferSize, kPipeBufferSize,
-                             kPipeDefaultTimeoutMs, nullptr);
+    const DWORD first = (mode & kReplacingMode) ? 0 : FILE_FLAG_FIRST_PIPE_INSTANCE;
+    pipe_ = CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | first,
+                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, kPipeInstances, kPipeBufferSize,
+                             kPipeBufferSize, kPipeDefaultTimeoutMs, nullptr);
   } else {
     pipe_ = CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION | FILE_FLAG_OVERLAPPED, nullptr);
@@ -94,7 +96,7 @@ bool Channel::ChannelImpl::OpenPipe(const std::string& channel_id, Mode mode) {
     LOG(WARNING) << "Unable to create pipe \"" << pipe_name_ << "\" in " << mode_name << " mode. Error :" << GetLastError();
     return false;
   }
-  // Abstract sockets carry no permissions: a client makes sure the server is one of ours.
+  // The pipe folder is the user's own; a client still makes sure the server is one of ours.
   if (!server_ && !PeerIsSameUser()) {
     CloseHandle(pipe_);
     pipe_ = INVALID_HANDLE_VALUE;
@@ -119,7 +121,7 @@ bool Channel::ChannelImpl::Connect() {
   base::MessageLoopForIO::current()->RegisterIOHandler(pipe_, this);
 
   if (waiting_connect_ && !AcceptClient()) {
-    Close();
+    Stop(server_);
     return false;
   }
   if (!input_state_.is_pending) {
@@ -129,7 +131,7 @@ bool Channel::ChannelImpl::Connect() {
                               DWORD { 0 }, DWORD { 0 }));
   }
   if (!waiting_connect_ && !WriteNext(nullptr, 0)) {
-    Close();
+    Stop(server_);
     return false;
   }
   return true;
@@ -195,13 +197,24 @@ void Channel::ChannelImpl::OnIoCompletion(IOContext* context, DWORD bytes_transf
 
 void Channel::ChannelImpl::CloseAndReportError() {
   if (pipe_ == INVALID_HANDLE_VALUE) return;
-  // Closed first, so that the name is free again when the listener hears of the error.
-  Close();
+  // Stopped first, so that nothing more is read or written when the listener hears of the error.
+  Stop(server_);
   listener_->OnChannelError();
+}
+
+void Channel::ChannelImpl::PauseReading(bool paused) {
+  reading_paused_ = paused;
+  if (paused || !read_deferred_ || input_state_.is_pending || pipe_ == INVALID_HANDLE_VALUE) return;
+  read_deferred_ = false;
+  if (!ReadAvailable()) CloseAndReportError();
 }
 
 Channel::ChannelImpl::ReadState Channel::ChannelImpl::ReadChunk(char* buffer, int capacity, int*) {
   if (pipe_ == INVALID_HANDLE_VALUE) return kReadFailed;
+  if (reading_paused_) {
+    read_deferred_ = true;
+    return kReadPending;
+  }
   if (!ReadFile(pipe_, buffer, static_cast<DWORD>(capacity), nullptr, &input_state_.context.overlapped)) {
     DWORD error = GetLastError();
     if (error != ERROR_IO_PENDING) {
@@ -244,15 +257,15 @@ bool Channel::ChannelImpl::Send(Message* message) {
   if (pipe_ == INVALID_HANDLE_VALUE) return false;
   if (queued_bytes_ + owned->size() > kMaxQueuedBytes) {
     LOG(ERROR) << "pipe \"" << pipe_name_ << "\" has " << queued_bytes_ << " bytes waiting; closing it";
-    Close();
+    Stop(server_);
     return false;
   }
   queued_bytes_ += owned->size();
   output_queue_.push(std::move(owned));
   if (waiting_connect_ || output_state_.is_pending) return true;
   if (WriteNext(nullptr, 0)) return true;
-  // Closed before the caller reports the failure, so that the pipe's name is free by then.
-  Close();
+  // Stopped before the caller reports the failure: the peer hears the end at once.
+  Stop(server_);
   return false;
 }
 
@@ -262,23 +275,22 @@ bool Channel::ChannelImpl::AcceptsMessage(const Message& message) {
 
 bool Channel::ChannelImpl::OnInputDrained() { return true; }
 
-void Channel::ChannelImpl::OnHelloMessage(const Message& message) {
+bool Channel::ChannelImpl::OnHelloMessage(const Message& message) {
   base::PickleIterator reader(message);
   int claimed_pid;
   if (!reader.ReadInt(&claimed_pid)) claimed_pid = -1;
   if (validate_client_) {
     int secret;
     if (!reader.ReadInt(&secret)) secret = -1;
-    if (secret != client_secret_) {
-      Close();
-      listener_->OnChannelError();
-      return;
-    }
+    // Refused: the read fails, and the channel closes and reports the error once, as its last
+    // step, so that nothing touches it after a listener that frees it on the error.
+    if (secret != client_secret_) return false;
   }
   LogPeerPidMismatch(claimed_pid);
   peer_pid_ = claimed_pid;
   validate_client_ = false;
   listener_->OnChannelConnected(claimed_pid);
+  return true;
 }
 
 // The hello's pid is what the peer says; the kernel's is what it is. They differ only for a peer
@@ -293,9 +305,24 @@ void Channel::ChannelImpl::LogPeerPidMismatch(std::int32_t claimed_pid) {
 }
 
 void Channel::ChannelImpl::Close() {
+  Stop(false);
+  if (held_pipe_ != INVALID_HANDLE_VALUE) {
+    CloseHandle(held_pipe_);
+    held_pipe_ = INVALID_HANDLE_VALUE;
+  }
+}
+
+// A server end that fails drops its client but keeps its pipe instance, and so the pipe's name,
+// until its owner closes it, having made the next instance first: the name never lapses.
+void Channel::ChannelImpl::Stop(bool keep_instance) {
   if (input_state_.is_pending || output_state_.is_pending) CancelIo(pipe_);
   if (pipe_ != INVALID_HANDLE_VALUE) {
-    CloseHandle(pipe_);
+    if (keep_instance) {
+      DisconnectNamedPipe(pipe_);
+      held_pipe_ = pipe_;
+    } else {
+      CloseHandle(pipe_);
+    }
     pipe_ = INVALID_HANDLE_VALUE;
   }
   while (input_state_.is_pending || output_state_.is_pending) {

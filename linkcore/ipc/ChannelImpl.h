@@ -34,20 +34,21 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   void Close();
   bool Send(Message* message);
   std::int32_t PeerPid() const { return peer_pid_; }
+  void PauseReading(bool paused);
   bool IsOpen() const { return pipe_ != INVALID_HANDLE_VALUE; }
 
   void OnIoCompletion(IOContext* context, DWORD bytes_transferred, DWORD error) override;
 
   // The pipe path for a channel id, and the secret the id carries (0 for none). False for an id
-  // that no pipe may be made from: a zero byte, a name too long for a socket, or a secret part that
-  // is not a decimal number in 1..2147483647 after a backslash at index 1 or later.
+  // that no pipe may be made from: a zero byte, a path longer than a pipe path may be, or a secret
+  // part that is not a decimal number in 1..2147483647 after a backslash at index 1 or later.
   static bool PipeNameFor(const std::string& channel_id, std::u16string* pipe_name, std::int32_t* secret);
 
  protected:
   ReadState ReadChunk(char* buffer, int capacity, int* bytes_read) override;
   bool AcceptsMessage(const Message& message) override;
   bool OnInputDrained() override;
-  void OnHelloMessage(const Message& message) override;
+  bool OnHelloMessage(const Message& message) override;
 
  private:
   struct State {
@@ -62,10 +63,14 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   bool PeerIsSameUser();
   void LogPeerPidMismatch(std::int32_t claimed_pid);
   void CloseAndReportError();
+  // Cancels and waits for the outstanding I/O and drops unsent messages; closes the pipe, or drops
+  // its client and keeps the instance (held_pipe_) until Close.
+  void Stop(bool keep_instance);
 
   State input_state_;
   State output_state_;
   HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  HANDLE held_pipe_ = INVALID_HANDLE_VALUE;  // a failed server end's instance, until Close
   std::string pipe_name_;  // for log lines
   bool server_ = false;
   std::int32_t peer_pid_ = 0;
@@ -73,6 +78,8 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   std::uint64_t queued_bytes_ = 0;  // of the messages in output_queue_
   bool waiting_connect_;
   bool validate_client_ = false;
+  bool reading_paused_ = false;
+  bool read_deferred_ = false;  // a read was due while reading was paused
   std::int32_t client_secret_ = 0;
   base::WeakPtrFactory<ChannelImpl> weak_factory_ { this };
 };

@@ -33,6 +33,11 @@ void ChannelProxy::Context::OnChannelOpened() {
 }
 
 bool ChannelProxy::Context::OfferToFilters(const Message& message) {
+  // A filter added before this message was read must see it, even when the task that installs it
+  // has not run yet: the I/O loop takes its completions and its tasks in turns, so a message that
+  // arrived later than the task was posted can still come first. A client's worker filter is added
+  // before its id is known to anyone, and the messages sent to that id must all reach it.
+  if (filters_pending_.load(std::memory_order_acquire)) InstallPendingFilters();
   for (auto& filter : filters_) {
     if (filter->OnMessageReceived(message)) return true;
   }
@@ -90,6 +95,7 @@ void ChannelProxy::Context::SendOnIoThread(Message* message) {
 void ChannelProxy::Context::AddFilter(MessageFilter* filter) {
   base::AutoLock hold(pending_filters_lock_);
   pending_filters_.emplace_back(filter);
+  filters_pending_.store(true, std::memory_order_release);
   io_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Context::AddFilter"),
                      base::Bind(&Context::InstallPendingFilters, base::scoped_refptr<Context>(this)));
 }
@@ -99,6 +105,7 @@ void ChannelProxy::Context::InstallPendingFilters() {
   {
     base::AutoLock hold(pending_filters_lock_);
     installing.swap(pending_filters_);
+    filters_pending_.store(false, std::memory_order_relaxed);
   }
   for (auto& filter : installing) {
     filters_.push_back(filter);

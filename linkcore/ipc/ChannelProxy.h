@@ -7,6 +7,7 @@
 // Threads: the proxy on its listener thread; the context's channel and filter list on the I/O
 // thread; AddFilter from any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,6 +94,7 @@ class ChannelProxy : public Message::Sender {
     bool connected_delivered_ = false;
     base::Lock pending_filters_lock_;
     std::vector<base::scoped_refptr<MessageFilter>> pending_filters_;  // under pending_filters_lock_
+    std::atomic<bool> filters_pending_ { false };  // pending_filters_ is not empty
     std::int32_t peer_pid_ = 0;
   };
 

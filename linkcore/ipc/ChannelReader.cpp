@@ -59,7 +59,7 @@ bool ChannelReader::DispatchBytes(const char* bytes, std::size_t length) {
     Message message(p, static_cast<int>(total));
     if (!AcceptsMessage(message)) return false;
     if (IsHelloMessage(message)) {
-      OnHelloMessage(message);
+      if (!OnHelloMessage(message)) return false;
     } else {
       listener_->OnMessageReceived(message);
     }

@@ -34,7 +34,8 @@ class ChannelReader {
   virtual ReadState ReadChunk(char* buffer, int capacity, int* bytes_read) = 0;
   virtual bool AcceptsMessage(const Message& message) = 0;
   virtual bool OnInputDrained() = 0;
-  virtual void OnHelloMessage(const Message& message) = 0;
+  // False when the hello is refused: nothing more is dispatched, and the read fails.
+  virtual bool OnHelloMessage(const Message& message) = 0;
 
   std::size_t overflow_capacity() const { return input_overflow_buf_.capacity(); }
 

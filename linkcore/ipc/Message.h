@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "vpbase/Pickle.h"
 
@@ -55,6 +56,9 @@ class Message : public base::Pickle {
   void set_reply_error() { SetFlag(kReplyErrorFlag); }
   void set_unblock() { SetFlag(kUnblockFlag); }
 
+  // Kept alive as long as this message or a copy of it: a sender's account of bytes not yet written.
+  void set_keepalive(std::shared_ptr<const void> keepalive) { keepalive_ = std::move(keepalive); }
+
  private:
   struct Header : base::Pickle::Header {
     std::int32_t routing;
@@ -64,6 +68,8 @@ class Message : public base::Pickle {
   static_assert(sizeof(Header) == kMessageHeaderSize, "the wire header is 16 bytes");
 
   void SetFlag(std::uint32_t flag);
+
+  std::shared_ptr<const void> keepalive_;
 };
 
 }  // namespace IPC

@@ -1,11 +1,20 @@
 // One server and several clients, each a real process running liblinkcore.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 #include <string>
 
+#include "kernel/TextConversion.h"
+#include "pipe/PipeApi.h"
 #include "support/ChannelHarness.h"
 #include "support/PeerProcess.h"
 #include "support/ServicePeerProcess.h"
@@ -21,6 +30,7 @@ using linkcore_testing::ServicePeerProcess;
 constexpr int kServerTarget = 10000;
 constexpr int kEveryClient = -1;
 constexpr int kQuietMs = 300;
+constexpr uid_t kNobody = 65534;
 
 class ServiceProcessTest : public ::testing::Test {
  protected:
@@ -176,6 +186,93 @@ TEST_F(ServiceProcessTest, ConnectToASilentServerFailsWithinItsBudgetAndTheLibra
   ASSERT_TRUE(ida_now);
   ASSERT_EQ(a.Send(kServerTarget, "works"), 0);
   EXPECT_EQ(server.NextMessage(), MessageLine(*ida_now, "works"));
+}
+
+// A process of another user binds the name the server used to have in the abstract namespace and
+// its socket file, again and again: it reaches neither the file in the user's private folder nor
+// anything a client looks at, so every client of the user gets in.
+TEST_F(ServiceProcessTest, AnotherUserCannotLockClientsOut) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  ASSERT_TRUE(server.Connect(1, name));
+  std::string socket_file;
+  const std::u16string pipe = winport::Utf8ToUtf16("\\\\.\\pipe\\vpipc." + name);
+  ASSERT_TRUE(winport::GetNamedPipeSocketPath(pipe.c_str(), &socket_file));
+  linkcore_testing::ProgramCopyForOthers program("linkcore_squatter");
+  PeerProcess squatter(program.path(), { "120", "@vpipc." + name, socket_file }, kNobody);
+  ASSERT_TRUE(squatter.WaitForLine("squatting", linkcore_testing::kAnswerMs));
+  constexpr int kClients = 40;
+  int connected = 0;
+  for (int i = 0; i < kClients; ++i) {
+    if (a.Connect(2, name)) ++connected;
+    EXPECT_EQ(a.ShutDown(), 0);
+  }
+  EXPECT_EQ(connected, kClients);
+  struct stat file {};
+  ASSERT_EQ(lstat(socket_file.c_str(), &file), 0);
+  EXPECT_TRUE(S_ISSOCK(file.st_mode));
+  EXPECT_EQ(file.st_uid, geteuid());
+}
+
+// The server's resident memory in bytes, from /proc; 0 when it cannot be read.
+std::uint64_t ResidentBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// A listener that sleeps over each message against a sender that sends as fast as it may: the
+// server stops reading instead of holding what it read, the sender hears -1 and tries again, and
+// every byte arrives.
+TEST_F(ServiceProcessTest, ASlowListenerKeepsTheServerSmallAndLosesNothing) {
+  constexpr unsigned long long kTotal = 2ull << 30;
+  constexpr unsigned int kSize = 1u << 20;
+  constexpr std::uint64_t kMaxResident = 200ull * 1000 * 1000;
+#if defined(__SANITIZE_ADDRESS__)
+  // Freed memory waits in the sanitizer's quarantine, 256 MiB by default: not the server's.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  home.setEnv("ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=16");
+#endif
+  ServicePeerProcess slow_server;
+  auto server_id = slow_server.Connect(1, name);
+  ASSERT_TRUE(server_id);
+  slow_server.Command("slow 2");
+  ASSERT_TRUE(slow_server.WaitForLine("slow", linkcore_testing::kAnswerMs));
+  ASSERT_TRUE(a.Connect(2, name));
+  a.Command("flood " + std::to_string(kServerTarget) + " " + std::to_string(kTotal) + " " + std::to_string(kSize));
+  std::uint64_t most_resident = 0;
+  std::optional<std::string> flooded;
+  for (int i = 0; i < 6000 && !flooded; ++i) {
+    most_resident = std::max(most_resident, ResidentBytes(slow_server.process().pid()));
+    flooded = a.WaitForLine("flooded ", 50);
+  }
+  ASSERT_TRUE(flooded);
+  std::istringstream words(flooded->substr(8));
+  unsigned long long sent = 0, refusals = 0;
+  words >> sent >> refusals;
+  EXPECT_EQ(sent, kTotal);
+  EXPECT_GT(refusals, 0u);
+  std::string received;
+  for (int i = 0; i < 1200 && received != "received " + std::to_string(kTotal) + " 2048"; ++i) {
+    most_resident = std::max(most_resident, ResidentBytes(slow_server.process().pid()));
+    slow_server.Command("received");
+    received = slow_server.WaitForLine("received ", linkcore_testing::kAnswerMs).value_or("");
+    if (received != "received " + std::to_string(kTotal) + " 2048") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(received, "received " + std::to_string(kTotal) + " 2048");
+  EXPECT_GT(most_resident, 0u);
+  EXPECT_LT(most_resident, kMaxResident);
+}
+
+// An exception inside an export (here memory that cannot be had) ends as the export's failure value,
+// never unwinding into the C caller; the library goes on working.
+TEST_F(ServiceProcessTest, AnExportThatRunsOutOfMemoryFailsInsteadOfThrowing) {
+  ConnectAll();
+  a.Command("send-no-memory " + std::to_string(idb) + " " + std::to_string(128u << 20));
+  EXPECT_EQ(a.WaitForLine("sent ", linkcore_testing::kAnswerMs).value_or(""), "sent -1");
+  ASSERT_EQ(a.Send(idb, "still-works"), 0);
+  EXPECT_EQ(b.NextMessage(), MessageLine(ida, "still-works"));
 }
 
 TEST_F(ServiceProcessTest, ASecondServerOfTheSameNameIsRefused) {

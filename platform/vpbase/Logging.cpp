@@ -38,12 +38,16 @@ LogMessage::LogMessage(const char* file, int line, LogSeverity severity)
   message_start_ = static_cast<std::size_t>(stream_.tellp());
 }
 
+// A destructor must not throw: a line that cannot be made (the process is out of memory) is lost.
 LogMessage::~LogMessage() {
-  std::string text = stream_.str();
-  LogMessageHandlerFunction handler = g_handler.load();
-  if (!handler || !handler(severity_, file_, line_, message_start_, text)) {
-    text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), stderr);
+  try {
+    std::string text = stream_.str();
+    LogMessageHandlerFunction handler = g_handler.load();
+    if (!handler || !handler(severity_, file_, line_, message_start_, text)) {
+      text.push_back('\n');
+      std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+  } catch (...) {
   }
   if (severity_ >= LOG_FATAL) std::abort();
 }

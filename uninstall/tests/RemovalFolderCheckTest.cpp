@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "RemovalFolderCheck.h"
@@ -10,34 +12,51 @@ namespace {
 
 using uninstall_testing::Wide;
 
+constexpr uid_t kNobody = 65534;
+
 TEST(RemovalFolderCheck, RefusesFoldersWhoseRemovalWouldHurtTheUser) {
   ks_testing::TempHome home;
   const std::filesystem::path root = std::filesystem::canonical(home.path());
-  std::filesystem::create_directories(root / "install");
+  std::filesystem::create_directories(root / "Programs" / "install");
   std::ofstream(root / "plain.txt") << "x";
-  std::filesystem::create_directory_symlink(root / "install", root / "link");
+  std::filesystem::create_directory_symlink(root / "Programs" / "install", root / "link");
+  std::filesystem::create_directory_symlink(root / "Programs", root / "Apps");
   const std::filesystem::path user = root / "users" / "me";
   std::filesystem::create_directories(user);
   home.setEnv("HOME", user.string());
+  std::filesystem::create_directories(root / "foreign");
+  ASSERT_EQ(chown((root / "foreign").c_str(), kNobody, kNobody), 0);
   struct Case {
-    std::filesystem::path path;
+    std::string path;
     std::u16string reason;
   };
+  const std::string r = root.string();
   const Case cases[] = {
       {"/", u"it is the root or a top-level folder"},
       {"/usr", u"it is the root or a top-level folder"},
       {"/usr/", u"it is the root or a top-level folder"},
       {"relative/install", u"it is not an absolute path"},
       {"", u"it is not an absolute path"},
-      {root / "missing", u"it does not exist"},
-      {root / "plain.txt", u"it is not a folder"},
-      {root / "link", u"it is a symbolic link"},
-      {root / "link/", u"it is a symbolic link"},
-      {user, u"it is the home folder or holds it"},
-      {root / "users", u"it is the home folder or holds it"},
-      {user / ".." / "me" / "", u"it is the home folder or holds it"},
-      {home.dataHome(), u"it is the application-data folder or holds it"},
-      {home.dataHome().parent_path(), u"it is the application-data folder or holds it"},
+      {r + "/missing", u"it does not exist"},
+      {r + "/plain.txt", u"it is not a folder"},
+      {r + "/link", u"it is a symbolic link"},
+      {r + "/link/", u"it is a symbolic link"},
+      // Only the folder's own name is taken: nothing that resolves to another one.
+      {r + "/link/.", u"it has a \".\" or \"..\" component"},
+      {r + "/Programs/install/..", u"it has a \".\" or \"..\" component"},
+      {r + "/Programs/./install", u"it has a \".\" or \"..\" component"},
+      {r + "/users/../users/me", u"it has a \".\" or \"..\" component"},
+      {r + "/Apps/install", u"it is not the folder's own name: a link or a doubled \"/\" is in it"},
+      {r + "//Programs/install", u"it is not the folder's own name: a link or a doubled \"/\" is in it"},
+      {"/usr/bin", u"it is a system folder, inside one or holds one"},
+      {"/usr/lib", u"it is a system folder, inside one or holds one"},
+      {"/etc/ssl", u"it is a system folder, inside one or holds one"},
+      {"/var/lib", u"it is a system folder, inside one or holds one"},
+      {r + "/foreign", u"it belongs to another user"},
+      {user.string(), u"it is the home folder or holds it"},
+      {r + "/users", u"it is the home folder or holds it"},
+      {home.dataHome().string(), u"it is the application-data folder or holds it"},
+      {home.dataHome().parent_path().string(), u"it is the application-data folder or holds it"},
   };
   for (const Case& c : cases) {
     std::u16string canonical = u"untouched";
@@ -46,17 +65,15 @@ TEST(RemovalFolderCheck, RefusesFoldersWhoseRemovalWouldHurtTheUser) {
   }
 }
 
-TEST(RemovalFolderCheck, AcceptsAnInstallationFolderAndGivesItsCanonicalForm) {
+TEST(RemovalFolderCheck, AcceptsAnInstallationFolderByItsOwnName) {
   ks_testing::TempHome home;
   const std::filesystem::path root = std::filesystem::canonical(home.path());
-  std::filesystem::create_directories(root / "Programs" / "Veyo 安装");
-  // Links above the folder are resolved; only the folder itself must not be one.
-  std::filesystem::create_directory_symlink(root / "Programs", root / "Apps");
-  for (const std::filesystem::path& given : {root / "Programs" / "Veyo 安装", root / "Apps" / "Veyo 安装" / "",
-                                             root / "Programs" / "." / "Veyo 安装"}) {
+  const std::filesystem::path install = root / "Programs" / "Veyo 安装";
+  std::filesystem::create_directories(install);
+  for (const std::string& given : {install.string(), install.string() + "/", install.string() + "//"}) {
     std::u16string canonical;
     EXPECT_EQ(refuseRemovalFolder(Wide(given), canonical), u"") << given;
-    EXPECT_EQ(canonical, Wide(root / "Programs" / "Veyo 安装") + u"/");
+    EXPECT_EQ(canonical, Wide(install) + u"/");
   }
   // The application-data folder's own subfolders are not protected.
   std::filesystem::create_directories(home.dataHome() / "Veyo");

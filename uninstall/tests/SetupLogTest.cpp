@@ -145,4 +145,59 @@ TEST_F(SetupLogTest, TwoProcessesWritingAtOnceLoseNoLine) {
   EXPECT_EQ(seen.size(), 2u * kLines);
 }
 
+// The second process restarts the over-large log while the first one appends to it: the mark
+// stays the file's first two bytes and no line is torn or put before it.
+TEST_F(SetupLogTest, ARestartWhileAnotherProcessWritesKeepsTheMarkFirstAndEveryLineWhole) {
+  constexpr int kFirstLines = 20000;
+  constexpr int kSecondLines = 400;
+  std::string existing(static_cast<std::size_t>(SetupLog::kRestartSize) - 64, 'a');
+  existing.replace(0, 2, "\xFF\xFE");
+  writeExisting(existing);
+  auto writer = [](int process, int lines) {
+    const pid_t child = fork();
+    if (child == 0) {
+      SetupLog log;
+      log.setLogName(u"unistV2.log");
+      for (int i = 0; i < lines; ++i) log.log(u"process %d line %d", {process, i});
+      _exit(0);
+    }
+    return child;
+  };
+  const pid_t first = writer(0, kFirstLines);
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(uninstall_testing::WaitUntil(
+      [&] { return std::filesystem::file_size(file) > static_cast<std::uintmax_t>(SetupLog::kRestartSize); }, 30));
+  const pid_t second = writer(1, kSecondLines);
+  ASSERT_GT(second, 0);
+  for (pid_t child : {first, second}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string bytes = ReadBytes(file);
+  ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos);
+  const std::string text = winport::Utf16ToUtf8(Decode(bytes, 2));
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  constexpr std::size_t kStampLength = 22;
+  std::set<std::string> second_lines;
+  int last_first = -1;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string line = text.substr(start, end - start);
+    ASSERT_TRUE(uninstall_testing::MatchesShape(line.substr(0, kStampLength), "[9999-99-99 99:99:99] ")) << line;
+    const std::string message = line.substr(kStampLength);
+    if (message.rfind("process 1 line ", 0) == 0) {
+      second_lines.insert(message);
+      continue;
+    }
+    ASSERT_EQ(message.rfind("process 0 line ", 0), 0u) << line;
+    const int number = std::stoi(message.substr(15));
+    EXPECT_GT(number, last_first) << line;
+    last_first = number;
+  }
+  EXPECT_EQ(second_lines.size(), static_cast<std::size_t>(kSecondLines));
+  EXPECT_EQ(last_first, kFirstLines - 1);
+}
+
 }  // namespace

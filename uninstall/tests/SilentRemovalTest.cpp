@@ -2,11 +2,16 @@
 // never from the build tree, which it would take for the installation.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "base/ErrorCodes.h"
 #include "registry/Registry.h"
@@ -23,21 +28,34 @@ using uninstall_testing::Wide;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Runs `program` with `arguments` and waits for it (bounded); true when it ended with exit code 0.
-bool RunToEnd(const std::filesystem::path& program, std::vector<std::string> arguments) {
+// Runs `program` with `arguments` and waits for it (bounded); its exit code, or nullopt when it did
+// not end normally in time. `inChild` runs in the child before the program starts.
+std::optional<int> RunProgram(const std::filesystem::path& program, std::vector<std::string> arguments,
+                       const std::function<bool()>& inChild = nullptr) {
   arguments.insert(arguments.begin(), program.string());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    if (inChild && !inChild()) _exit(125);
+    execve(argv[0], argv.data(), environ);
+    _exit(127);
+  }
   int status = 0;
   const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+    return std::nullopt;
   }
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+bool RunToEnd(const std::filesystem::path& program, std::vector<std::string> arguments) {
+  return RunProgram(program, std::move(arguments)) == 0;
 }
 
 TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
@@ -160,6 +178,76 @@ TEST(SilentRemoval, ProgramStartedFromAnUnsafeFolderCopiesNothing) {
   EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
   EXPECT_TRUE(Contains(sandbox.setupLog(), "it is the home folder or holds it\r\n"));
   EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "UnInstall.exe"));
+}
+
+// An argument that holds a double quote with a blank or "=" cannot be carried by the command line:
+// its tokens would name "<folder>/a" and so remove a folder the user never named.
+TEST(SilentRemoval, ACommandLineThatCannotBeReadFaithfullyRemovesNothing) {
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  const std::filesystem::path root = sandbox.install().parent_path();
+  std::filesystem::create_directories(root / "a");
+  std::ofstream(root / "a" / "keep.txt") << "keep";
+  for (const std::string& path : {root.string() + "/a\" b", root.string() + "/a\"=b", root.string() + "/a\" -path \""}) {
+    std::filesystem::create_directories(path);
+    const std::size_t before = sandbox.setupLog().size();
+    EXPECT_EQ(RunProgram(program, {"-silencedelete", "-path", path}), 1) << path;
+    EXPECT_TRUE(std::filesystem::exists(root / "a" / "keep.txt")) << path;
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    const std::string log = sandbox.setupLog().substr(before);
+    EXPECT_TRUE(Contains(log, "] VeyoUninstallControl::uninstall, the command line cannot be read faithfully, nothing "
+                              "removed.\r\n"))
+        << log;
+    EXPECT_FALSE(Contains(log, "run model is")) << log;
+  }
+  EXPECT_TRUE(std::filesystem::exists(program));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
+}
+
+// The removal runs in its own mount namespace, where a folder of the same file system is bound into
+// the installation and a tmpfs is mounted there too: neither is entered.
+TEST(SilentRemoval, NeverEntersAMountPointInsideTheInstallation) {
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  sandbox.addNestedFiles();
+  const std::filesystem::path outside = sandbox.home().path() / "outside";
+  std::filesystem::create_directories(outside / "inner");
+  std::ofstream(outside / "canary.txt") << "still here";
+  std::ofstream(outside / "inner" / "deep.txt") << "deep";
+  const std::filesystem::path bound = sandbox.install() / "skins" / "bound";
+  const std::filesystem::path memory = sandbox.install() / "memory";
+  std::filesystem::create_directories(bound);
+  std::filesystem::create_directories(memory);
+  if (geteuid() != 0) GTEST_SKIP() << "mounting in a private mount namespace needs root";
+  const std::string outsideText = outside.string(), boundText = bound.string(), memoryText = memory.string();
+  const std::string mounted = (sandbox.home().path() / "mounted").string();
+  const std::string mark = memoryText + "/inside tmpfs.txt";
+  // Runs between fork and exec: system calls only, nothing that allocates.
+  const auto inNamespace = [&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (mount(outsideText.c_str(), boundText.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    if (mount("veyo-test", memoryText.c_str(), "tmpfs", 0, "size=1m") != 0) return false;
+    const int file = open(mark.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (file < 0) return false;
+    close(file);
+    return open(mounted.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644) >= 0;
+  };
+  ASSERT_EQ(RunProgram(program, {"-silencedelete", "-path", sandbox.install().string()}, inNamespace), 0);
+  ASSERT_TRUE(std::filesystem::exists(mounted)) << "the mounts were not made";
+  EXPECT_TRUE(std::filesystem::exists(outside / "canary.txt"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "inner" / "deep.txt"));
+  // The rest went; the mount points stay, and so does the installation folder that holds them.
+  EXPECT_FALSE(std::filesystem::exists(sandbox.install() / "config.ini"));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.install() / "skins" / "默认"));
+  EXPECT_TRUE(std::filesystem::is_directory(bound));
+  EXPECT_TRUE(std::filesystem::is_directory(memory));
+  const std::string log = sandbox.setupLog();
+  for (const std::filesystem::path& point : {bound, memory}) {
+    EXPECT_TRUE(Contains(log, "] deleteFolderContents, " + point.string() +
+                                  " is a mount point or cannot be examined; it is left whole\r\n"))
+        << log;
+  }
+  EXPECT_TRUE(Contains(log, "] RemoveDirectory " + sandbox.install().string() + "/ fail, last error is "));
 }
 
 }  // namespace

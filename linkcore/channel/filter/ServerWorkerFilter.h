@@ -1,5 +1,13 @@
 #pragma once
-// On each worker channel of the server: hands routed data from that channel's client to the host.
+// On each worker channel of the server: hands routed data from that channel's client to the host,
+// and keeps what it handed over and the host has not yet delivered bounded: above
+// kPauseAboveBytes the channel stops reading until that falls below half, so a slow listener makes
+// the client's writes wait instead of the server's memory grow.
+//
+// Threads: the I/O thread; Delivered from any thread.
+
+#include <atomic>
+#include <cstdint>
 
 #include "channel/GuardedRef.h"
 #include "channel/filter/MessageFilter.h"
@@ -8,13 +16,21 @@ class ServerChannelHost;
 
 class ServerWorkerFilter : public MessageFilter {
  public:
+  static constexpr std::uint64_t kPauseAboveBytes = 64ull * 1024 * 1024;
+
   ServerWorkerFilter(int worker_id, ServerChannelHost* host) : worker_id_(worker_id), host_(host) {}
 
-  void OnClosing() override { host_.Cut(); }
+  void OnClosing() override;
   bool OnMessageReceived(const IPC::Message& message) override;
+  // The host delivered (or dropped) `bytes` it had from this channel.
+  void Delivered(std::uint64_t bytes);
 
  private:
   ~ServerWorkerFilter() override = default;
+  void Resume();
+
   const int worker_id_;
   GuardedRef<ServerChannelHost> host_;
+  std::atomic<std::uint64_t> undelivered_ { 0 };
+  std::atomic<bool> paused_ { false };
 };

@@ -32,8 +32,8 @@ TEST(ChannelIdTest, PipeNameAndSecretFollowFromTheId) {
     { "ab\\", false, "", 0 },
     { "ab\\1\\2", false, "", 0 },
     { std::string("a\0b", 3), false, "", 0 },
-    { std::string(101, 'n'), true, "\\\\.\\pipe\\vpipc." + std::string(101, 'n'), 0 },
-    { std::string(102, 'n'), false, "", 0 },  // "vpipc." + 102 bytes exceeds a socket name
+    { std::string(241, 'n'), true, "\\\\.\\pipe\\vpipc." + std::string(241, 'n'), 0 },
+    { std::string(242, 'n'), false, "", 0 },  // the whole path exceeds the 256 units of a pipe path
   };
   for (const NameCase& c : cases) {
     std::u16string pipe_name;

@@ -35,7 +35,6 @@ using linkcore_testing::UniqueName;
 
 constexpr char kPeer[] = "linkcore_channel_peer";
 constexpr int kWaitMs = 10000;
-constexpr uid_t kNobody = 65534;
 
 std::string PipePath(const std::string& plain_name) { return "\\\\.\\pipe\\vpipc." + plain_name; }
 
@@ -137,15 +136,20 @@ TEST_F(ChannelProcessTest, SixtyFourMebibyteMessagesCrossIntactBothWays) {
   EXPECT_EQ(channel.error_count(), 0);
 }
 
-TEST_F(ChannelProcessTest, KillingThePeerGivesExactlyOneErrorAndFreesTheName) {
+bool NameIsFree(const std::string& name) {
+  std::u16string path = winport::Utf8ToUtf16(PipePath(name));
+  HANDLE again = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, 0, 1, 4096, 4096, 5000, nullptr);
+  if (again == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(again);
+  return true;
+}
+
+// A failed server end keeps its pipe instance, so that its owner can make the next one before the
+// name lapses; closing the channel gives the name back.
+TEST_F(ChannelProcessTest, KillingThePeerGivesExactlyOneErrorAndTheNameStaysTakenUntilClosed) {
   std::string name = UniqueName("kill");
-  bool name_free_at_error = false;
-  channel.on_error = [&] {
-    std::u16string path = winport::Utf8ToUtf16(PipePath(name));
-    HANDLE again = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, 0, 1, 4096, 4096, 5000, nullptr);
-    name_free_at_error = again != INVALID_HANDLE_VALUE;
-    if (name_free_at_error) CloseHandle(again);
-  };
+  bool name_free_at_error = true;
+  channel.on_error = [&] { name_free_at_error = NameIsFree(name); };
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
   PeerProcess peer(kPeer, { "client", name });
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
@@ -155,7 +159,9 @@ TEST_F(ChannelProcessTest, KillingThePeerGivesExactlyOneErrorAndFreesTheName) {
   ASSERT_TRUE(channel.WaitForError(kWaitMs));
   usleep(300 * 1000);
   EXPECT_EQ(channel.error_count(), 1);
-  EXPECT_TRUE(name_free_at_error);
+  EXPECT_FALSE(name_free_at_error);
+  channel.RunOnIoThread([](Channel* server) { server->Close(); });
+  EXPECT_TRUE(NameIsFree(name));
 }
 
 TEST_F(ChannelProcessTest, NameOfAKilledServerCanBeTakenAgain) {
@@ -247,6 +253,22 @@ TEST_F(ChannelProcessTest, ValidatingServerAcceptsOnlyTheRightSecretFirst) {
   }
 }
 
+// Two wrong hellos in one write: the first refusal ends the dispatch, so the error comes once and a
+// listener may free the channel when it hears of it.
+TEST_F(ChannelProcessTest, ARefusedHelloEndsTheDispatchEvenWhenTheListenerFreesTheChannel) {
+  std::string id = Channel::NewSecretChannelId("");
+  int secret = std::stoi(id.substr(id.find('\\') + 1));
+  std::string plain = id.substr(0, id.find('\\') - 1);
+  ASSERT_TRUE(channel.Open(id, Channel::kServerMode));
+  channel.on_error = [this] { channel.DestroyOnIoThread(); };
+  const std::string wrong = Hex(Hello({ 4321, secret + 1 }));
+  PeerProcess peer(kPeer, { "raw", PipePath(plain), wrong + wrong + wrong });
+  ASSERT_TRUE(channel.WaitForError(kWaitMs));
+  EXPECT_TRUE(peer.WaitForLine("closed ", kWaitMs));
+  EXPECT_EQ(channel.error_count(), 1);
+  EXPECT_EQ(channel.connected_count(), 0);
+}
+
 TEST_F(ChannelProcessTest, SecretChannelClientSendsItsSecretAndServerOnlyItsPid) {
   std::string id = Channel::NewSecretChannelId("");
   PeerProcess peer(kPeer, { "server", id });
@@ -286,26 +308,26 @@ TEST_F(ChannelProcessTest, OversizedMessageHeaderClosesTheChannel) {
   EXPECT_TRUE(peer.WaitForLine("closed ", kWaitMs));
 }
 
-TEST_F(ChannelProcessTest, FailedWriteClosesTheChannelBeforeReporting) {
+TEST_F(ChannelProcessTest, FailedWriteStopsTheChannelBeforeReportingAndKeepsTheName) {
   std::string name = UniqueName("writefail");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
   PeerProcess peer(kPeer, { "client", name });
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
 
   bool sent = true;
-  bool name_free = false;
+  bool open_after = true;
+  bool name_free = true;
   // All in one task on the I/O thread: the pending read cannot report the peer's end first.
   channel.RunOnIoThread([&](Channel* server) {
     peer.Kill();
     peer.Wait(kWaitMs);
     sent = server->Send(MakeMessage(linkcore_testing::kEchoType, "into the void"));
-    std::u16string path = winport::Utf8ToUtf16(PipePath(name));
-    HANDLE again = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, 0, 1, 4096, 4096, 5000, nullptr);
-    name_free = again != INVALID_HANDLE_VALUE;
-    if (name_free) CloseHandle(again);
+    open_after = server->IsOpen();
+    name_free = NameIsFree(name);
   });
   EXPECT_FALSE(sent);
-  EXPECT_TRUE(name_free);
+  EXPECT_FALSE(open_after);
+  EXPECT_FALSE(name_free);
   EXPECT_EQ(log.Count("pipe error: 232", logging::LOG_ERROR), 1);
 }
 
@@ -422,33 +444,25 @@ TEST_F(ChannelProcessTest, ClosingWithAWriteInFlightLogsOnePipeErrorAndReportsNo
   EXPECT_EQ(log.Count("pipe error", logging::LOG_ERROR), 1);
 }
 
+// Another user cannot reach the private pipe folder, so the helper plays one: it is root for the
+// file system and nobody for the kernel's record of the socket's peer.
 class OtherUserTest : public ChannelProcessTest {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the peer as another user";
-    if (!OthersCanRun(ks_testing::BinDir() / kPeer)) {
-      GTEST_SKIP() << "the build folder is closed to other users, so the peer cannot run as one";
-    }
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   }
-
-  // Another user reaches the program only when every folder above it and the file itself let
-  // others through.
-  static bool OthersCanRun(const std::filesystem::path& program) {
-    for (std::filesystem::path path = program; ; path = path.parent_path()) {
-      struct stat info {};
-      if (stat(path.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
-      if (path == path.root_path()) return true;
-    }
+  static std::string SocketFile(const std::string& name) {
+    std::string path;
+    EXPECT_TRUE(winport::GetNamedPipeSocketPath(winport::Utf8ToUtf16(PipePath(name)).c_str(), &path));
+    return path;
   }
 };
 
 TEST_F(OtherUserTest, ServerRefusesAClientOfAnotherUser) {
   std::string name = UniqueName("foreign-client");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  // A raw peer stays connected, so the server always gets to look at it (a channel peer would refuse
-  // this server first and might be gone before the server's check).
-  PeerProcess peer(kPeer, { "raw", PipePath(name), "idle" }, kNobody);
-  ASSERT_EQ(peer.WaitForLine("open ", kWaitMs).value_or(""), "open 0");
+  PeerProcess peer(kPeer, { "foreign-client", SocketFile(name) });
+  ASSERT_EQ(peer.WaitForLine("open ", kWaitMs).value_or(""), "open A");
   ASSERT_TRUE(channel.WaitForError(kWaitMs));
   EXPECT_EQ(channel.connected_count(), 0);
   EXPECT_EQ(log.Count("its peer runs as user 65534", logging::LOG_WARNING), 1);
@@ -456,7 +470,7 @@ TEST_F(OtherUserTest, ServerRefusesAClientOfAnotherUser) {
 
 TEST_F(OtherUserTest, ClientRefusesAServerOfAnotherUser) {
   std::string name = UniqueName("foreign-server");
-  PeerProcess peer(kPeer, { "server", name }, kNobody);
+  PeerProcess peer(kPeer, { "foreign-server", SocketFile(name) });
   ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
   EXPECT_FALSE(channel.Open(name, Channel::kClientMode));
   EXPECT_EQ(log.Count("its peer runs as user 65534", logging::LOG_WARNING), 1);

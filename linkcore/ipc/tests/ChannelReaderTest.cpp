@@ -33,6 +33,7 @@ class TestReader : public IPC::internal::ChannelReader {
 
   std::deque<std::string> chunks;
   int refuse_type = -1;
+  int refuse_hellos = 0;  // the hello with this number (from 1) is refused
   std::vector<std::string> hellos;
   using ChannelReader::overflow_capacity;
 
@@ -51,8 +52,9 @@ class TestReader : public IPC::internal::ChannelReader {
     return refuse_type < 0 || message.Type() != static_cast<std::uint32_t>(refuse_type);
   }
   bool OnInputDrained() override { return true; }
-  void OnHelloMessage(const IPC::Message& message) override {
+  bool OnHelloMessage(const IPC::Message& message) override {
     hellos.emplace_back(message.payload(), message.payload_size());
+    return refuse_hellos == 0 || static_cast<int>(hellos.size()) < refuse_hellos;
   }
 };
 
@@ -127,6 +129,14 @@ TEST_F(ChannelReaderTest, HelloGoesToOnHelloMessageOnly) {
   EXPECT_EQ(reader.hellos[0], "pid!");
   ASSERT_EQ(listener.received.size(), 1u);
   EXPECT_EQ(listener.received[0].type, 7u);
+}
+
+TEST_F(ChannelReaderTest, ARefusedHelloStopsTheDispatchAtOnce) {
+  reader.refuse_hellos = 1;
+  const std::string hello = Frame(IPC::kHelloMessageType, "bad!", IPC::kRoutingIdNone);
+  EXPECT_FALSE(Dispatch(hello + hello + Frame(7, "")));
+  EXPECT_EQ(reader.hellos.size(), 1u);
+  EXPECT_TRUE(listener.received.empty());
 }
 
 TEST_F(ChannelReaderTest, RefusedMessageFailsAtOnceAndLaterOnesAreNotDelivered) {

@@ -4,6 +4,12 @@
 //   send <target> <text>       -> "sent <result>"
 //   burst <target> <count>     -> sends "0".."count-1" to the target, then "burst <count>"
 //   sendbig <target> <size>    -> sends size bytes of PatternByte, then "sent <result>"
+//   slow <ms>                  -> the listener sleeps ms per message and only counts them: "slow"
+//   received                   -> "received <bytes> <count>" counted by a slow listener
+//   flood <target> <bytes> <size> -> sends bytes in messages of size, trying a refused send again
+//                                 (at most 120 s in all), then "flooded <bytes sent> <refusals>"
+//   send-no-memory <target> <size> -> sends with every allocation of this thread failing inside
+//                                 VPIPC_Send: "sent <result>"
 //   shutdown                   -> "shutdown <result>"
 //   shutdown-from-listener     -> the next message makes the listener call VPIPC_ShutDown and
 //                                 VPIPC_UnInitialize; it prints "listener-shutdown <result>"
@@ -13,8 +19,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -27,8 +36,12 @@
 namespace {
 
 std::mutex g_output_lock;
+thread_local bool t_fail_allocations = false;
 void* g_handle = nullptr;
 std::atomic<bool> g_shutdown_from_listener { false };
+std::atomic<int> g_listener_sleep_ms { -1 };
+std::atomic<unsigned long long> g_received_bytes { 0 };
+std::atomic<unsigned long long> g_received_count { 0 };
 
 void Say(const std::string& line) {
   std::lock_guard<std::mutex> hold(g_output_lock);
@@ -37,6 +50,12 @@ void Say(const std::string& line) {
 }
 
 bool OnMessage(void*, int source_id, const void* data, unsigned int size, void**, unsigned int*) {
+  if (int sleep_ms = g_listener_sleep_ms.load(); sleep_ms >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+    g_received_bytes += size;
+    ++g_received_count;
+    return true;
+  }
   Say("msg " + std::to_string(source_id) + " " + std::to_string(size) + " " +
       linkcore_testing::Describe(static_cast<const char*>(data), size));
   if (g_shutdown_from_listener.exchange(false)) {
@@ -50,6 +69,15 @@ bool OnMessage(void*, int source_id, const void* data, unsigned int size, void**
 void OnStatus(void*, void*, int status) { Say("status " + std::to_string(status)); }
 
 }  // namespace
+
+// Lets a test make every allocation of one thread fail, as a process out of memory would.
+__attribute__((visibility("default"))) void* operator new(std::size_t size) {
+  if (t_fail_allocations) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+__attribute__((visibility("default"))) void operator delete(void* memory) noexcept { std::free(memory); }
+__attribute__((visibility("default"))) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 int main() {
   std::string line;
@@ -89,6 +117,39 @@ int main() {
       std::vector<char> data(size);
       for (std::size_t i = 0; i < data.size(); ++i) data[i] = linkcore_testing::PatternByte(i);
       Say("sent " + std::to_string(VPIPC_Send(target, data.data(), size)));
+    } else if (command == "slow") {
+      int sleep_ms = 0;
+      words >> sleep_ms;
+      g_listener_sleep_ms = sleep_ms;
+      Say("slow");
+    } else if (command == "received") {
+      Say("received " + std::to_string(g_received_bytes.load()) + " " + std::to_string(g_received_count.load()));
+    } else if (command == "flood") {
+      int target = 0;
+      unsigned long long total = 0;
+      unsigned int size = 0;
+      words >> target >> total >> size;
+      std::vector<char> data(size, 'f');
+      unsigned long long sent = 0, refusals = 0;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (sent < total && std::chrono::steady_clock::now() < deadline) {
+        if (VPIPC_Send(target, data.data(), size) == 0) {
+          sent += size;
+        } else {
+          ++refusals;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+      Say("flooded " + std::to_string(sent) + " " + std::to_string(refusals));
+    } else if (command == "send-no-memory") {
+      int target = 0;
+      unsigned int size = 0;
+      words >> target >> size;
+      std::vector<char> data(size, 'm');
+      t_fail_allocations = true;
+      const int result = VPIPC_Send(target, data.data(), size);
+      t_fail_allocations = false;
+      Say("sent " + std::to_string(result));
     } else if (command == "shutdown") {
       Say("shutdown " + std::to_string(VPIPC_ShutDown(g_handle)));
     } else if (command == "shutdown-from-listener") {

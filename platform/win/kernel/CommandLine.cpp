@@ -19,17 +19,28 @@ bool NeedsQuotes(const std::string& text) {
 
 std::string Quoted(const std::string& text) { return NeedsQuotes(text) ? '"' + text + '"' : text; }
 
-// "-name=value" with a plain name: the tokenizer splits it at '=' into name and value.
-std::string WrittenArgument(const std::string& argument) {
-  if (argument.size() < 2 || argument.front() != '-') return Quoted(argument);
+// Where "-name=value" with a plain name splits into name and value; npos for any other argument.
+std::size_t OptionValueSplit(const std::string& argument) {
+  if (argument.size() < 2 || argument.front() != '-') return std::string::npos;
   const std::size_t equals = argument.find('=');
-  if (equals == std::string::npos || equals < 2) return Quoted(argument);
+  if (equals == std::string::npos || equals < 2) return std::string::npos;
   const std::string name = argument.substr(0, equals);
-  if (NeedsQuotes(name) || name.find('"') != std::string::npos) return Quoted(argument);
-  return name + '=' + Quoted(argument.substr(equals + 1));
+  if (NeedsQuotes(name) || name.find('"') != std::string::npos) return std::string::npos;
+  return equals;
 }
 
-std::vector<std::string> ReadProcessArguments() {
+// "-name=value" with a plain name: the tokenizer splits it at '=' into name and value.
+std::string WrittenArgument(const std::string& argument) {
+  const std::size_t equals = OptionValueSplit(argument);
+  if (equals == std::string::npos) return Quoted(argument);
+  return argument.substr(0, equals) + '=' + Quoted(argument.substr(equals + 1));
+}
+
+}  // namespace
+
+namespace winport {
+
+std::vector<std::string> ProcessArguments() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
   const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::vector<std::string> arguments;
@@ -43,9 +54,19 @@ std::vector<std::string> ReadProcessArguments() {
   return arguments;
 }
 
-}  // namespace
-
-namespace winport {
+std::vector<std::string> IntendedTokens(const std::vector<std::string>& arguments) {
+  std::vector<std::string> tokens;
+  for (const std::string& argument : arguments) {
+    const std::size_t equals = OptionValueSplit(argument);
+    if (equals == std::string::npos) {
+      tokens.push_back(argument);
+    } else {
+      tokens.push_back(argument.substr(0, equals));
+      tokens.push_back(argument.substr(equals + 1));
+    }
+  }
+  return tokens;
+}
 
 std::u16string JoinCommandLine(const std::vector<std::string>& arguments) {
   std::string line;
@@ -60,6 +81,6 @@ std::u16string JoinCommandLine(const std::vector<std::string>& arguments) {
 
 LPWSTR GetCommandLineW() {
   // A function-local static: built on first use, safely even before main and from any thread.
-  static std::u16string commandLine = winport::JoinCommandLine(ReadProcessArguments());
+  static std::u16string commandLine = winport::JoinCommandLine(winport::ProcessArguments());
   return commandLine.data();
 }

@@ -18,4 +18,12 @@ namespace winport {
 // a separator cannot be written for that tokenizer and comes back split.
 std::u16string JoinCommandLine(const std::vector<std::string>& arguments);
 
+// The tokens JoinCommandLine means the tokenizer to give back for the arguments: each argument
+// whole, an option written -name=value as name and value. Where the tokenizer's tokens of the
+// joined line differ from these, the line does not carry the arguments faithfully.
+std::vector<std::string> IntendedTokens(const std::vector<std::string>& arguments);
+
+// The process's real arguments, the program path first, as bytes (from /proc/self/cmdline).
+std::vector<std::string> ProcessArguments();
+
 }  // namespace winport

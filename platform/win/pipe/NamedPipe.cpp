@@ -22,35 +22,12 @@ constexpr char kStatusBusy = 'B';
 // How long a client's open waits for the server's status byte; the server answers as soon as its
 // I/O thread sees the connection, so this bounds only a server that hangs.
 constexpr int kStatusWaitMs = 5000;
-constexpr int kListenBacklog = 16;
 // The pipe's own input buffer, as large as a socket usually holds at once.
 constexpr std::size_t kReadAheadSize = 64 * 1024;
 // A writer waiting for room hears of it only once the socket's queue has drained to a quarter of
 // its buffer, and the reader frees the queue one sent piece at a time: small pieces keep the queue
 // draining smoothly, so the writer refills it before the reader runs dry.
 constexpr std::size_t kSendPieceSize = 16 * 1024;
-
-// The address of an abstract socket; false when the name does not fit.
-bool MakeAddress(const std::string& socket_name, sockaddr_un* address, socklen_t* length) {
-  std::memset(address, 0, sizeof(*address));
-  address->sun_family = AF_UNIX;
-  if (socket_name.size() + 1 > sizeof(address->sun_path)) return false;
-  std::memcpy(address->sun_path + 1, socket_name.data(), socket_name.size());
-  *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socket_name.size());
-  return true;
-}
-
-// A non-blocking, close-on-exec stream socket and the address of the name; -1 and the error when
-// the name does not fit or the kernel refuses a socket.
-int NewSocket(const std::string& socket_name, sockaddr_un* address, socklen_t* length, DWORD* error) {
-  if (!MakeAddress(socket_name, address, length)) {
-    *error = ERROR_INVALID_NAME;
-    return -1;
-  }
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) *error = ERROR_NOT_ENOUGH_MEMORY;
-  return fd;
-}
 
 BOOL Fail(DWORD error) {
   SetLastError(error);
@@ -59,34 +36,34 @@ BOOL Fail(DWORD error) {
 
 }  // namespace
 
-NamedPipe::NamedPipe(bool server, int listen_fd, int conn_fd)
-    : server_(server), listen_fd_(listen_fd), conn_fd_(conn_fd) {}
+NamedPipe::NamedPipe(bool server, int conn_fd) : server_(server), conn_fd_(conn_fd) {}
 
 NamedPipe::~NamedPipe() { Close(); }
 
-std::shared_ptr<NamedPipe> NamedPipe::CreateServer(const std::string& socket_name, bool first_instance, DWORD* error) {
-  sockaddr_un address;
-  socklen_t length;
-  int fd = NewSocket(socket_name, &address, &length, error);
-  if (fd < 0) return nullptr;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, kListenBacklog) != 0) {
-    int saved = errno;
-    close(fd);
-    *error = saved == EADDRINUSE ? (first_instance ? ERROR_ACCESS_DENIED : ERROR_PIPE_BUSY) : ERROR_INVALID_NAME;
-    return nullptr;
-  }
-  return std::shared_ptr<NamedPipe>(new NamedPipe(true, fd, -1));
+std::shared_ptr<NamedPipe> NamedPipe::CreateServer(const std::string& socket_path, bool first_instance,
+                                                   DWORD max_instances, DWORD* error) {
+  std::shared_ptr<NamedPipe> pipe(new NamedPipe(true, -1));
+  std::shared_ptr<PipeListener> listener = PipeListener::Attach(socket_path, first_instance, max_instances, pipe.get(), error);
+  if (!listener) return nullptr;
+  std::lock_guard<std::mutex> hold(pipe->mutex_);
+  pipe->listener_ = std::move(listener);
+  return pipe;
 }
 
-std::shared_ptr<NamedPipe> NamedPipe::OpenClient(const std::string& socket_name, DWORD* error) {
-  sockaddr_un address;
-  socklen_t length;
-  int fd = NewSocket(socket_name, &address, &length, error);
-  if (fd < 0) return nullptr;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+std::shared_ptr<NamedPipe> NamedPipe::OpenClient(const std::string& socket_path, DWORD* error) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    *error = ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+  sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, socket_path.data(), std::min(socket_path.size(), sizeof(address.sun_path) - 1));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
     int saved = errno;
     close(fd);
-    // A full backlog means the server is not taking connections: as busy as a taken instance.
+    // A full backlog means the server is not taking connections: as busy as a taken instance. A
+    // socket file that refuses is one left behind by a server that is gone.
     *error = saved == EAGAIN ? ERROR_PIPE_BUSY : ERROR_FILE_NOT_FOUND;
     return nullptr;
   }
@@ -102,7 +79,7 @@ std::shared_ptr<NamedPipe> NamedPipe::OpenClient(const std::string& socket_name,
     *error = got == 0 ? ERROR_FILE_NOT_FOUND : ERROR_PIPE_BUSY;
     return nullptr;
   }
-  std::shared_ptr<NamedPipe> pipe(new NamedPipe(false, -1, fd));
+  std::shared_ptr<NamedPipe> pipe(new NamedPipe(false, fd));
   std::lock_guard<std::mutex> hold(pipe->mutex_);
   pipe->ReadPeerCredentials();
   return pipe;
@@ -124,18 +101,36 @@ BOOL NamedPipe::Associate(std::shared_ptr<CompletionPort> port, ULONG_PTR key, H
   port_ = std::move(port);
   key_ = key;
   token_ = reinterpret_cast<std::uintptr_t>(self);
-  // The listening socket stays watched for good: every later connection gets its answer.
-  if (listen_fd_ >= 0) port_->Watch(listen_fd_, token_ | 1, EPOLLIN, false);
+  // The listening socket stays watched for good: every later connection gets its answer. Each
+  // instance watches its own duplicate, as one port cannot watch one descriptor twice.
+  if (listener_) {
+    listen_watch_fd_ = listener_->DuplicateSocket();
+    if (listen_watch_fd_ >= 0) port_->Watch(listen_watch_fd_, token_ | 1, EPOLLIN, false);
+  }
   WatchConnection();
   return TRUE;
 }
 
-BOOL NamedPipe::Connect(OVERLAPPED* overlapped) {
+std::shared_ptr<PipeListener> NamedPipe::Listener() {
   std::lock_guard<std::mutex> hold(mutex_);
-  if (closed_ || !server_) return Fail(ERROR_INVALID_HANDLE);
-  if (!overlapped || !port_) return Fail(ERROR_INVALID_PARAMETER);
+  return listener_;
+}
+
+BOOL NamedPipe::Connect(OVERLAPPED* overlapped) {
+  std::shared_ptr<PipeListener> listener;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (closed_ || !server_) return Fail(ERROR_INVALID_HANDLE);
+    if (!overlapped || !port_) return Fail(ERROR_INVALID_PARAMETER);
+    if (accept_.overlapped) return Fail(ERROR_PIPE_LISTENING);
+    disconnected_ = false;
+    listener = listener_;
+  }
+  // Outside this pipe's lock: the listener locks the instances it offers a client to.
+  if (listener) listener->AcceptWaiting();
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_) return Fail(ERROR_INVALID_HANDLE);
   if (accept_.overlapped) return Fail(ERROR_PIPE_LISTENING);
-  if (conn_fd_ < 0) AcceptWaiting();
   if (conn_fd_ >= 0) {
     pollfd probe { conn_fd_, POLLRDHUP, 0 };
     if (poll(&probe, 1, 0) > 0 && (probe.revents & (POLLRDHUP | POLLHUP))) return Fail(ERROR_NO_DATA);
@@ -143,6 +138,24 @@ BOOL NamedPipe::Connect(OVERLAPPED* overlapped) {
   }
   accept_.overlapped = overlapped;
   return Fail(ERROR_IO_PENDING);
+}
+
+BOOL NamedPipe::Disconnect() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_ || !server_) return Fail(ERROR_INVALID_HANDLE);
+  for (Operation* operation : { &accept_, &read_, &write_ }) {
+    if (operation->overlapped) Complete(*operation, 0, ERROR_PIPE_NOT_CONNECTED);
+  }
+  if (conn_fd_ >= 0) {
+    if (conn_watched_ && port_) port_->Unwatch(conn_fd_);
+    close(conn_fd_);
+  }
+  conn_watched_ = false;
+  conn_fd_ = -1;
+  peer_known_ = false;
+  read_ahead_begin_ = read_ahead_end_ = 0;
+  disconnected_ = true;
+  return TRUE;
 }
 
 BOOL NamedPipe::Read(void* buffer, DWORD size, DWORD* bytes_read, OVERLAPPED* overlapped) {
@@ -237,29 +250,37 @@ BOOL NamedPipe::Cancel() {
 }
 
 void NamedPipe::Close() {
-  std::lock_guard<std::mutex> hold(mutex_);
-  if (closed_) return;
-  closed_ = true;
-  for (Operation* operation : { &accept_, &read_, &write_ }) {
-    if (operation->overlapped) Complete(*operation, 0, ERROR_OPERATION_ABORTED);
+  std::shared_ptr<PipeListener> listener;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (closed_) return;
+    closed_ = true;
+    for (Operation* operation : { &accept_, &read_, &write_ }) {
+      if (operation->overlapped) Complete(*operation, 0, ERROR_OPERATION_ABORTED);
+    }
+    if (port_) {
+      if (listen_watch_fd_ >= 0) port_->Unwatch(listen_watch_fd_);
+      if (conn_watched_) port_->Unwatch(conn_fd_);
+    }
+    conn_watched_ = false;
+    if (listen_watch_fd_ >= 0) close(listen_watch_fd_);
+    if (conn_fd_ >= 0) close(conn_fd_);
+    listen_watch_fd_ = conn_fd_ = -1;
+    port_.reset();
+    listener.swap(listener_);
   }
-  if (port_) {
-    if (listen_fd_ >= 0) port_->Unwatch(listen_fd_);
-    if (conn_watched_) port_->Unwatch(conn_fd_);
-  }
-  conn_watched_ = false;
-  if (listen_fd_ >= 0) close(listen_fd_);
-  if (conn_fd_ >= 0) close(conn_fd_);
-  listen_fd_ = conn_fd_ = -1;
-  port_.reset();
+  // Outside this pipe's lock, as the listener locks its instances.
+  if (listener) listener->Detach(this);
 }
 
 void NamedPipe::OnReady(std::uint64_t token, std::uint32_t) {
+  if (token & 1) {
+    if (std::shared_ptr<PipeListener> listener = Listener()) listener->AcceptWaiting();
+    return;
+  }
   std::lock_guard<std::mutex> hold(mutex_);
   if (closed_) return;
-  if (token & 1) {
-    AcceptWaiting();
-  } else {
+  {
     if (read_.overlapped) {
       switch (TryReceive(read_)) {
         case kFinished: Complete(read_, static_cast<DWORD>(read_.done), ERROR_SUCCESS); break;
@@ -278,28 +299,23 @@ void NamedPipe::OnReady(std::uint64_t token, std::uint32_t) {
   WatchConnection();
 }
 
-// Answers every connection waiting on the listening socket: the first one while the instance is
-// free becomes its client, the others hear busy.
-void NamedPipe::AcceptWaiting() {
-  for (;;) {
-    int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;
-    }
-    if (conn_fd_ >= 0) {
-      send(fd, &kStatusBusy, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-      close(fd);
-      continue;
-    }
-    if (send(fd, &kStatusAccepted, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
-      close(fd);  // gone before it could be answered; the instance stays free
-      continue;
-    }
-    conn_fd_ = fd;
-    ReadPeerCredentials();
-    if (accept_.overlapped) Complete(accept_, 0, ERROR_SUCCESS);
+bool NamedPipe::OfferClient(int fd) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (closed_ || disconnected_ || conn_fd_ >= 0) return false;
+  if (send(fd, &kStatusAccepted, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+    close(fd);  // gone before it could be answered; the instance stays free
+    return true;
   }
+  conn_fd_ = fd;
+  ReadPeerCredentials();
+  if (accept_.overlapped) Complete(accept_, 0, ERROR_SUCCESS);
+  WatchConnection();
+  return true;
+}
+
+void NamedPipe::AnswerBusy(int fd) {
+  send(fd, &kStatusBusy, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  close(fd);
 }
 
 // The connected socket is watched once, edge-triggered, for its whole life: an operation that

@@ -1,12 +1,13 @@
 #pragma once
-// One named-pipe end: a server instance (a listening socket plus the one accepted client) or a
-// client end (a connected socket). Operations are overlapped: what cannot finish at once waits for
-// the socket to become ready, which the completion port the pipe is associated with reports.
+// One named-pipe end: a server instance (its share of the name's listening socket plus the one
+// accepted client) or a client end (a connected socket). Operations are overlapped: what cannot
+// finish at once waits for the socket to become ready, which the completion port the pipe is
+// associated with reports.
 //
-// One instance per name: every connection the server's socket receives is answered with a status
-// byte before any pipe byte: accepted for the instance's client, busy for any other while the
-// instance is taken. A client that arrives before the accept is taken at once (the later accept
-// reports ERROR_PIPE_CONNECTED), provided the pipe is associated with a port that someone waits on.
+// Every connection the name's listening socket receives is answered with a status byte before any
+// pipe byte: accepted for an instance's client, busy when every instance has one. A client that
+// arrives before the accept is taken at once (the later accept reports ERROR_PIPE_CONNECTED) as soon
+// as any instance of the name looks at the listening socket.
 
 #include <sys/types.h>
 
@@ -19,18 +20,21 @@
 #include "base/KernelObject.h"
 #include "pipe/CompletionPort.h"
 #include "pipe/PipeApi.h"
+#include "pipe/PipeListener.h"
 
 namespace winport {
 
 class NamedPipe : public KernelObject, public PollableObject {
  public:
-  // socket_name: the abstract socket name (without the leading zero byte).
-  static std::shared_ptr<NamedPipe> CreateServer(const std::string& socket_name, bool first_instance, DWORD* error);
-  static std::shared_ptr<NamedPipe> OpenClient(const std::string& socket_name, DWORD* error);
+  // socket_path: the socket file (see PipeFolder.h).
+  static std::shared_ptr<NamedPipe> CreateServer(const std::string& socket_path, bool first_instance,
+                                                 DWORD max_instances, DWORD* error);
+  static std::shared_ptr<NamedPipe> OpenClient(const std::string& socket_path, DWORD* error);
   ~NamedPipe() override;
 
   // The Win32 operations; failures set the last error.
   BOOL Connect(OVERLAPPED* overlapped);
+  BOOL Disconnect();
   BOOL Read(void* buffer, DWORD size, DWORD* bytes_read, OVERLAPPED* overlapped);
   BOOL Write(const void* buffer, DWORD size, DWORD* bytes_written, OVERLAPPED* overlapped);
   BOOL Cancel();
@@ -42,6 +46,12 @@ class NamedPipe : public KernelObject, public PollableObject {
   void Close() override;
   void OnReady(std::uint64_t token, std::uint32_t events) override;
 
+  // From the name's listener: takes the accepted connection as this instance's client when it has
+  // none (true; the connection is then this instance's, also when it could not be answered).
+  bool OfferClient(int fd);
+  // Tells a connection that no instance is free, and closes it.
+  static void AnswerBusy(int fd);
+
  private:
   struct Operation {
     OVERLAPPED* overlapped = nullptr;  // null: no operation pending
@@ -52,7 +62,7 @@ class NamedPipe : public KernelObject, public PollableObject {
 
   enum Progress { kFinished, kWouldBlock, kBroken };
 
-  NamedPipe(bool server, int listen_fd, int conn_fd);
+  NamedPipe(bool server, int conn_fd);
 
   BOOL Start(Operation& slot, Progress (NamedPipe::*attempt)(Operation&), DWORD broken_error, char* buffer, DWORD size,
              DWORD* transferred, OVERLAPPED* overlapped);
@@ -61,15 +71,17 @@ class NamedPipe : public KernelObject, public PollableObject {
   Progress TryReceive(Operation& operation);
   Progress TrySend(Operation& operation);
   void Complete(Operation& operation, DWORD bytes, DWORD error);
-  void AcceptWaiting();
   void WatchConnection();
+  std::shared_ptr<PipeListener> Listener();
   void ReadPeerCredentials();
 
   const bool server_;
   std::mutex mutex_;
-  int listen_fd_;
+  std::shared_ptr<PipeListener> listener_;  // server instances only, until closed
+  int listen_watch_fd_ = -1;                // this instance's duplicate of the listening socket
   int conn_fd_;
   bool closed_ = false;
+  bool disconnected_ = false;  // takes no client until the next Connect
   std::shared_ptr<CompletionPort> port_;
   ULONG_PTR key_ = 0;
   std::uint64_t token_ = 0;

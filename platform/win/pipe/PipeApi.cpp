@@ -10,22 +10,38 @@
 #include "kernel/TextConversion.h"
 #include "pipe/CompletionPort.h"
 #include "pipe/NamedPipe.h"
+#include "pipe/PipeFolder.h"
 
 namespace {
 
-// "\\.\pipe\" in any case, as Windows compares it.
-bool SocketNameFor(LPCWSTR path, std::string* socket_name) {
+// "\\.\pipe\" in any case, as Windows compares it, and at most the pipe-name limit in all.
+bool PipeNameFor(LPCWSTR path, std::string* pipe_name) {
   if (!path) return false;
   static const char16_t kPrefix[] = u"\\\\.\\pipe\\";
   std::u16string_view text(path, winport::WideLength(path));
   constexpr std::size_t kPrefixLength = sizeof(kPrefix) / sizeof(kPrefix[0]) - 1;
-  if (text.size() <= kPrefixLength) return false;
+  if (text.size() <= kPrefixLength || text.size() > kMaxPipePathLength) return false;
   for (std::size_t i = 0; i < kPrefixLength; ++i) {
     char16_t c = text[i];
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
     if (c != kPrefix[i]) return false;
   }
-  *socket_name = winport::Utf16ToUtf8(text.substr(kPrefixLength));
+  *pipe_name = winport::Utf16ToUtf8(text.substr(kPrefixLength));
+  return true;
+}
+
+// The socket file of a pipe path; false with the last error set when there is none.
+bool SocketPathFor(LPCWSTR path, std::string* socket_path, DWORD invalid_error) {
+  std::string pipe_name;
+  if (!PipeNameFor(path, &pipe_name)) {
+    SetLastError(invalid_error);
+    return false;
+  }
+  DWORD error = ERROR_SUCCESS;
+  if (!winport::PipeSocketPath(pipe_name, socket_path, &error)) {
+    SetLastError(error);
+    return false;
+  }
   return true;
 }
 
@@ -39,17 +55,15 @@ std::shared_ptr<T> Lookup(HANDLE handle) {
 }  // namespace
 
 HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD, DWORD maxInstances, DWORD, DWORD, DWORD, void*) {
-  std::string socket_name;
-  if (!SocketNameFor(name, &socket_name)) {
-    SetLastError(ERROR_INVALID_NAME);
-    return INVALID_HANDLE_VALUE;
-  }
-  if (maxInstances != 1) {
+  if (maxInstances < 1 || maxInstances > PIPE_UNLIMITED_INSTANCES) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  std::string socket_path;
+  if (!SocketPathFor(name, &socket_path, ERROR_INVALID_NAME)) return INVALID_HANDLE_VALUE;
   DWORD error = ERROR_SUCCESS;
-  auto pipe = winport::NamedPipe::CreateServer(socket_name, (openMode & FILE_FLAG_FIRST_PIPE_INSTANCE) != 0, &error);
+  auto pipe = winport::NamedPipe::CreateServer(socket_path, (openMode & FILE_FLAG_FIRST_PIPE_INSTANCE) != 0,
+                                               maxInstances, &error);
   if (!pipe) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
@@ -62,18 +76,20 @@ BOOL ConnectNamedPipe(HANDLE pipe, LPOVERLAPPED overlapped) {
   return object ? object->Connect(overlapped) : FALSE;
 }
 
+BOOL DisconnectNamedPipe(HANDLE pipe) {
+  auto object = Lookup<winport::NamedPipe>(pipe);
+  return object ? object->Disconnect() : FALSE;
+}
+
 HANDLE CreateFileW(LPCWSTR name, DWORD, DWORD, void*, DWORD creationDisposition, DWORD, HANDLE) {
-  std::string socket_name;
-  if (!SocketNameFor(name, &socket_name)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-  }
   if (creationDisposition != OPEN_EXISTING) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  std::string socket_path;
+  if (!SocketPathFor(name, &socket_path, ERROR_FILE_NOT_FOUND)) return INVALID_HANDLE_VALUE;
   DWORD error = ERROR_SUCCESS;
-  auto pipe = winport::NamedPipe::OpenClient(socket_name, &error);
+  auto pipe = winport::NamedPipe::OpenClient(socket_path, &error);
   if (!pipe) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
@@ -158,6 +174,10 @@ namespace winport {
 BOOL GetNamedPipePeerUserId(HANDLE pipe, ULONG* userId) {
   auto object = Lookup<NamedPipe>(pipe);
   return object ? object->PeerUserId(userId) : FALSE;
+}
+
+BOOL GetNamedPipeSocketPath(LPCWSTR name, std::string* socketPath) {
+  return SocketPathFor(name, socketPath, ERROR_INVALID_NAME) ? TRUE : FALSE;
 }
 
 }  // namespace winport

@@ -24,10 +24,10 @@ class FuzzReader : public IPC::internal::ChannelReader {
   ReadState ReadChunk(char*, int, int*) override { return kReadPending; }
   bool AcceptsMessage(const IPC::Message& message) override { return message.Type() != 0xDEAD; }
   bool OnInputDrained() override { return true; }
-  void OnHelloMessage(const IPC::Message& message) override {
+  bool OnHelloMessage(const IPC::Message& message) override {
     base::PickleIterator reader(message);
     int pid;
-    reader.ReadInt(&pid);
+    return reader.ReadInt(&pid) && pid != 0;
   }
 };
 

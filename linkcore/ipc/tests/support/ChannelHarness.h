@@ -36,6 +36,8 @@ class ChannelHarness : public IPC::Channel::Listener {
   // Runs the function on the I/O thread with the channel and waits for it.
   void RunOnIoThread(std::function<void(IPC::Channel*)> function);
   void Destroy();
+  // On the I/O thread only (from on_error, say): deletes the channel at once.
+  void DestroyOnIoThread() { channel_.reset(); }
 
   bool WaitConnected(int timeout_ms);
   bool WaitForError(int timeout_ms);

@@ -5,6 +5,13 @@
 //   ChannelPeer raw <pipe path> <hex bytes>  opens the pipe with the pipe layer alone, writes the bytes,
 //                                            prints "open <error>", then "closed <count> <hex>" with the
 //                                            bytes read once the other end closes
+//   ChannelPeer foreign-client <socket file>  (as root) connects with the effective user nobody and
+//                                            idles; prints "open <status byte>"
+//   ChannelPeer foreign-server <socket file>  (as root) binds the file, listens as the effective user
+//                                            nobody, prints "ready" and accepts every client
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -143,6 +150,52 @@ int RunRaw(const std::string& pipe_path, const std::string& hex) {
   return 0;
 }
 
+constexpr uid_t kNobody = 65534;
+
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  return address;
+}
+
+// The kernel records a socket's user when it connects or listens: the effective user. The file
+// system user stays root, so that this process still reaches the socket in root's private folder.
+bool BecomeNobodyForSockets() {
+  if (setresuid(-1, kNobody, -1) != 0) return false;
+  setfsuid(0);
+  return setfsuid(0) == 0;  // gives the file system user in force: root again
+}
+
+int RunForeignClient(const std::string& socket_path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = AddressOf(socket_path);
+  if (!BecomeNobodyForSockets() || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    std::printf("open failed\n");
+    return 3;
+  }
+  char status = 0;
+  std::printf("open %c\n", recv(fd, &status, 1, 0) == 1 ? status : '-');
+  for (;;) pause();
+}
+
+int RunForeignServer(const std::string& socket_path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = AddressOf(socket_path);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || !BecomeNobodyForSockets() ||
+      listen(fd, 4) != 0) {
+    std::printf("listen failed\n");
+    return 3;
+  }
+  std::printf("ready\n");
+  std::vector<int> clients;
+  for (int client; (client = accept(fd, nullptr, nullptr)) >= 0;) {
+    send(client, "A", 1, MSG_NOSIGNAL);
+    clients.push_back(client);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +203,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string mode = argv[1];
   if (mode == "raw") return RunRaw(argv[2], argc > 3 ? argv[3] : "");
+  if (mode == "foreign-client") return RunForeignClient(argv[2]);
+  if (mode == "foreign-server") return RunForeignServer(argv[2]);
   if (mode == "client" || mode == "server") return RunChannel(mode == "server", argv[2]);
   return 2;
 }

@@ -1,12 +1,14 @@
 #include "support/PeerProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -31,7 +33,8 @@ PeerProcess::PeerProcess(const std::string& program, const std::vector<std::stri
   if (pid_ == 0) {
     dup2(fds[1], STDOUT_FILENO);
     dup2(input_fds[0], STDIN_FILENO);
-    if (run_as_uid && (setgid(*run_as_uid) != 0 || setuid(*run_as_uid) != 0)) _exit(126);
+    // The supplementary groups go first: root's would stay with the child otherwise.
+    if (run_as_uid && (setgroups(0, nullptr) != 0 || setgid(*run_as_uid) != 0 || setuid(*run_as_uid) != 0)) _exit(126);
     execv(path.c_str(), argv.data());
     _exit(127);
   }
@@ -94,6 +97,25 @@ std::optional<int> PeerProcess::Wait(int timeout_ms) {
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+ProgramCopyForOthers::ProgramCopyForOthers(const std::string& program) {
+  std::string folder = (std::filesystem::temp_directory_path() / "linkcore-others-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  folder_ = folder;
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                            std::filesystem::perms::others_exec);
+  path_ = folder_ + "/" + program;
+  std::filesystem::copy_file(ks_testing::BinDir() / program, path_);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                          std::filesystem::perms::others_exec);
+}
+
+ProgramCopyForOthers::~ProgramCopyForOthers() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
 }
 
 }  // namespace linkcore_testing

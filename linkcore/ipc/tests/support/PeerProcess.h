@@ -13,7 +13,8 @@ namespace linkcore_testing {
 
 class PeerProcess {
  public:
-  // program: a file in the build's bin folder. run_as_uid: the child drops to this user first.
+  // program: a file in the build's bin folder (or an absolute path). run_as_uid: the child drops to
+  // this user (and its group of the same number, no supplementary groups) first.
   PeerProcess(const std::string& program, const std::vector<std::string>& arguments,
               std::optional<uid_t> run_as_uid = std::nullopt);
   ~PeerProcess();
@@ -36,6 +37,22 @@ class PeerProcess {
   int input_fd_ = -1;
   std::string buffered_;
   bool reaped_ = false;
+};
+
+// A copy of a program of the build's bin folder in a fresh folder that every user may read, so that
+// a child running as another user can start it wherever the build lies. Removed with the object.
+class ProgramCopyForOthers {
+ public:
+  explicit ProgramCopyForOthers(const std::string& program);
+  ~ProgramCopyForOthers();
+  ProgramCopyForOthers(const ProgramCopyForOthers&) = delete;
+  ProgramCopyForOthers& operator=(const ProgramCopyForOthers&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
 };
 
 }  // namespace linkcore_testing

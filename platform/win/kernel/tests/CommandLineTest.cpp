@@ -53,3 +53,15 @@ TEST(CommandLine, QuotesWhatTheTokenizerWouldSplit) {
     EXPECT_EQ(winport::JoinCommandLine(c.arguments), c.expected) << winport::Utf16ToUtf8(c.expected);
   }
 }
+
+TEST(CommandLine, IntendsEachArgumentWholeAndAnOptionWithValueAsTwo) {
+  const std::vector<std::string> arguments = {"prog", "-path=/tmp/a b", "a=b", "-=x", "", "a\" b", "-x="};
+  const std::vector<std::string> expected = {"prog", "-path", "/tmp/a b", "a=b", "-=x", "", "a\" b", "-x", ""};
+  EXPECT_EQ(winport::IntendedTokens(arguments), expected);
+}
+
+TEST(CommandLine, ProcessArgumentsAreTheRealOnes) {
+  const std::vector<std::string> arguments = winport::ProcessArguments();
+  ASSERT_FALSE(arguments.empty());
+  EXPECT_EQ(winport::JoinCommandLine(arguments), std::u16string(GetCommandLineW()));
+}

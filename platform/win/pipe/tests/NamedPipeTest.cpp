@@ -5,7 +5,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <dirent.h>
 #include <future>
 #include <string>
@@ -15,7 +19,9 @@
 #include "base/HandleTable.h"
 #include "base/LastError.h"
 #include "kernel/TextConversion.h"
+#include "kernel/Sha1.h"
 #include "pipe/PipeApi.h"
+#include "testing/TempHome.h"
 
 namespace {
 
@@ -28,13 +34,36 @@ std::string UniqueSocketName(const std::string& what) {
 
 std::u16string PathOf(const std::string& socket_name) { return winport::Utf8ToUtf16("\\\\.\\pipe\\" + socket_name); }
 
-HANDLE CreateServer(const std::string& socket_name) {
-  return CreateNamedPipeW(PathOf(socket_name).c_str(), kServerOpenMode, 0, 1, 4096, 4096, 5000, nullptr);
+HANDLE CreateServer(const std::string& socket_name, DWORD max_instances = 1) {
+  return CreateNamedPipeW(PathOf(socket_name).c_str(), kServerOpenMode, 0, max_instances, 4096, 4096, 5000, nullptr);
 }
 
 HANDLE OpenClient(const std::string& socket_name) {
   return CreateFileW(PathOf(socket_name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                      FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+std::string SocketPathOf(const std::string& socket_name) {
+  std::string path;
+  EXPECT_TRUE(winport::GetNamedPipeSocketPath(PathOf(socket_name).c_str(), &path));
+  return path;
+}
+
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof(address.sun_path) - 1));
+  return address;
+}
+
+int RawConnect(const std::string& socket_name) {
+  int raw = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address = AddressOf(SocketPathOf(socket_name));
+  if (connect(raw, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(raw);
+    return -1;
+  }
+  return raw;
 }
 
 struct Packet {
@@ -51,7 +80,7 @@ class NamedPipeTest : public ::testing::Test {
   void SetUp() override {
     name = UniqueSocketName("pair");
     port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
-    server = CreateServer(name);
+    server = CreateServer(name, 2);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     ASSERT_EQ(CreateIoCompletionPort(server, port, kServerKey, 1), port);
   }
@@ -200,6 +229,53 @@ TEST_F(NamedPipeTest, CancelIoCompletesPendingOperationsAsAborted) {
   EXPECT_EQ(packet.error, ERROR_OPERATION_ABORTED);
 }
 
+// The next instance is made while the current one still has its client; the name never lapses,
+// and a newcomer goes to the free instance.
+TEST_F(NamedPipeTest, AFurtherInstanceKeepsTheNameWhileTheServerHandsOver) {
+  ConnectPair();
+  const std::u16string path = PathOf(name);
+  HANDLE next = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, 0, 2, 4096, 4096, 5000, nullptr);
+  ASSERT_NE(next, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(CreateIoCompletionPort(next, port, kServerKey, 1), port);
+  ASSERT_TRUE(CloseHandle(server));
+  server = next;
+  EXPECT_EQ(CreateServer(name), INVALID_HANDLE_VALUE);  // still taken
+  OVERLAPPED second_accept {};
+  EXPECT_FALSE(ConnectNamedPipe(server, &second_accept));
+  EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+  HANDLE newcomer = OpenWhilePumping(name);
+  ASSERT_NE(newcomer, INVALID_HANDLE_VALUE);
+  CloseHandle(newcomer);
+  CloseHandle(server);
+  server = INVALID_HANDLE_VALUE;
+  EXPECT_FALSE(std::filesystem::exists(SocketPathOf(name)));
+}
+
+// A disconnected instance drops its client and keeps the name, but takes nobody until it accepts again.
+TEST_F(NamedPipeTest, DisconnectDropsTheClientAndKeepsTheName) {
+  ConnectPair();
+  ASSERT_TRUE(DisconnectNamedPipe(server));
+  char buffer[4];
+  OVERLAPPED read {};
+  EXPECT_FALSE(ReadFile(client, buffer, sizeof(buffer), nullptr, &read));
+  if (GetLastError() == ERROR_IO_PENDING) {
+    Packet packet = Next();
+    EXPECT_EQ(packet.error, ERROR_BROKEN_PIPE);
+  } else {
+    EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
+  }
+  EXPECT_EQ(CreateServer(name), INVALID_HANDLE_VALUE);
+  HANDLE refused = OpenWhilePumping(name);
+  EXPECT_EQ(refused, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
+  OVERLAPPED again {};
+  EXPECT_FALSE(ConnectNamedPipe(server, &again));
+  EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+  HANDLE taken = OpenWhilePumping(name);
+  EXPECT_NE(taken, INVALID_HANDLE_VALUE);
+  CloseHandle(taken);
+}
+
 TEST_F(NamedPipeTest, SecondClientIsBusyAtOnceAndTheFirstIsUntouched) {
   ConnectPair();
   auto start = std::chrono::steady_clock::now();
@@ -213,11 +289,8 @@ TEST_F(NamedPipeTest, SecondClientIsBusyAtOnceAndTheFirstIsUntouched) {
 
 TEST_F(NamedPipeTest, ClientBeforeTheAcceptIsTakenAndTheAcceptSaysConnected) {
   // A bare socket connect: the client waits in the queue, not yet answered.
-  int raw = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address {};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  ASSERT_EQ(connect(raw, reinterpret_cast<sockaddr*>(&address), static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())), 0);
+  int raw = RawConnect(name);
+  ASSERT_GE(raw, 0);
 
   EXPECT_FALSE(ConnectNamedPipe(server, &accept));
   EXPECT_EQ(GetLastError(), ERROR_PIPE_CONNECTED);
@@ -252,23 +325,113 @@ TEST(NamedPipeCreateTest, CreationErrors) {
   const CreateCase cases[] = {
     { "name in use", PathOf(taken), 1, ERROR_ACCESS_DENIED },
     { "not a pipe path", u"C:\\temp\\x", 1, ERROR_INVALID_NAME },
-    { "too long for a socket", PathOf(std::string(108, 'n')), 1, ERROR_INVALID_NAME },
-    { "more than one instance", PathOf(UniqueSocketName("many")), 2, ERROR_INVALID_PARAMETER },
+    { "longer than a pipe path", PathOf(std::string(248, 'n')), 1, ERROR_INVALID_NAME },
+    { "no instance", PathOf(UniqueSocketName("none")), 0, ERROR_INVALID_PARAMETER },
+    { "more instances than a pipe has", PathOf(UniqueSocketName("many")), 256, ERROR_INVALID_PARAMETER },
   };
   for (const CreateCase& c : cases) {
     HANDLE pipe = CreateNamedPipeW(c.path.c_str(), kServerOpenMode, 0, c.max_instances, 4096, 4096, 5000, nullptr);
     EXPECT_EQ(pipe, INVALID_HANDLE_VALUE) << c.what;
     EXPECT_EQ(GetLastError(), c.error) << c.what;
   }
-  // The longest name that fits works.
-  HANDLE longest = CreateServer(std::string(107, 'm') + std::to_string(getpid()).substr(0, 0));
-  EXPECT_NE(longest, INVALID_HANDLE_VALUE);
-  CloseHandle(longest);
+  // Without the first-instance flag, a further instance beyond the limit is busy.
+  HANDLE second = CreateNamedPipeW(PathOf(taken).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, 0, 1, 4096, 4096,
+                                   5000, nullptr);
+  EXPECT_EQ(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
   // Closing gives the name back.
   ASSERT_TRUE(CloseHandle(first));
   HANDLE again = CreateServer(taken);
   EXPECT_NE(again, INVALID_HANDLE_VALUE);
   CloseHandle(again);
+}
+
+// Every name up to the pipe-path limit works: one that does not fit a socket address in the folder,
+// or is no plain file name, is stored under the SHA-1 of the name.
+TEST(NamedPipeCreateTest, EveryNameUpToThePipePathLimitWorks) {
+  ks_testing::TempHome home;
+  const std::string folder = home.path().string() + "/runtime/vpipc/";
+  const std::string longest = std::string(247, 'm');
+  struct Case {
+    std::string name;
+    std::string file;
+  };
+  const Case cases[] = {
+    { "plain.name", "plain.name" },
+    { longest, "h-" + winport::Sha1Hex(longest.data(), longest.size()) },
+    { "a/b", "h-" + winport::Sha1Hex("a/b", 3) },
+    { "..", "h-" + winport::Sha1Hex("..", 2) },
+    { "h-taken", "h-" + winport::Sha1Hex("h-taken", 7) },
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SocketPathOf(c.name), folder + c.file) << c.name;
+    HANDLE server = CreateServer(c.name);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(folder + c.file)) << c.name;
+    int raw = RawConnect(c.name);
+    EXPECT_GE(raw, 0) << c.name;
+    if (raw >= 0) close(raw);
+    CloseHandle(server);
+    EXPECT_FALSE(std::filesystem::exists(folder + c.file)) << c.name;
+  }
+}
+
+// $XDG_RUNTIME_DIR/vpipc/ when that folder is the user's own and closed to others, else
+// /tmp/vpipc-<uid>/; a pipe folder of another user or open to others is never used.
+TEST(NamedPipeCreateTest, SocketsLiveInAFolderPrivateToTheUser) {
+  ks_testing::TempHome home;
+  const std::string runtime = home.path().string() + "/runtime";
+  const std::string name = UniqueSocketName("folder");
+  EXPECT_EQ(SocketPathOf(name), runtime + "/vpipc/" + name);
+  struct stat info {};
+  ASSERT_EQ(stat((runtime + "/vpipc").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  chmod(runtime.c_str(), 0755);
+  EXPECT_EQ(SocketPathOf(name), "/tmp/vpipc-" + std::to_string(geteuid()) + "/" + name);
+  chmod(runtime.c_str(), 0700);
+
+  struct Refused {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+  };
+  const Refused refused[] = {
+    { "open to others", [](const std::string& folder) { chmod(folder.c_str(), 0733); } },
+    { "of another user", [](const std::string& folder) { ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0); } },
+  };
+  for (const Refused& r : refused) {
+    std::filesystem::remove_all(runtime + "/vpipc");
+    ASSERT_EQ(mkdir((runtime + "/vpipc").c_str(), 0700), 0);
+    r.spoil(runtime + "/vpipc");
+    EXPECT_EQ(CreateServer(name), INVALID_HANDLE_VALUE) << r.what;
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << r.what;
+    EXPECT_EQ(OpenClient(name), INVALID_HANDLE_VALUE) << r.what;
+    EXPECT_TRUE(std::filesystem::is_empty(runtime + "/vpipc")) << r.what;
+  }
+}
+
+// A socket file whose connect is refused was left by a server that is gone: it is replaced. One that
+// someone listens on is left alone, and its listener keeps its connections.
+TEST(NamedPipeCreateTest, AStaleSocketFileIsReplacedALiveOneIsNot) {
+  ks_testing::TempHome home;
+  const std::string name = UniqueSocketName("stale");
+  const sockaddr_un address = AddressOf(SocketPathOf(name));
+  int stale = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  close(stale);
+  HANDLE server = CreateServer(name);
+  EXPECT_NE(server, INVALID_HANDLE_VALUE);
+  CloseHandle(server);
+
+  int live = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(bind(live, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(live, 4), 0);
+  EXPECT_EQ(CreateServer(name), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  int client = RawConnect(name);
+  EXPECT_GE(client, 0);
+  if (client >= 0) close(client);
+  close(live);
 }
 
 TEST(NamedPipeCreateTest, OpeningAMissingPipeIsFileNotFound) {

@@ -1,0 +1,20 @@
+#pragma once
+// What this process's VPIPC_Send callers have handed over and linkcore has not yet written to a pipe,
+// the channels' queues included. Bounded, so that a peer that stops reading cannot make the sender
+// hold its messages without limit.
+//
+// Threads: any.
+
+#include <cstdint>
+#include <memory>
+
+namespace SendBudget {
+
+constexpr std::uint64_t kMaxUnwrittenBytes = 256ull * 1024 * 1024;
+
+// A share of `bytes` of the budget, given back when its last holder lets go; null (nothing taken)
+// when the unwritten bytes would pass kMaxUnwrittenBytes.
+std::shared_ptr<const void> Take(std::uint64_t bytes);
+std::uint64_t Unwritten();
+
+}  // namespace SendBudget
