@@ -1,6 +1,8 @@
 #include "WebBrowserControl.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QWebFrame>
@@ -9,10 +11,14 @@
 #include "HtmlDocument.h"
 #include "Log.h"
 #include "NavigationNetwork.h"
+#include "PageInput.h"
 #include "PageCallScope.h"
 #include "QtText.h"
 #include "WebPage.h"
 #include "com/DocHostUIHandlerDispatch.h"
+#include "gdi/DeviceSurface.h"
+#include "user/Painting.h"
+#include "user/Placement.h"
 #include "user/GuiApplication.h"
 #include "RegisterWebBrowser.h"
 #include "com/ClassRegistry.h"
@@ -23,6 +29,7 @@ namespace webcontrol {
 struct WebBrowserControl::PageParts {
   std::unique_ptr<WebPage> page;
   NavigationNetwork* network = nullptr;  // a child of the page
+  HWND window = nullptr;                 // the control's window while the page shows in it
   std::unique_ptr<NavigationTracker> tracker;
   std::vector<std::unique_ptr<ExternalBridge>> bridges;  // the last one serves the current document
 
@@ -33,6 +40,7 @@ struct WebBrowserControl::PageParts {
   }
   // Nothing of the page reaches the control any more.
   void detach() {
+    window = nullptr;
     tracker->detach();
     network->setFailureHandler(nullptr);
     page->setClient(nullptr);
@@ -134,6 +142,16 @@ WebBrowserControl::WebBrowserControl()
                                                          static_cast<IWebBrowser2*>(this),
                                                          static_cast<NavigationTracker::Listener&>(*this));
   m_parts->page->setClient(m_parts->tracker.get());
+  // The page asks for repaints; its window paints on WM_PAINT.
+  PageParts* parts = m_parts.get();
+  QObject::connect(parts->page.get(), &QWebPage::repaintRequested, parts->page.get(), [parts](const QRect& area) {
+    if (parts->window == nullptr) return;
+    const RECT rect {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    InvalidateRect(parts->window, &rect, FALSE);
+  });
+  QObject::connect(parts->page.get(), &QWebPage::scrollRequested, parts->page.get(), [parts](int, int, const QRect&) {
+    if (parts->window != nullptr) InvalidateRect(parts->window, nullptr, FALSE);
+  });
 }
 
 WebBrowserControl::~WebBrowserControl() { tearDown(); }
@@ -387,6 +405,7 @@ HRESULT WebBrowserControl::DoVerb(LONG verb, MSG*, IOleClientSite* site, LONG, H
   if (parent == nullptr || position == nullptr) return E_INVALIDARG;
   m_window = ControlWindow::Create(parent, *position, static_cast<ControlWindow::Client&>(*this));
   if (m_window == nullptr) return E_FAIL;
+  m_parts->window = m_window;
   SetObjectRects(position, position);
   applyHostFlags();
   return S_OK;
@@ -403,8 +422,12 @@ HRESULT WebBrowserControl::SetObjectRects(const RECT* position, const RECT*) {
   if (FAILED(state)) return state;
   if (position == nullptr) return E_INVALIDARG;
   m_position = *position;
-  m_parts->page->setViewportSize(QSize(std::max<LONG>(0, position->right - position->left),
-                                       std::max<LONG>(0, position->bottom - position->top)));
+  const int width = std::max<LONG>(0, position->right - position->left);
+  const int height = std::max<LONG>(0, position->bottom - position->top);
+  m_parts->page->setViewportSize(QSize(width, height));
+  if (m_window != nullptr) {
+    ::SetWindowPos(m_window, nullptr, position->left, position->top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   return S_OK;
 }
 
@@ -510,9 +533,42 @@ void WebBrowserControl::callStarted() { AddRef(); }
 
 void WebBrowserControl::callEnded() { Release(); }
 
-bool WebBrowserControl::windowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return false; }
+bool WebBrowserControl::windowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (!m_parts) return false;
+  *result = 0;
+  switch (message) {
+    case WM_PAINT: paint(window); return true;
+    case WM_ERASEBKGND: *result = 1; return true;  // the page paints all of its window
+    case WM_SIZE:
+      m_parts->page->setViewportSize(QSize(LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam))));
+      return true;
+    default: {
+      const PageCallScope inPage;
+      return PageInput::Deliver(*m_parts->page, window, message, wParam, lParam);
+    }
+  }
+}
 
-void WebBrowserControl::windowDestroyed() { m_window = nullptr; }
+void WebBrowserControl::paint(HWND window) {
+  PAINTSTRUCT paint {};
+  const HDC dc = BeginPaint(window, &paint);
+  const winport::PixelSurface surface = winport::SurfaceOfDc(dc);
+  if (!surface.empty()) {
+    QImage image(surface.bits, surface.width, surface.height, surface.stride, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const QRect area(paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
+                     paint.rcPaint.bottom - paint.rcPaint.top);
+    painter.setClipRect(area);
+    const PageCallScope inPage;
+    m_parts->page->mainFrame()->render(&painter, QRegion(area));
+  }
+  EndPaint(window, &paint);
+}
+
+void WebBrowserControl::windowDestroyed() {
+  m_window = nullptr;
+  if (m_parts) m_parts->window = nullptr;
+}
 
 void RegisterWebBrowserClass() { winport::RegisterComClass(kProgId, CLSID_WebBrowser, &WebBrowserControl::Create); }
 

@@ -106,6 +106,7 @@ class WebBrowserControl final : public IWebBrowser2,
   IDispatch* currentExternal();
   bool originAllowed(const Origin& origin) const;
   void applyHostFlags();
+  void paint(HWND window);
 
   // NavigationTracker::Listener
   void topDocumentCreated() override;
