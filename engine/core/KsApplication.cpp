@@ -1,6 +1,7 @@
 #include "core/KsApplication.h"
 
 #include "core/KsDeferredWorkService.h"
+#include "paint/KsGdiplus.h"
 #include "resource/ApplicationPaths.h"
 #include "resource/KsAssignLib.h"
 #include "user/MessageQueue.h"
@@ -26,6 +27,7 @@ KsApplication::KsApplication() {
   g_instance = this;
   m_applicationDir = applicationDirPath();
   if (KsAssignLib* aliases = KsAssignLib::instance()) aliases->setDefaults();
+  startGdiplus();
   KsDeferredWorkService::start();
 }
 
@@ -38,6 +40,7 @@ KsApplication::~KsApplication() {
     window->destroy();
   }
   KsDeferredWorkService::stop();
+  stopGdiplus();
   if (KsAssignLib* aliases = KsAssignLib::existing()) aliases->clear();
   g_instance = nullptr;
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/ErrorCodes.h"
@@ -78,6 +79,30 @@ PixelSurface SurfaceOfDc(HDC handle) {
   if (dc->target != nullptr) return dc->target->surface();
   std::lock_guard<std::mutex> lock(table.linkLock());
   return dc->bitmap != nullptr ? dc->bitmap->surface() : PixelSurface {};
+}
+
+bool HoldSurfaceOfDc(HDC handle, HeldSurface* held) {
+  GdiObjectTable& table = GdiObjectTable::instance();
+  const std::shared_ptr<DeviceContext> dc = table.findAs<DeviceContext>(handle);
+  if (dc == nullptr || held == nullptr) return false;
+  if (dc->target != nullptr) {
+    *held = HeldSurface {dc->target->surface(), dc->target};
+    return true;
+  }
+  std::lock_guard<std::mutex> lock(table.linkLock());
+  if (dc->bitmap != nullptr && !dc->bitmap->standIn()) {
+    *held = HeldSurface {dc->bitmap->surface(), dc->bitmap};
+  } else {
+    *held = HeldSurface {};
+  }
+  return true;
+}
+
+bool ShapeOfRegion(HRGN handle, RoundRectShape* shape) {
+  const std::shared_ptr<GdiRegion> region = GdiObjectTable::instance().findAs<GdiRegion>(handle);
+  if (region == nullptr || shape == nullptr) return false;
+  *shape = region->shape;
+  return true;
 }
 
 std::shared_ptr<DcTarget> TargetOfDc(HDC handle) {
@@ -174,6 +199,19 @@ BOOL DeleteObject(HGDIOBJ object) {
   }
   table.remove(object);
   return TRUE;
+}
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
+  winport::RoundRectShape shape;
+  shape.left = std::min(left, right);
+  shape.right = std::max(left, right);
+  shape.top = std::min(top, bottom);
+  shape.bottom = std::max(top, bottom);
+  // In 64 bits: the extent of the widest rectangle and the size of INT_MIN do not fit in an int.
+  constexpr long long kLargest = 0x7FFFFFFF;
+  shape.ellipseWidth = static_cast<int>(std::min({std::llabs(ellipseWidth), 0LL + shape.right - shape.left, kLargest}));
+  shape.ellipseHeight = static_cast<int>(std::min({std::llabs(ellipseHeight), 0LL + shape.bottom - shape.top, kLargest}));
+  return static_cast<HRGN>(GdiObjectTable::instance().insert(std::make_shared<winport::GdiRegion>(shape)));
 }
 
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {

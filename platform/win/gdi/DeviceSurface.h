@@ -35,6 +35,27 @@ HDC CreateTargetDc(std::shared_ptr<DcTarget> target);
 PixelSurface SurfaceOfDc(HDC dc);
 // The target of a DC made by CreateTargetDc, else null.
 std::shared_ptr<DcTarget> TargetOfDc(HDC dc);
+// A DC's surface with what keeps its pixels alive: GDI+ binds to the bitmap selected when it starts
+// drawing, and goes on drawing into it even when the bitmap is deselected or deleted meanwhile.
+struct HeldSurface {
+  PixelSurface surface;
+  std::shared_ptr<void> keeper;
+};
+// False for an unknown DC; a memory DC with its stand-in bitmap gives an empty surface.
+bool HoldSurfaceOfDc(HDC dc, HeldSurface* held);
+
+// What a region made by CreateRoundRectRgn describes; right and bottom are outside it.
+struct RoundRectShape {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int ellipseWidth = 0;
+  int ellipseHeight = 0;
+};
+// False for a handle that is not a live region.
+bool ShapeOfRegion(HRGN region, RoundRectShape* shape);
+
 // Tells a DC's target that GDI+ or another layer drew into the rectangle; nothing for memory DCs.
 void NotifyDcChanged(HDC dc, const RECT& rect);
 

@@ -95,7 +95,11 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 // Bitmaps only: a bitmap is selected into at most one DC at a time. Returns the previous bitmap, or
 // null with the last error set.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// Fails for an object still selected into a DC, and for the stand-in bitmaps.
+// Bitmaps and regions. Fails for a bitmap still selected into a DC, and for the stand-in bitmaps.
 BOOL DeleteObject(HGDIOBJ object);
+// A rectangle with corners rounded by an ellipse of the given width and height; right and bottom
+// are outside the region. The corners are put in order and the ellipse is limited to the rectangle.
+// DeleteObject frees it; GDI+ makes regions from it.
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
 // SRCCOPY only; copies the part that lies inside both surfaces.
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);

@@ -32,6 +32,12 @@ class GdiBitmap : public GdiObject {
   bool m_standIn;
 };
 
+class GdiRegion : public GdiObject {
+ public:
+  explicit GdiRegion(const RoundRectShape& shape) : shape(shape) {}
+  const RoundRectShape shape;
+};
+
 class DeviceContext : public GdiObject {
  public:
   std::shared_ptr<GdiBitmap> bitmap;  // memory DCs; under the table's lock

@@ -142,3 +142,62 @@ TEST(DeviceContextTest, BitBltRefusesOtherOperationsAndUnknownDcs) {
   EXPECT_FALSE(BitBlt(buffer.dc, 0, 0, 2, 2, buffer.dc, 0, 0, 0x00EE0086));
   EXPECT_FALSE(BitBlt(buffer.dc, 0, 0, 2, 2, reinterpret_cast<HDC>(0x4), 0, 0, SRCCOPY));
 }
+
+TEST(DeviceContextTest, RoundRectRegionKeepsItsShapeInOrderUntilDeleted) {
+  struct Case {
+    int left, top, right, bottom, ellipseWidth, ellipseHeight;
+    winport::RoundRectShape expected;
+  };
+  const Case cases[] = {
+      {0, 0, 10, 8, 4, 4, {0, 0, 10, 8, 4, 4}},
+      {10, 8, 0, 0, 4, 4, {0, 0, 10, 8, 4, 4}},         // corners given the other way round
+      {0, 0, 10, 8, -6, 30, {0, 0, 10, 8, 6, 8}},       // ellipse within the rectangle
+      {-2147483647 - 1, 0, 2147483647, 1, -2147483647 - 1, 0, {-2147483647 - 1, 0, 2147483647, 1, 2147483647, 0}},
+  };
+  for (const Case& c : cases) {
+    const HRGN region = CreateRoundRectRgn(c.left, c.top, c.right, c.bottom, c.ellipseWidth, c.ellipseHeight);
+    ASSERT_NE(region, nullptr);
+    winport::RoundRectShape shape;
+    ASSERT_TRUE(winport::ShapeOfRegion(region, &shape));
+    EXPECT_EQ(shape.left, c.expected.left);
+    EXPECT_EQ(shape.top, c.expected.top);
+    EXPECT_EQ(shape.right, c.expected.right);
+    EXPECT_EQ(shape.bottom, c.expected.bottom);
+    EXPECT_EQ(shape.ellipseWidth, c.expected.ellipseWidth);
+    EXPECT_EQ(shape.ellipseHeight, c.expected.ellipseHeight);
+    EXPECT_TRUE(DeleteObject(region));
+    EXPECT_FALSE(winport::ShapeOfRegion(region, &shape));
+    EXPECT_FALSE(DeleteObject(region));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  }
+}
+
+TEST(DeviceContextTest, HeldSurfaceOutlivesItsDeletedBitmap) {
+  const HDC dc = CreateCompatibleDC(nullptr);
+  winport::HeldSurface held;
+  ASSERT_TRUE(winport::HoldSurfaceOfDc(dc, &held));
+  EXPECT_TRUE(held.surface.empty()) << "the stand-in bitmap has no pixels";
+
+  const BITMAPINFO info = InfoFor(3, 2);
+  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+  const HGDIOBJ standIn = SelectObject(dc, bitmap);
+  ASSERT_TRUE(winport::HoldSurfaceOfDc(dc, &held));
+  ASSERT_FALSE(held.surface.empty());
+  EXPECT_EQ(held.surface.width, 3);
+  SelectObject(dc, standIn);
+  ASSERT_TRUE(DeleteObject(bitmap));
+  // The pixels are still there for whoever held them (ASan would report otherwise).
+  held.surface.bits[5 * 4 + 3] = 0xFF;
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_FALSE(winport::HoldSurfaceOfDc(dc, &held));
+}
+
+TEST(DeviceContextTest, HeldSurfaceOfATargetDcIsTheTargets) {
+  auto target = std::make_shared<RecordingTarget>(4, 4);
+  const HDC dc = winport::CreateTargetDc(target);
+  winport::HeldSurface held;
+  ASSERT_TRUE(winport::HoldSurfaceOfDc(dc, &held));
+  EXPECT_EQ(static_cast<void*>(held.surface.bits), static_cast<void*>(target->m_pixels.data()));
+  EXPECT_EQ(held.keeper, target);
+  DeleteDC(dc);
+}
