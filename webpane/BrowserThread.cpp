@@ -125,6 +125,11 @@ void BrowserThread::Release() {
   StopThread();
 }
 
+void BrowserThread::PageMade() {
+  if (!BaseThread::CurrentlyOn(kThread)) return;
+  std::atexit(&StopAtExit);
+}
+
 void BrowserThread::Register(VPWebBrowserImpl* browser) {
   std::lock_guard<std::mutex> hold(State().lock);
   State().pages.push_back(browser);

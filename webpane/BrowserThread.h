@@ -14,6 +14,11 @@ class BrowserThread {
   // An own-thread browser is gone.
   static void Release();
 
+  // A page was made on the calling thread. On thread 1 the exit handler is registered again: the
+  // page's libraries make statics of their own as the first pages come, and the handler must run
+  // before those are destroyed.
+  static void PageMade();
+
   // The pages to drop at exit: the implementations of the own-thread browsers alive.
   static void Register(VPWebBrowserImpl* browser);
   static void Unregister(VPWebBrowserImpl* browser);

@@ -1,5 +1,6 @@
 #include "VPWebBrowserImpl.h"
 
+#include "BrowserThread.h"
 #include "WebExternalNames.h"
 #include "atl/AxWin.h"
 #include "webbrowser/IVPWebBrowserExternal.h"
@@ -160,6 +161,7 @@ HRESULT VPWebBrowserImpl::MakeControl(HWND window, bool attached) {
   }
   m_host->ready = true;
   m_host->ownerThread = std::this_thread::get_id();
+  BrowserThread::PageMade();
   // Nothing dropped onto the page navigates it.
   m_host->control->put_RegisterAsDropTarget(VARIANT_FALSE);
   // The control must be told which members window.external has.

@@ -108,16 +108,16 @@ TEST_F(VPWebBrowserTest, PageScriptReachesTheHostsExternalObject) {
   ASSERT_TRUE(waitForTopDocuments(1));
   m_external.answer = u"cookie=值";
   EXPECT_EQ(evaluate(u"window.external.getCookie('a', 'b')"), u"cookie=值");
-  ASSERT_EQ(m_external.calls.size(), 1u);
-  const webpane_testing::HostCall& call = m_external.calls.front();
+  ASSERT_EQ(m_external.calls().size(), 1u);
+  const webpane_testing::HostCall call = m_external.calls().front();
   EXPECT_EQ(call.browser, m_browser);
   EXPECT_EQ(call.extraData, 55);
   EXPECT_EQ(call.id, 770);
   EXPECT_EQ(call.arguments, std::vector<std::u16string>({u"a", u"b"}));
   EXPECT_TRUE(call.hadResult);
   EXPECT_EQ(evaluate(u"window.external.openUrl()"), u"cookie=值");
-  EXPECT_EQ(m_external.calls.back().id, 793);
-  EXPECT_TRUE(m_external.calls.back().arguments.empty());
+  EXPECT_EQ(m_external.calls().back().id, 793);
+  EXPECT_TRUE(m_external.calls().back().arguments.empty());
 }
 
 TEST_F(VPWebBrowserTest, ANonStringArgumentIsLoggedAndNeverReachesTheHost) {
@@ -127,7 +127,7 @@ TEST_F(VPWebBrowserTest, ANonStringArgumentIsLoggedAndNeverReachesTheHost) {
   EXPECT_EQ(evaluate(u"(function(){try{window.external.getCookie('a', 2, 'c');return 'no'}"
                      u"catch(e){return e instanceof Error ? 'Error' : 'other'}})()"),
             u"Error");
-  EXPECT_TRUE(m_external.calls.empty());
+  EXPECT_TRUE(m_external.calls().empty());
   EXPECT_EQ(log.Count("Web external funtion 770(Start+2) call failed, param 1 type wrong."), 1);
 }
 

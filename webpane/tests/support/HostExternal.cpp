@@ -23,9 +23,17 @@ HRESULT HostExternal::GetWebExternalId(std::u16string* name, DISPID* id) {
 
 HRESULT HostExternal::InvokeWebExternal(IVPWebBrowser* browser, int extraData, DISPID id,
                                         std::vector<std::u16string>* arguments, vp::IVPStringArgW* result) {
-  calls.push_back(HostCall {browser, extraData, id, *arguments, result != nullptr});
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_calls.push_back(HostCall {browser, extraData, id, *arguments, result != nullptr, std::this_thread::get_id()});
+  }
   if (result != nullptr) result->assign(answer.c_str(), -1);
   return S_OK;
+}
+
+std::vector<HostCall> HostExternal::calls() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_calls;
 }
 
 }  // namespace webpane_testing

@@ -3,7 +3,9 @@
 // call (browser, extra data, id, arguments, whether a result sink came) and answers with the
 // text the test chooses.
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/ComRefCount.h"
@@ -17,6 +19,7 @@ struct HostCall {
   DISPID id;
   std::vector<std::u16string> arguments;
   bool hadResult;
+  std::thread::id thread;
 };
 
 class HostExternal final : public IVPWebBrowserExternal {
@@ -31,11 +34,13 @@ class HostExternal final : public IVPWebBrowserExternal {
   HRESULT InvokeWebExternal(IVPWebBrowser* browser, int extraData, DISPID id, std::vector<std::u16string>* arguments,
                             vp::IVPStringArgW* result) override;
 
-  std::vector<HostCall> calls;
+  std::vector<HostCall> calls() const;
   std::u16string answer = u"answered";
 
  private:
   winport::ComRefCount m_count;
+  mutable std::mutex m_lock;
+  std::vector<HostCall> m_calls;
 };
 
 }  // namespace webpane_testing

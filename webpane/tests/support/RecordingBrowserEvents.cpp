@@ -39,6 +39,19 @@ HRESULT RecordingBrowserEvents::QueryInterface(REFIID iid, void** object) {
   return S_OK;
 }
 
+ULONG RecordingBrowserEvents::Release() {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_releasedOn = std::this_thread::get_id();
+  }
+  return m_count.decrement();
+}
+
+std::thread::id RecordingBrowserEvents::releasedOn() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_releasedOn;
+}
+
 std::string RecordingBrowserEvents::frameName(IDispatch* frame) const {
   if (frame == nullptr) return "null";
   return frame == topFrame ? "top" : "frame";

@@ -25,7 +25,7 @@ class RecordingBrowserEvents final : public IWebBrowserEvent {
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override { return m_count.increment(); }
   // Tests keep the object on their stack or in a fixture: the count never frees it.
-  ULONG Release() override { return m_count.decrement(); }
+  ULONG Release() override;
   ULONG references() const { return m_count.value(); }
 
   HRESULT StatusTextChange(IVPWebBrowser* browser, BSTR text) override;
@@ -56,6 +56,8 @@ class RecordingBrowserEvents final : public IWebBrowserEvent {
   // The lines whose event name is one of `names`, in order.
   std::vector<std::string> linesOf(const std::set<std::string>& names) const;
   std::vector<std::thread::id> threads() const;
+  // The thread of the latest Release.
+  std::thread::id releasedOn() const;
   void clear();
 
   // Frames equal to this one print as "top", other frames as "frame", none as "null".
@@ -75,6 +77,7 @@ class RecordingBrowserEvents final : public IWebBrowserEvent {
   mutable std::mutex m_lock;
   std::vector<std::string> m_lines;
   std::vector<std::thread::id> m_threads;
+  std::thread::id m_releasedOn;
 };
 
 }  // namespace webpane_testing
