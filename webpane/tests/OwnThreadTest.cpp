@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,10 @@ class OwnThreadTest : public testing::Test {
     const std::filesystem::path page = m_home.path() / "page.html";
     std::ofstream(page) << "<title>own thread</title><p>page</p>";
     m_page = "file://" + page.string();
+    // Stacks through Qt's own libraries are followed whole, so that what Qt keeps when the
+    // application goes at exit is known by where it was made.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    m_home.setEnv("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":fast_unwind_on_malloc=0");
     const ProbeRun result = RunProbe({(ks_testing::BinDir() / "webpane_own_thread_probe").string(), scenario,
                                       (ks_testing::LibDir() / "libwebpane.so").string(), m_page});
     EXPECT_EQ(result.exitCode, 0) << result.output;

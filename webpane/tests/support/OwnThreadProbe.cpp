@@ -131,7 +131,7 @@ int Callbacks(Probe& probe) {
 
   // The last release comes from here; the browser and its page go on thread 1.
   browser->Release();
-  WaitFor([&] { return events.references() == 0; });
+  WaitFor([&] { return events.references() == 1; });  // only its own count is left
   Print("sink_released_on_thread1", events.releasedOn() == one ? 1 : 0);
   Print("thread1_runs_after_release", BaseThread::GetMessageLoopProxyForThread(kThread) ? 1 : 0);
   return 0;
