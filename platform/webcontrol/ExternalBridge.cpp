@@ -76,10 +76,12 @@ QVariant Failure(HRESULT result) { return QVariant(static_cast<double>(static_ca
 
 }  // namespace
 
-QString ExternalBridge::ShimScript(const QString& bridgeName, const QStringList& members) {
+QString ExternalBridge::PropertyName() { return QStringLiteral("__webcontrolExternal"); }
+
+QString ExternalBridge::ShimScript(const QStringList& members) {
   QStringList literals;
   for (const QString& member : members) literals.append(ScriptStringLiteral(member));
-  return QString::fromLatin1(kShimTemplate).arg(ScriptStringLiteral(bridgeName), literals.join(QLatin1Char(',')));
+  return QString::fromLatin1(kShimTemplate).arg(ScriptStringLiteral(PropertyName()), literals.join(QLatin1Char(',')));
 }
 
 QVariant ExternalBridge::call0(const QString& member) { return callStrings(member, {}); }

@@ -39,9 +39,13 @@ class ExternalBridge final : public QObject {
   // The control is going: every later call fails without reaching it.
   void detach() { m_gate = nullptr; }
 
-  // Script that takes the bridge from window[bridgeName], removes that name, and makes
-  // window.external with one function per member.
-  static QString ShimScript(const QString& bridgeName, const QStringList& members);
+  // The window property the bridge is added as; the shim takes it from there at once and removes it,
+  // before any script of the page runs.
+  static QString PropertyName();
+  // Script that takes the bridge from its property, removes the property, and makes window.external
+  // with one function per member. The same text for every document, so that the script engine
+  // compiles it once.
+  static QString ShimScript(const QStringList& members);
 
   // Entry points for calls whose arguments are all strings, and one for any others. Each returns
   // the result text, or the failing HRESULT as a number.

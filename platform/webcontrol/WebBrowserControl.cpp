@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QNetworkRequest>
-#include <QRandomGenerator>
 #include <QWebFrame>
 #include <QWebHistory>
 
@@ -450,7 +449,7 @@ HRESULT WebBrowserControl::SetExternalMembers(const LPCOLESTR* names, UINT count
   for (UINT i = 0; i < count; ++i) {
     if (names[i] != nullptr && names[i][0] != 0) members.append(QString::fromUtf16(names[i]));
   }
-  m_externalMembers = members;
+  m_externalShim = members.isEmpty() ? QString() : ExternalBridge::ShimScript(members);
   return S_OK;
 }
 
@@ -482,8 +481,14 @@ void WebBrowserControl::applyHostFlags() {
   frame->setScrollBarPolicy(Qt::Horizontal, policy);
 }
 
-bool WebBrowserControl::originAllowed(const Origin& origin) const {
-  return origin.isValid() && (origin == m_navigatedOrigin || m_allowedOrigins.contains(origin));
+bool WebBrowserControl::originAllowed(const Origin& origin) {
+  if (!origin.isValid()) return false;
+  if (origin == m_navigatedOrigin) return true;
+  if (!m_allowedOriginsRead) {
+    m_allowedOrigins = AllowedOrigins::Load();
+    m_allowedOriginsRead = true;
+  }
+  return m_allowedOrigins.contains(origin);
 }
 
 void WebBrowserControl::topDocumentCreated() {
@@ -496,21 +501,19 @@ void WebBrowserControl::topDocumentCreated() {
                                [](const std::unique_ptr<ExternalBridge>& bridge) { return !bridge->isCalling(); }),
                 bridges.end());
   applyHostFlags();
-  if (m_externalMembers.isEmpty()) return;
+  if (m_externalShim.isEmpty()) return;
   IDispatch* external = currentExternal();
   if (external == nullptr) return;
   external->Release();
-  m_allowedOrigins = AllowedOrigins::Load();
+  m_allowedOriginsRead = false;  // each document reads the user's list again
   if (!originAllowed(m_documentOrigin)) {
     Log(QStringLiteral("window.external withheld from %1: origin %2 is neither the host's nor listed in %3")
           .arg(frame->url().toString(), m_documentOrigin.toString(), AllowedOrigins::FilePath()));
     return;
   }
   auto bridge = std::make_unique<ExternalBridge>(static_cast<ExternalGate&>(*this), m_documentGeneration);
-  const QString name =
-    QStringLiteral("__webcontrol_external_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-  frame->addToJavaScriptWindowObject(name, bridge.get());
-  frame->evaluateJavaScript(ExternalBridge::ShimScript(name, m_externalMembers));
+  frame->addToJavaScriptWindowObject(ExternalBridge::PropertyName(), bridge.get());
+  frame->evaluateJavaScript(m_externalShim);
   bridges.push_back(std::move(bridge));
 }
 

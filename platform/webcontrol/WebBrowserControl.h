@@ -104,7 +104,8 @@ class WebBrowserControl final : public IWebBrowser2,
                    const VARIANT* headers);
   void tearDown();
   IDispatch* currentExternal();
-  bool originAllowed(const Origin& origin) const;
+  // The host's origin, or one listed in the file (read once per document, when first needed).
+  bool originAllowed(const Origin& origin);
   void applyHostFlags();
   void paint(HWND window);
 
@@ -129,9 +130,10 @@ class WebBrowserControl final : public IWebBrowser2,
   bool m_visible = true;
   bool m_silent = false;
   bool m_registeredAsDropTarget = true;
-  QStringList m_externalMembers;
+  QString m_externalShim;  // empty without members
   Origin m_navigatedOrigin;  // of the host's last Navigate or Navigate2
   AllowedOrigins m_allowedOrigins;
+  bool m_allowedOriginsRead = false;
   quint64 m_documentGeneration = 0;
   Origin m_documentOrigin;
 };
