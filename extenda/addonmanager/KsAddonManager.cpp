@@ -1,9 +1,13 @@
 #include "addonmanager/KsAddonManager.h"
 
 #include "KsAddonLog.h"
+#include "addon/KsAddon.h"
+#include "addon/KsAddonShutdown.h"
 #include "addonmanager/KSUpdateTaskQTWarper.h"
 #include "addonmanager/KsAddonHelper.h"
 #include "addonmanager/KsAddonResourceHandler.h"
+#include "addonmanager/KsAddonTables.h"
+#include "addonmanager/KsAddonUnpackTask.h"
 #include "component/HostInterfaces.h"
 #include "component/KsServiceRoot.h"
 #include "ksbase/KsI18n.h"
@@ -11,13 +15,20 @@
 #include "uiforge/DuiResourceLoader.h"
 #include "uiforge/KSXmlDocument.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 
 namespace {
+
+constexpr uint kBuiltInAddonId = 20;
+constexpr uint kBuiltInTypeWord = 0x20001;  // kind 1, sub-kind 2
+constexpr int kFilteredOut = 2;
+constexpr int kMaxDownloadAttempts = 3;
 
 // These add-ons are always downloaded when the host finds it convenient.
 const QList<uint> kAlwaysDelayedAddons {20010, 20014, 20015, 20016, 20017, 20018, 20019, 20020, 21000, 20101};
@@ -53,7 +64,16 @@ struct KsAddonManager::Private {
   comptr<IVeyoChannelUserList> userList;
   PAddAppReq request;
   uint currentSid { 0 };
-  QStringList loaderCalls;
+
+  // The arguments of the last run of each add-on.
+  struct RunArgs {
+    uint type { 0 };
+    uint version { 0 };
+    QString name;
+    QString folder;
+    bool builtIn { false };
+  };
+  QMap<uint, RunArgs> runBuffer;
 
   mutable std::mutex downloadsMutex;
   std::map<TASKID, Download> downloads;
@@ -82,9 +102,11 @@ KsAddonManager::KsAddonManager(IInnerAddonFilter* filter, comptr<IChannel> chann
   d->filter = filter;
   d->channel = std::move(channel);
   getResourceLoader()->installResourceHandler(KsAddonResourceHandler::instance());
+  KsAddonShutdown::addManager(this);
 }
 
 KsAddonManager::~KsAddonManager() {
+  KsAddonShutdown::removeManager(this);
   close();
 }
 
@@ -188,11 +210,49 @@ void KsAddonManager::on_switch_subChannel(uint sid) {
     ADDON_LOG(1, QStringLiteral("\taddon list empty"));
     return;
   }
-  recordLoaderCall(QStringLiteral("on_switch_subChannel %1").arg(sid));
+  const QList<uint> needed = _getSidApps(sid, true);
+  ADDON_LOG(1, QStringLiteral("\taddon count:%1").arg(needed.size()));
+  const QList<uint> global = d->request.globalIds;
+  const auto stays = [&needed, &global](uint id) { return global.contains(id) || needed.contains(id); };
+
+  QMap<uint, PendingUnpack>& pending = KsAddonTables::pending();
+  for (auto it = pending.begin(); it != pending.end();) {
+    it = stays(it.key()) || it->builtIn ? it + 1 : pending.erase(it);
+  }
+  // A removal runs script code, which may change the table; walk a copy and look each one up again.
+  const QMap<uint, KsAddon*> loaded = KsAddonTables::loaded();
+  for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
+    if (stays(it.key()) || KsAddonTables::loaded().value(it.key()) != it.value() || it.value()->isBuildIn()) continue;
+    KsAddonTables::loaded().remove(it.key());
+    _removeAddon(it.value());
+  }
+
+  const auto loadEach = [this](const QList<uint>& ids, const QString& missing) {
+    for (uint id : ids) {
+      if (!d->request.catalogue.contains(id)) {
+        ADDON_LOG(1, missing + QString::number(id));
+        continue;
+      }
+      _loadAddon(d->request.catalogue.value(id));
+    }
+  };
+  loadEach(needed, QStringLiteral("[Switch Sub channel for sub] not addon info id:"));
+  loadEach(global, QStringLiteral("[Switch Sub channel for global] not addon info id: "));
   notifyCanceledDownloadAddons(sid);
 }
 
-void KsAddonManager::onJoined() { recordLoaderCall(QStringLiteral("onJoined")); }
+void KsAddonManager::onJoined() {
+  const QString program = KsAddonHelper::programPath();
+  if (program.isEmpty()) return;
+  const QDir addons(program + QStringLiteral("addons"));
+  for (const QFileInfo& entry : addons.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    const QString name = entry.fileName();
+    bool numeric = false;
+    if (name.startsWith(QLatin1Char('.')) || name.toUInt(&numeric, 10) != kBuiltInAddonId || !numeric) continue;
+    KsAddonTables::pending().insert(kBuiltInAddonId, PendingUnpack {kBuiltInTypeWord, kBuiltInAddonId, 0, name, true});
+    appendUnpackTask(kBuiltInAddonId, true, KsAddonHelper::builtInFolder(kBuiltInAddonId));
+  }
+}
 
 void KsAddonManager::onAllUserInfoReady() {}
 
@@ -411,34 +471,166 @@ void KsAddonManager::on_download_errored(UPDATE_TASK_STAGE stage, UPDATE_TASK_ER
 }
 
 void KsAddonManager::on_prepareAddonCache_completed(quint32 addonId) {
-  recordLoaderCall(QStringLiteral("on_prepareAddonCache_completed %1").arg(addonId));
+  QMap<uint, PendingUnpack>& pending = KsAddonTables::pending();
+  if (!pending.contains(addonId)) return;  // dropped by a sub-channel switch meanwhile
+  const PendingUnpack entry = pending.take(addonId);
+  const QString folder = entry.builtIn ? KsAddonHelper::builtInFolder(addonId)
+                                       : KsAddonHelper::versionFolder(addonId, entry.version);
+  if (folder.isEmpty()) {
+    ADDON_LOG(1, QStringLiteral("[Load] addonId:%1 no add-ons folder any more").arg(addonId));
+    return;
+  }
+  runAddon(entry.typeWord, QString::number(addonId), entry.version, entry.name, folder, entry.builtIn);
 }
 
-void KsAddonManager::on_prepareAddonCache_errored(quint32 addonId) {
-  recordLoaderCall(QStringLiteral("on_prepareAddonCache_errored %1").arg(addonId));
+void KsAddonManager::on_prepareAddonCache_errored(quint32 addonId) { KsAddonTables::pending().remove(addonId); }
+
+void KsAddonManager::_loadAddon(const AppInfoPack& pack) {
+  const uint id = pack.id;
+  if (isAddonUnzipping(id) || isAddonLoaded(id)) return;
+  const uint version = suitableVersion(pack);
+  if (version == kNoVersion) {
+    ADDON_LOG(1, QStringLiteral(" local veyo does't support addon %1 addonId:%2").arg(pack.name).arg(id));
+    return;
+  }
+  if (isAddonBeenDownloading(id, version) || !isAdddonNeedLoad(id)) return;
+  if (isInstanllFolderOk(pack, version)) {
+    KsAddonTables::pending().insert(id, PendingUnpack {pack.typeWord(), id, version, pack.name, false});
+    appendUnpackTask(id, false, KsAddonHelper::versionFolder(id, version));
+    return;
+  }
+  // Attempts are counted in the catalogue entry: at most three downloads of a version per entry.
+  AppVersionInfo* info = nullptr;
+  const auto entry = d->request.catalogue.find(id);
+  if (entry != d->request.catalogue.end()) {
+    for (AppVersionInfo& candidate : entry->versions) {
+      if (candidate.version == version) {
+        info = &candidate;
+        break;
+      }
+    }
+  }
+  if (info == nullptr || info->downloadAttempts >= kMaxDownloadAttempts) {
+    ADDON_LOG(2, QStringLiteral("[Load] failure addonId:%1").arg(id));
+    return;
+  }
+  ++info->downloadAttempts;
+  const AppVersionInfo chosen = *info;
+  downloadAddon(id, version, chosen.url, chosen.md5, pack.name, pack.delayDownload != 0);
 }
 
-void KsAddonManager::_loadAddon(const AppInfoPack& pack) { recordLoaderCall(QStringLiteral("_loadAddon %1").arg(pack.id)); }
+void KsAddonManager::appendUnpackTask(uint addonId, bool isBuildIn, const QString& folder) {
+  DuiApplication::instance()->appendThreadTask(std::make_unique<KsAddonUnpackTask>(this, addonId, isBuildIn, folder));
+}
 
-// No add-on object runs before the loader is built, so none is ever loaded or buffered yet.
+uint KsAddonManager::currentTag() const {
+  const auto list = d->request.subChannels.constFind(d->currentSid);
+  return list == d->request.subChannels.constEnd() ? 0 : list->tag;
+}
+
+void KsAddonManager::runAddon(uint type, const QString& addonId, uint version, const QString& name,
+                              const QString& folder, bool isBuildIn) {
+  const uint id = addonId.toUInt();
+  if (!passesLanguageGate(id)) return;
+  d->runBuffer.insert(id, Private::RunArgs {type, version, name, folder, isBuildIn});
+  if (!isBuildIn && d->filter != nullptr && d->filter->filterAddon(type, addonId) == kFilteredOut) {
+    ADDON_LOG(1, QStringLiteral("filter addon:") + addonId);
+    return;
+  }
+  _callAddon(type, addonId, version, name, folder, isBuildIn);
+}
+
+bool KsAddonManager::_callAddon(uint type, const QString& addonId, uint version, const QString& name,
+                                const QString& folder, bool isBuildIn) {
+  if (isLoadedAlready(addonId)) return true;
+  const uint id = addonId.toUInt();
+  const QPointer<KsAddon> addon =
+      KsAddon::create(type, addonId, version, name, this, folder, isBuildIn ? KsAddon::BuildIn : KsAddon::Ordinary);
+  if (!addon) {
+    ADDON_LOG(1, QStringLiteral("[Create error] addonId:") + addonId);
+    return false;
+  }
+  d->loaded(id, currentTag(), type, version);
+  // The host may have removed it on the notification.
+  if (addon && !addon->isReleased()) addon->start();
+  return true;
+}
+
+bool KsAddonManager::isLoadedAlready(const QString& addonId) const {
+  if (!isAddonLoaded(addonId.toUInt())) return false;
+  ADDON_LOG(1, QStringLiteral("[error addon loaded] addonId:") + addonId);
+  return true;
+}
+
 bool KsAddonManager::callAddon(uint addonId) {
-  ADDON_LOG(1, QStringLiteral("[error addon not exist runbuffer] addonId:%1").arg(addonId));
-  return false;
+  const auto args = d->runBuffer.constFind(addonId);
+  if (args == d->runBuffer.constEnd()) {
+    ADDON_LOG(1, QStringLiteral("[error addon not exist runbuffer] addonId:%1").arg(addonId));
+    return false;
+  }
+  const Private::RunArgs run = args.value();
+  return callAddon(run.type, QString::number(addonId), run.version, run.name, run.folder, run.builtIn);
 }
+
+bool KsAddonManager::callAddon(uint type, const QString& addonId, uint version, const QString& name,
+                               const QString& folder, bool isBuildIn) {
+  if (isLoadedAlready(addonId)) return true;
+  const uint id = addonId.toUInt();
+  if (!d->request.catalogue.contains(id)) {
+    ADDON_LOG(1, QStringLiteral("[error addon not exist app info] addonId:") + addonId);
+    return false;
+  }
+  if (!isAdddonNeedLoad(id)) {
+    ADDON_LOG(1, QStringLiteral("[error addon not need load] addonId:") + addonId);
+    return false;
+  }
+  return _callAddon(type, addonId, version, name, folder, isBuildIn);
+}
+
+bool KsAddonManager::startAddon(uint addonId) {
+  KsAddon* addon = KsAddonTables::loaded().value(addonId);
+  return addon != nullptr && addon->start();
+}
+
+bool KsAddonManager::stopAddon(uint addonId) {
+  KsAddon* addon = KsAddonTables::loaded().value(addonId);
+  return addon != nullptr && addon->stop();
+}
+
+bool KsAddonManager::isAddonLoaded(uint addonId) const { return KsAddonTables::loaded().contains(addonId); }
+
+bool KsAddonManager::isAddonUnzipping(uint addonId) const { return KsAddonTables::pending().contains(addonId); }
+
+void KsAddonManager::addLoaded(uint addonId, KsAddon* addon) { KsAddonTables::loaded().insert(addonId, addon); }
 
 bool KsAddonManager::removeAddonById(uint addonId) {
   ADDON_LOG(2, QStringLiteral("[Remove addon] addons id:%1").arg(addonId));
-  ADDON_LOG(1, QStringLiteral("[Remove addon] not exist addons id:%1").arg(addonId));
-  return false;
+  KsAddon* addon = KsAddonTables::loaded().take(addonId);
+  if (addon == nullptr) {
+    ADDON_LOG(1, QStringLiteral("[Remove addon] not exist addons id:%1").arg(addonId));
+    return false;
+  }
+  _removeAddon(addon);
+  return true;
 }
 
-bool KsAddonManager::isAddonLoaded(uint /*addonId*/) const { return false; }
-
-bool KsAddonManager::startAddon(uint /*addonId*/) { return false; }
-
-bool KsAddonManager::stopAddon(uint /*addonId*/) { return false; }
+void KsAddonManager::_removeAddon(KsAddon* addon) {
+  const QPointer<KsAddon> guard(addon);
+  d->removed(addon->addonId().toUInt());
+  if (guard) guard->stop();
+  if (guard) guard->release();
+}
 
 void KsAddonManager::close() {
+  KsAddonTables::pending().clear();
+  QList<QPointer<KsAddon>> loaded;
+  for (KsAddon* addon : KsAddonTables::loaded()) loaded.append(addon);
+  KsAddonTables::loaded().clear();
+  for (const QPointer<KsAddon>& addon : loaded) {
+    if (addon) addon->stop();
+    if (addon) addon->release();
+  }
+  d->runBuffer.clear();
   KsAddonResourceHandler::instance()->clearCaches();
   std::map<TASKID, Private::Download> downloads;
   {
@@ -446,11 +638,4 @@ void KsAddonManager::close() {
     downloads.swap(d->downloads);
     d->downloadsByKey.clear();
   }
-}
-
-QStringList KsAddonManager::recordedLoaderCalls() const { return d->loaderCalls; }
-
-void KsAddonManager::recordLoaderCall(const QString& call) {
-  ADDON_LOG(2, QStringLiteral("[Loader pending] ") + call);
-  d->loaderCalls.append(call);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Follows the host's channel: merges its add-on requests, chooses a version of each add-on the
 // current sub-channel needs, tells whether that version is installed, and prepares download tasks
-// that the host starts. Lives on the user-interface thread; only the download table is locked,
-// since the host may read it from its own threads through the notifications.
+// that the host starts. Installed add-ons are unpacked into the memory cache on a worker thread,
+// then run: their add-on object is made and started, and it is stopped and deleted again when the
+// channel no longer needs it. Lives on the user-interface thread; only the download table is
+// locked, since the host may read it from its own threads through the notifications.
 
 #include "ExtendaExport.h"
 #include "addonmanager/AddonRequests.h"
@@ -16,6 +18,8 @@
 #include <memory>
 
 class KSXmlDocument;
+class KsAddon;
+class KsAddonUnpackTask;
 
 class EXTENDA_EXPORT KsAddonManager : public QObject {
   Q_OBJECT
@@ -65,17 +69,26 @@ class EXTENDA_EXPORT KsAddonManager : public QObject {
   bool isAddonBeenDownloading(uint addonId, uint version) const;
   void notifyCanceledDownloadAddons(uint sid);
 
-  // Loaded add-ons.
+  // Running add-ons.
+  void runAddon(uint type, const QString& addonId, uint version, const QString& name, const QString& folder,
+                bool isBuildIn);
+  bool _callAddon(uint type, const QString& addonId, uint version, const QString& name, const QString& folder,
+                  bool isBuildIn);
   bool callAddon(uint addonId);
-  bool removeAddonById(uint addonId);
-  bool isAddonLoaded(uint addonId) const;
+  bool callAddon(uint type, const QString& addonId, uint version, const QString& name, const QString& folder,
+                 bool isBuildIn);
   bool startAddon(uint addonId);
   bool stopAddon(uint addonId);
-  void close();
+  bool isAddonLoaded(uint addonId) const;
+  bool isAddonUnzipping(uint addonId) const;
+  static void addLoaded(uint addonId, KsAddon* addon);
 
-  // Calls into loading, running and removing add-ons that are recorded, in order, until the
-  // loader is built ("on_switch_subChannel 5", "_loadAddon 20001", ...).
-  QStringList recordedLoaderCalls() const;
+  // Removing add-ons.
+  bool removeAddonById(uint addonId);
+  void _removeAddon(KsAddon* addon);
+  // Stops and deletes every loaded add-on (no addonRemoved), forgets every unpack, run and
+  // download, and empties the resource caches.
+  void close();
 
   static constexpr uint kNoVersion = 0xFFFFFFFFu;
 
@@ -89,9 +102,13 @@ class EXTENDA_EXPORT KsAddonManager : public QObject {
   void on_prepareAddonCache_errored(quint32 addonId);
 
  private:
+  friend class KsAddonUnpackTask;
+
   void _loadAddon(const AppInfoPack& pack);
+  void appendUnpackTask(uint addonId, bool isBuildIn, const QString& folder);
   bool passesLanguageGate(uint addonId) const;
-  void recordLoaderCall(const QString& call);
+  uint currentTag() const;
+  bool isLoadedAlready(const QString& addonId) const;  // logs when it is
 
   struct Private;
   std::unique_ptr<Private> d;

@@ -14,9 +14,11 @@ KsLruCache<T>& cacheFor(QHash<QString, std::shared_ptr<KsLruCache<T>>>& caches, 
 
 }  // namespace
 
+// Never destroyed: add-ons and managers that a host lets go of after our statics are gone still
+// tell it. Its caches are emptied when the application object goes.
 KsAddonResourceHandler* KsAddonResourceHandler::instance() {
-  static std::unique_ptr<KsAddonResourceHandler> handler(new KsAddonResourceHandler);
-  return handler.get();
+  static auto* handler = new KsAddonResourceHandler;
+  return handler;
 }
 
 KsAddonResourceHandler::KsAddonResourceHandler() = default;

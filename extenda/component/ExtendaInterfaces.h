@@ -18,6 +18,7 @@ constexpr char IExtendaService_UUID[] = "IExtendaService_UUID";
 constexpr char IAddonDownload_UUID[] = "IAddonDownload_UUID";
 constexpr char IAddonInfo_UUID[] = "IAddonInfo_UUID";
 constexpr char IInnerAddonManager_UUID[] = "IInnerAddonManager_UUID";
+constexpr char IVeyoAddon_UUID[] = "IVeyoAddon_UUID";
 
 // The order of the operations of every interface here is part of the interface.
 
@@ -79,4 +80,25 @@ struct IInnerAddonFilter {
 
  protected:
   ~IInnerAddonFilter() = default;
+};
+
+// The add-on component "com.veyo.addon": one template add-on that the host drives outside the
+// manager, and the bytes between its script and the host (sigRecv(quint32 addonId, QByteArray)).
+struct IVeyoAddon : ksComponentBase {
+  // SIGNAL() and SLOT() texts, as QObject::connect takes them.
+  virtual bool connect(const char* signal, QObject* receiver, const char* method, int connectionType) = 0;
+  virtual bool disconnect(const char* signal, QObject* receiver, const char* method) = 0;
+  virtual bool invoke(const char* methodSignature, void** arguments) = 0;
+  virtual void create(uint addonId, uint version, const QString& name, const QString& path, int proVersion) = 0;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  virtual QString addonName() = 0;
+  virtual uint version() = 0;
+  virtual uint addonId() = 0;
+  virtual bool send(const char* data, uint length) = 0;
+  virtual void create2(uint addonId, uint version, const QString& name, const QString& path, int proVersion,
+                       QObject* parent) = 0;
+
+ protected:
+  ~IVeyoAddon() = default;
 };

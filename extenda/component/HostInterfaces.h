@@ -9,15 +9,23 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
+
+class QWidget;
+
 constexpr char IServiceRegister_UUID[] = "IServiceRegister_UUID";
 constexpr char IVeyoConfig_UUID[] = "IVeyoConfig_UUID";
 constexpr char IVeyoAddonInfo_UUID[] = "IVeyoAddonInfo_UUID";
 constexpr char IVeyoChannelInfomation_UUID[] = "IVeyoChannelInfomation_UUID";
 constexpr char IVeyoChannelUserList_UUID[] = "IVeyoChannelUserList_UUID";
 constexpr char IChannelTemplate_UUID[] = "IChannelTemplate_UUID";
+constexpr char IVeyoChannelWindow_UUID[] = "IVeyoChannelWindow_UUID";
+constexpr char IVeyoAuthentication_UUID[] = "IVeyoAuthentication_UUID";
+constexpr char IKSOpConnection_UUID[] = "IKSOpConnection_UUID";
 
 constexpr char kCommonServiceName[] = "com.veyo.commonservice";
 constexpr char kChannelServiceName[] = "com.veyo.channelservice";
+constexpr char kOpConnectionName[] = "com.veyo.opconnection";  // a component, made by name
 
 // The root handed to the framework's init; it also answers IServiceRegister.
 struct IKSServiceRoot : ksComponentBase {
@@ -44,7 +52,47 @@ struct IVeyoConfig : ksComponentBase {
   ~IVeyoConfig() = default;
 };
 
+// Of "com.veyo.commonservice": the signed-in user's account.
+struct IVeyoAuthentication : ksComponentBase {
+  virtual std::u16string cookie() = 0;
+  virtual std::string cookieEx() = 0;
+  virtual std::string password() = 0;
+  virtual std::u16string passport() = 0;
+  virtual std::u16string account() = 0;
+  virtual bool isEmailLogin() = 0;
+  virtual bool isDXnet() = 0;
+  virtual quint32 getMyUid() = 0;
+  virtual quint32 getWANIp() = 0;
+
+ protected:
+  ~IVeyoAuthentication() = default;
+};
+
+// The host's connection component "com.veyo.opconnection", as an add-on launch uses it: the host
+// composes the texts and performs the launch once the last one is set.
+struct IKSOpConnection : ksComponentBase {
+  virtual void setAddonId(uint addonId) = 0;
+  virtual QString composeParam(int launchType, const QString& application, const QString& addonFolder, int proVersion,
+                               bool isTemplate) = 0;
+  virtual QString composeVirtualIp(const QString& virtualIp, quint32 uid, uint addonVersion, const QString& param) = 0;
+  virtual void setVirtualIp(const QString& virtualIp) = 0;
+  virtual void setPath(const QString& path) = 0;
+  virtual void setParam(const QString& param) = 0;
+
+ protected:
+  ~IKSOpConnection() = default;
+};
+
 // The rest are answered by "com.veyo.channelservice".
+// The channel window: a widget with the properties "iconic" and "visible" and the signal
+// visibleChanged(bool); the add-ons' windows are its children.
+struct IVeyoChannelWindow : ksComponentBase {
+  virtual QWidget* channelWindow() = 0;
+
+ protected:
+  ~IVeyoChannelWindow() = default;
+};
+
 struct IChannelTemplate : ksComponentBase {
   virtual QVariant templateProperty(const QString& name) = 0;
 

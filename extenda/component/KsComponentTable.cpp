@@ -1,11 +1,10 @@
-// The library's one entry with a plain name: components by name.
+#include "component/KsComponentTable.h"
 
-#include "ExtendaExport.h"
 #include "KsAddonLog.h"
-#include "exportguard/ExportGuard.h"
-#include "base/ErrorCodes.h"
+#include "component/KsAddonWrapper.h"
 #include "component/KsExtendaEntry.h"
 #include "component/KsExtendaService.h"
+#include "exportguard/ExportGuard.h"
 
 #include <cstring>
 #include <new>
@@ -29,14 +28,6 @@ HRESULT createComponent(void* outer, void** out) {
   return S_OK;
 }
 
-// Add-on objects arrive with the script add-ons; until then the component is not available.
-HRESULT createAddonWrapper(void* outer, void** out) {
-  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  return CLASS_E_CLASSNOTAVAILABLE;
-}
-
 struct ComponentRow {
   const char* name;
   HRESULT (*factory)(void* outer, void** out);
@@ -45,7 +36,7 @@ struct ComponentRow {
 const ComponentRow kComponents[] = {
     {"com.veyo.extenda", &createComponent<KsExtendaEntry>},
     {"com.veyo.extendaservice", &createComponent<KsExtendaService>},
-    {"com.veyo.addon", &createAddonWrapper},
+    {"com.veyo.addon", &createComponent<KsAddonWrapper>},
 };
 
 }  // namespace

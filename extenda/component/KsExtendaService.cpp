@@ -2,6 +2,7 @@
 
 #include "component/HostInterfaces.h"
 #include "component/KsServiceRoot.h"
+#include "script/KsScriptObjectManager.h"
 
 namespace {
 constexpr int kFilterQuery = 2;
@@ -38,10 +39,15 @@ bool KsExtendaService::queryInterface(const char* interfaceName, void** out) {
   return true;
 }
 
-// Script objects arrive with the script add-ons; until then there is nothing to keep.
-void KsExtendaService::clearScriptObjects() {}
-void KsExtendaService::registeScriptObjectProxy(KsScriptObjectProxy* /*proxy*/) {}
-void KsExtendaService::registeScriptUIParentWidget(DuiWidget* /*widget*/) {}
+void KsExtendaService::clearScriptObjects() { getScriptObjectManager()->clear(); }
+
+void KsExtendaService::registeScriptObjectProxy(KsScriptObjectProxy* proxy) {
+  getScriptObjectManager()->registeScriptObjectProxy(proxy);
+}
+
+void KsExtendaService::registeScriptUIParentWidget(DuiWidget* widget) {
+  getScriptObjectManager()->registeScriptUIParentWidget(widget);
+}
 
 int KsExtendaService::filterAddon(uint type, const QString& addonId) {
   const comptr<IVeyoAddonInfo> info = KsServiceRoot::queryService<IVeyoAddonInfo>(kChannelServiceName, IVeyoAddonInfo_UUID);

@@ -3,6 +3,7 @@
 #include "addonmanager/KsAddonMemCache.h"
 #include "ksutility/KsCrypto.h"
 #include "support/HostFixture.h"
+#include "support/TaskStartingHost.h"
 #include "testing/LoopbackHttpServer.h"
 
 #include <QDir>
@@ -12,26 +13,13 @@ using namespace extenda_test;
 
 namespace {
 
-// The host's side of a download: it starts every task it is handed and notes the errors.
-struct StartingHost : sigslot::has_slots {
-  QList<KSUpdateTaskQTWarper*> tasks;
-  QList<int> errors;
-  void onStarted(uint, const QString&, uint, const QString&, QObject* task, bool) {
-    auto* warper = qobject_cast<KSUpdateTaskQTWarper*>(task);
-    tasks << warper;
-    QObject::connect(warper, &KSUpdateTaskQTWarper::sigError,
-                     [this](UPDATE_TASK_STAGE, UPDATE_TASK_ERROR error, TASKID) { errors << error; });
-    warper->start();
-  }
-};
-
 class AddonDownloadTest : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
     server = std::make_unique<ks_testing::LoopbackHttpServer>();
     manager = std::make_unique<KsAddonManager>(nullptr, comptr<IChannel>(), nullptr);
-    manager->addonDownloadStarted().connect(&host, &StartingHost::onStarted);
+    manager->addonDownloadStarted().connect(&host, &TaskStartingHost::onStarted);
   }
   void TearDown() override {
     manager.reset();
@@ -49,21 +37,29 @@ class AddonDownloadTest : public HostFixture {
 
   static QString md5Of(const QByteArray& bytes) { return QString::fromLatin1(KsUtility::crypto::md5(bytes).toHex()); }
 
-  void addToCatalogue(uint id, uint version) {
+  // A global add-on of the catalogue whose one version is served at the url.
+  void addToCatalogue(uint id, uint version, const QString& url, const QString& md5) {
     PAddAppReq request;
     AppInfoPack pack;
     pack.id = id;
     pack.kind = 1;
+    pack.recommendedVersion = version;
+    AppVersionInfo info;
+    info.version = version;
+    info.url = url;
+    info.md5 = md5;
+    info.maxFrameworkVersion = kFrameworkVersion;
+    pack.versions = {info};
     request.catalogue.insert(id, pack);
+    request.globalIds = {id};
     manager->addAddons(request);
-    (void)version;
   }
 
   bool downloadEnded(uint id, uint version) {
     return waitUntil([&] { return !manager->isAddonBeenDownloading(id, version); });
   }
 
-  StartingHost host;
+  TaskStartingHost host;
   std::unique_ptr<KsAddonManager> manager;
   std::unique_ptr<ks_testing::LoopbackHttpServer> server;
   QString url(const char* path) const { return QString::fromStdString(server->baseUrl()) + path; }
@@ -72,12 +68,13 @@ class AddonDownloadTest : public HostFixture {
 TEST_F(AddonDownloadTest, CompletedDownloadInstallsThePackageAndLoadsAgain) {
   const QByteArray archive = downloadArchive(50001);
   server->serveFile("/50001/v2", archive.toStdString());
-  addToCatalogue(50001, 2);
   const QString md5 = md5Of(archive);
-  manager->downloadAddon(50001, 2, url("/50001/v2"), md5, QStringLiteral("a"), false);
+  addToCatalogue(50001, 2, url("/50001/v2"), md5);
+  manager->on_switch_subChannel(1);  // starts the download of the global add-on
   ASSERT_TRUE(downloadEnded(50001, 2));
   EXPECT_TRUE(host.errors.isEmpty());
-  EXPECT_EQ(manager->recordedLoaderCalls(), QStringList {QStringLiteral("_loadAddon 50001")});
+  // Once installed, the add-on is unpacked and runs.
+  EXPECT_TRUE(waitUntil([&] { return manager->isAddonLoaded(50001); }));
   const QString folder = KsAddonHelper::versionFolder(50001, 2);
   EXPECT_TRUE(manager->isMarkFileExist(50001, 2, md5));
   EXPECT_TRUE(QFileInfo(folder + QStringLiteral("50001")).isFile());
@@ -96,7 +93,8 @@ TEST_F(AddonDownloadTest, WrongDigestGivesTheErrorAndNoMarkFile) {
   EXPECT_EQ(host.errors, QList<int> {UPDATE_TASK_ERROR_CHECK});
   EXPECT_FALSE(manager->isMarkFileExist(50002, 1, wrong));
   EXPECT_FALSE(QFileInfo::exists(KsAddonHelper::versionFolder(50002, 1)));
-  EXPECT_TRUE(manager->recordedLoaderCalls().isEmpty());
+  EXPECT_FALSE(manager->isAddonUnzipping(50002));
+  EXPECT_FALSE(manager->isAddonLoaded(50002));
   EXPECT_TRUE(log.contains(QStringLiteral("[Download] addonId:50002 stage:")));
 }
 

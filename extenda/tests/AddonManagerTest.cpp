@@ -289,13 +289,13 @@ TEST_F(AddonManagerTest, RequestsMergeListsCatalogueAndGlobals) {
   EXPECT_EQ(manager->addonExpandInfo(999), QString());
   EXPECT_TRUE(manager->isAdddonNeedLoad(202));
   EXPECT_FALSE(manager->isAdddonNeedLoad(101));  // no sub-channel yet
-  EXPECT_TRUE(manager->recordedLoaderCalls().isEmpty());
+  EXPECT_FALSE(log.contains(QStringLiteral("[Switch Sub channel]")));
 
   manager->on_switch_subChannel(5);
   EXPECT_TRUE(manager->isAdddonNeedLoad(103));
   EXPECT_FALSE(manager->isAdddonNeedLoad(104));
-  manager->addAddons(PAddAppReq());
-  EXPECT_EQ(manager->recordedLoaderCalls(), (QStringList {QStringLiteral("on_switch_subChannel 5"), QStringLiteral("on_switch_subChannel 5")}));
+  manager->addAddons(PAddAppReq());  // a request switches to the current sub-channel again
+  EXPECT_EQ(log.count(QStringLiteral("[Switch Sub channel]: 5")), 2);
 }
 
 TEST_F(AddonManagerTest, OldStyleLoadBecomesAGlobalCatalogueEntry) {
@@ -368,7 +368,7 @@ TEST_F(AddonManagerTest, SwitchWithEmptyListsStopsEarly) {
   manager->on_switch_subChannel(3);
   EXPECT_EQ(manager->currentSubChannel(), 3u);
   EXPECT_TRUE(log.contains(QStringLiteral("\taddon list empty")));
-  EXPECT_TRUE(manager->recordedLoaderCalls().isEmpty());
+  EXPECT_FALSE(log.contains(QStringLiteral("\taddon count:")));
 }
 
 TEST_F(AddonManagerTest, OnlyTheFinishedStageEndsADownload) {

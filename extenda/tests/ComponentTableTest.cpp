@@ -1,18 +1,22 @@
 #include "addonmanager/KsAddonManager.h"
-#include "base/ErrorCodes.h"
+#include "component/KsComponentTable.h"
 #include "component/KsExtendaService.h"
 #include "component/KsPerfRecord.h"
+#include "script/KsScriptObjectManager.h"
 #include "support/HostFixture.h"
+#include "support/TestProxies.h"
 #include "testing/BuildPaths.h"
+#include "uiforge/DuiWidget.h"
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <dlfcn.h>
 
 using namespace extenda_test;
-
-extern "C" HRESULT createComInstance(const char* name, void* outer, void** out) noexcept;
 
 namespace {
 
@@ -44,8 +48,10 @@ TEST_F(ComponentTableTest, FactoriesCheckTheirArguments) {
   EXPECT_EQ(createComInstance("com.veyo.unknown", nullptr, &out), E_FAIL);
   EXPECT_EQ(createComInstance("com.veyo.extend", nullptr, &out), E_FAIL);
   EXPECT_EQ(createComInstance(nullptr, nullptr, &out), E_FAIL);
-  EXPECT_EQ(createComInstance("com.veyo.addon", nullptr, &out), CLASS_E_CLASSNOTAVAILABLE);
-  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(createComInstance("com.veyo.addon", &outer, &out), CLASS_E_NOAGGREGATION);
+  ASSERT_EQ(createComInstance("com.veyo.addon", nullptr, &out), S_OK);
+  comptr<ksComponentBase> addon = comptr<ksComponentBase>::adopt(static_cast<ksComponentBase*>(out));
+  EXPECT_TRUE(addon.query<IVeyoAddon>(IVeyoAddon_UUID));
 }
 
 TEST_F(ComponentTableTest, ComponentsAnswerTheirInterfacesOnly) {
@@ -102,13 +108,18 @@ TEST_F(ComponentTableTest, ManagerFollowsTheChannelServiceOnce) {
   pack.id = 301;
   pack.expandInfo = QStringLiteral("expanded");
   request.catalogue.insert(301, pack);
+  writeFile(programPath + QStringLiteral("addons/20/20"),
+            makePackage(addonEntries(0, {qMakePair(QStringLiteral("main.js"), QByteArray("function main() {}"))}),
+                        testKey(0).privatePem));
   channel->m_add(request);
   channel->m_switched(8);
   channel->m_joined();
   channel->m_allUserInfoReady();
   const auto info = comptr<ksComponentBase>::adopt(root->queryService("com.veyo.extendaservice")).query<IAddonInfo>(IAddonInfo_UUID);
   EXPECT_EQ(info->addonExpandInfo(301), QStringLiteral("expanded"));
-  EXPECT_EQ(manager->recordedLoaderCalls(), (QStringList {QStringLiteral("on_switch_subChannel 8"), QStringLiteral("onJoined")}));
+  EXPECT_EQ(log.count(QStringLiteral("[Switch Sub channel]: 8")), 1);
+  EXPECT_TRUE(manager->isAddonUnzipping(20));  // the join found the built-in add-on
+  EXPECT_TRUE(waitUntil([&] { return manager->isAddonLoaded(20); }));
   PDelAppReq removal;
   removal.subChannels = {SubChannelApps {8, {301}, 0}};
   channel->m_remove(removal);
@@ -116,7 +127,7 @@ TEST_F(ComponentTableTest, ManagerFollowsTheChannelServiceOnce) {
 
   EXPECT_TRUE(entry->uninit());
   channel->m_switched(9);
-  EXPECT_EQ(manager->recordedLoaderCalls().size(), 2);
+  EXPECT_FALSE(log.contains(QStringLiteral("[Switch Sub channel]: 9")));
   EXPECT_FALSE(channel->m_switched.connected());
   EXPECT_FALSE(channel->m_add.connected());
 }
@@ -129,7 +140,7 @@ TEST_F(ComponentTableTest, ChannelTemplateWithoutAddonsLeavesTheManagerUnconnect
   request.globalIds = {302};
   channel->m_add(request);
   channel->m_switched(8);
-  EXPECT_TRUE(manager->recordedLoaderCalls().isEmpty());
+  EXPECT_FALSE(log.contains(QStringLiteral("[Switch Sub channel]")));
   EXPECT_FALSE(manager->isAdddonNeedLoad(302));
   EXPECT_FALSE(channel->m_switched.connected());
   EXPECT_TRUE(entry->uninit());
@@ -159,6 +170,20 @@ TEST_F(ComponentTableTest, FilterAsksTheChannelService) {
   KsServiceRoot::set(nullptr);
   EXPECT_EQ(service->filterAddon(1, QStringLiteral("303")), 1);
   service->release();
+}
+
+TEST_F(ComponentTableTest, ServiceRegistersScriptObjectsWithTheProcesssManager) {
+  const auto service = create<IExtendaService>("com.veyo.extendaservice", IExtendaService_UUID);
+  SharedTestProxy proxy(QStringLiteral("HostObject"));
+  DuiWidget panel;
+  panel.setObjectName(QStringLiteral("hostPanel"));
+  service->registeScriptObjectProxy(&proxy);
+  service->registeScriptUIParentWidget(&panel);
+  EXPECT_EQ(getScriptObjectManager()->getObject(QStringLiteral("HostObject")), &proxy);
+  EXPECT_EQ(getScriptObjectManager()->getScriptUIParent(QStringLiteral("hostPanel")), &panel);
+  service->clearScriptObjects();
+  EXPECT_EQ(getScriptObjectManager()->getObject(QStringLiteral("HostObject")), nullptr);
+  EXPECT_EQ(getScriptObjectManager()->getScriptUIParent(QStringLiteral("hostPanel")), nullptr);
 }
 
 TEST_F(ComponentTableTest, ImagesForTheHostAreCompiledIn) {
@@ -192,6 +217,31 @@ TEST(ExtendaLibraryTest, ExportsCreateComInstanceAndHidesTheRest) {
   EXPECT_EQ(dlsym(library, "_ZN15KsAddonMemCache8instanceEv"), nullptr);
   EXPECT_EQ(dlsym(library, "_ZN14KsAddonPackage4readERK10QByteArrayRK5QListIS0_ERS3_I5QPairI7QStringS0_EE"), nullptr);
   EXPECT_NE(dlsym(library, "_ZN4Perf11CPerfRecord11GetInstanceEv"), nullptr);
+  EXPECT_NE(dlsym(library, "_Z22getScriptObjectManagerv"), nullptr);
+  EXPECT_EQ(dlsym(library, "_Z15initScriptTypesP13QScriptEngine"), nullptr);
+}
+
+TEST(ExtendaLibraryTest, ExportsExactlyTheFrameworksClassesAndEntries) {
+  const QString path = QString::fromStdString((ks_testing::LibDir() / "libextenda.so").string());
+  QProcess nm;
+  nm.start(QStringLiteral("nm"), {QStringLiteral("-DC"), QStringLiteral("--defined-only"), path});
+  ASSERT_TRUE(nm.waitForFinished(60000));
+  ASSERT_EQ(nm.exitCode(), 0);
+  static const QRegularExpression allowed(QStringLiteral(
+      "^(createComInstance|getScriptObjectManager\\(\\)|((vtable|typeinfo|typeinfo name) for )?"
+      "(Perf::CPerfRecord|KsAddonManager|KsAddon|KsJsAddon|KsScriptObjectProxy|KsAddonLevelScriptObjectProxy|"
+      "KsScriptObjectManager)(::.*)?)$"));
+  QSet<QString> classes;
+  for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QString symbol = line.section(QLatin1Char(' '), 2);
+    const QRegularExpressionMatch match = allowed.match(symbol);
+    EXPECT_TRUE(match.hasMatch()) << symbol.toStdString();
+    classes << (match.captured(4).isEmpty() ? symbol : match.captured(4));
+  }
+  EXPECT_EQ(classes, (QSet<QString> {QStringLiteral("createComInstance"), QStringLiteral("getScriptObjectManager()"),
+                                     QStringLiteral("Perf::CPerfRecord"), QStringLiteral("KsAddonManager"),
+                                     QStringLiteral("KsAddon"), QStringLiteral("KsJsAddon"), QStringLiteral("KsScriptObjectProxy"),
+                                     QStringLiteral("KsAddonLevelScriptObjectProxy"), QStringLiteral("KsScriptObjectManager")}));
 }
 
 }  // namespace

@@ -2,24 +2,15 @@
 
 #include "addonmanager/KsAddonMemCache.h"
 #include "support/TestSupport.h"
-#include "testing/BuildPaths.h"
 #include "testing/TempHome.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 using namespace extenda_test;
 
 namespace {
-
-int runTool(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QString::fromStdString((ks_testing::BinDir() / "ksaddonpack").string()), arguments);
-  if (!tool.waitForFinished(60000)) return -1;
-  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-}
 
 TEST(PackageToolTest, WritesPackagesAndDownloadArchivesTheCacheAccepts) {
   ensureApplication();
@@ -30,11 +21,11 @@ TEST(PackageToolTest, WritesPackagesAndDownloadArchivesTheCacheAccepts) {
   writeFile(dir + QStringLiteral("/toc.xml"), QByteArray("<xmltoc><toc><version>1</version></toc></xmltoc>"));
   writeFile(dir + QStringLiteral("/main.js"), QByteArray("function main() {}"));
 
-  ASSERT_EQ(runTool({dir + QStringLiteral("/key.pem"), dir + QStringLiteral("/pkg/30009"), QStringLiteral("toc=") + dir + QStringLiteral("/toc.xml"),
+  ASSERT_EQ(runPackTool({dir + QStringLiteral("/key.pem"), dir + QStringLiteral("/pkg/30009"), QStringLiteral("toc=") + dir + QStringLiteral("/toc.xml"),
                      QStringLiteral("ui/main.js=") + dir + QStringLiteral("/main.js")}),
             1);  // the output folder does not exist yet
   writeFile(dir + QStringLiteral("/pkg/placeholder"), QByteArray());
-  ASSERT_EQ(runTool({dir + QStringLiteral("/key.pem"), dir + QStringLiteral("/pkg/30009"), QStringLiteral("toc=") + dir + QStringLiteral("/toc.xml"),
+  ASSERT_EQ(runPackTool({dir + QStringLiteral("/key.pem"), dir + QStringLiteral("/pkg/30009"), QStringLiteral("toc=") + dir + QStringLiteral("/toc.xml"),
                      QStringLiteral("ui/main.js=") + dir + QStringLiteral("/main.js")}),
             0);
   QByteArray script;
@@ -42,7 +33,7 @@ TEST(PackageToolTest, WritesPackagesAndDownloadArchivesTheCacheAccepts) {
                                                         QStringLiteral("ui\\main.js"), false, &script));
   EXPECT_EQ(script, QByteArray("function main() {}"));
 
-  ASSERT_EQ(runTool({QStringLiteral("--archive"), QStringLiteral("--id"), QStringLiteral("30009"), dir + QStringLiteral("/key.pem"),
+  ASSERT_EQ(runPackTool({QStringLiteral("--archive"), QStringLiteral("--id"), QStringLiteral("30009"), dir + QStringLiteral("/key.pem"),
                      dir + QStringLiteral("/download.7z"), QStringLiteral("toc=") + dir + QStringLiteral("/toc.xml")}),
             0);
   QFile archive(dir + QStringLiteral("/download.7z"));
@@ -52,8 +43,8 @@ TEST(PackageToolTest, WritesPackagesAndDownloadArchivesTheCacheAccepts) {
   ASSERT_EQ(entries.size(), 1);
   EXPECT_EQ(entries[0].first, QStringLiteral("30009"));
 
-  EXPECT_EQ(runTool({dir + QStringLiteral("/toc.xml"), dir + QStringLiteral("/pkg/x"), QStringLiteral("toc=") + dir + QStringLiteral("/toc.xml")}), 1);
-  EXPECT_EQ(runTool({}), 2);
+  EXPECT_EQ(runPackTool({dir + QStringLiteral("/toc.xml"), dir + QStringLiteral("/pkg/x"), QStringLiteral("toc=") + dir + QStringLiteral("/toc.xml")}), 1);
+  EXPECT_EQ(runPackTool({}), 2);
 }
 
 }  // namespace

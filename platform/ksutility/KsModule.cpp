@@ -1,5 +1,7 @@
 #include "ksutility/KsModule.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -15,6 +17,17 @@ QString moduleFolderOf(const void* address) {
   if (!file.startsWith(QLatin1Char('/'))) file = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
   const QFileInfo found(file);
   return found.canonicalPath() + QLatin1Char('/');
+}
+
+void* loadLibraryEx(const QString& absolutePath) {
+  // A bare name would go through the library search path.
+  if (!QDir::isAbsolutePath(absolutePath)) return nullptr;
+  return dlopen(QFile::encodeName(absolutePath).constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* getProcAddress(void* library, const char* name) {
+  if (library == nullptr || name == nullptr) return nullptr;
+  return dlsym(library, name);
 }
 
 }  // namespace system

@@ -2,6 +2,37 @@
 
 #include <pugixml.hpp>
 
+namespace {
+
+KSXmlElement elementOf(const pugi::xml_node& node) {
+  KSXmlElement element;
+  element.name = QString::fromUtf8(node.name());
+  for (const pugi::xml_attribute& attribute : node.attributes()) {
+    element.attributes.emplace_back(QString::fromUtf8(attribute.name()), QString::fromUtf8(attribute.value()));
+  }
+  element.text = QString::fromUtf8(node.child_value());
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() == pugi::node_element) element.children.push_back(elementOf(child));
+  }
+  return element;
+}
+
+}  // namespace
+
+bool KSXmlElement::hasAttribute(const QString& attributeName) const {
+  for (const auto& attribute : attributes) {
+    if (attribute.first == attributeName) return true;
+  }
+  return false;
+}
+
+QString KSXmlElement::attribute(const QString& attributeName) const {
+  for (const auto& attribute : attributes) {
+    if (attribute.first == attributeName) return attribute.second;
+  }
+  return {};
+}
+
 struct KSXmlDocument::Data {
   pugi::xml_document document;
   bool loaded { false };
@@ -44,4 +75,9 @@ QStringList KSXmlDocument::childTexts(const QString& path) const {
     if (child.type() == pugi::node_element) texts << QString::fromUtf8(child.child_value());
   }
   return texts;
+}
+
+KSXmlElement KSXmlDocument::rootElement() const {
+  if (!m_data->loaded) return {};
+  return elementOf(m_data->document.document_element());
 }

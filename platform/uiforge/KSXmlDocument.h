@@ -7,6 +7,19 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+// One element with its attributes (in document order), its own text and its child elements.
+struct KSXmlElement {
+  QString name;
+  std::vector<std::pair<QString, QString>> attributes;
+  QString text;
+  std::vector<KSXmlElement> children;
+
+  bool hasAttribute(const QString& attributeName) const;
+  QString attribute(const QString& attributeName) const;  // empty when absent
+};
 
 class KSXmlDocument {
  public:
@@ -22,6 +35,7 @@ class KSXmlDocument {
   bool hasElement(const QString& path) const;
   QString elementText(const QString& path) const;     // empty when there is no such element
   QStringList childTexts(const QString& path) const;  // text of each child element, in order
+  KSXmlElement rootElement() const;                    // an empty element when nothing is loaded
 
  private:
   struct Data;

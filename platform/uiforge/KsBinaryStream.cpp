@@ -8,30 +8,52 @@ namespace {
 constexpr quint32 kNullByteArray = 0xFFFFFFFFu;
 }
 
-KsBinaryStream::KsBinaryStream(const QByteArray& data) : m_data(data) {}
+KsBinaryStream::KsBinaryStream(QObject* parent) : QObject(parent) {}
 
-KsBinaryStream::KsBinaryStream(QByteArray* buffer) : m_out(buffer) {}
+KsBinaryStream::KsBinaryStream(const QByteArray& data, QObject* parent) : QObject(parent), m_data(data) {}
+
+KsBinaryStream::KsBinaryStream(QByteArray* buffer, QObject* parent) : QObject(parent), m_out(buffer) {}
+
+QByteArray KsBinaryStream::data() const { return m_out ? *m_out : m_data; }
+
+void KsBinaryStream::setData(const QByteArray& data) {
+  if (m_out) {
+    *m_out = data;
+  } else {
+    m_data = data;
+  }
+  m_position = 0;
+  m_status = Ok;
+}
+
+void KsBinaryStream::append(const char* bytes, int count) {
+  if (m_out) {
+    m_out->append(bytes, count);
+  } else {
+    m_data.append(bytes, count);
+  }
+}
 
 KsBinaryStream& KsBinaryStream::operator<<(qint32 value) { return *this << static_cast<quint32>(value); }
 
 KsBinaryStream& KsBinaryStream::operator<<(quint32 value) {
   char bytes[4];
   qToBigEndian(value, bytes);
-  if (m_out) m_out->append(bytes, 4);
+  append(bytes, 4);
   return *this;
 }
 
 KsBinaryStream& KsBinaryStream::operator<<(const QString& value) {
   const QByteArray utf8 = value.toUtf8();
   *this << static_cast<quint32>(utf8.size());
-  if (m_out) m_out->append(utf8);
+  append(utf8.constData(), utf8.size());
   return *this;
 }
 
 KsBinaryStream& KsBinaryStream::operator<<(const QByteArray& value) {
   if (value.isNull()) return *this << kNullByteArray;
   *this << static_cast<quint32>(value.size());
-  if (m_out) m_out->append(value);
+  append(value.constData(), value.size());
   return *this;
 }
 
@@ -83,4 +105,34 @@ KsBinaryStream& KsBinaryStream::operator>>(QByteArray& value) {
   }
   value = QByteArray(bytes, static_cast<int>(length));
   return *this;
+}
+
+void KsBinaryStream::writeRaw(const QString& value) {
+  const QByteArray utf8 = value.toUtf8();
+  append(utf8.constData(), utf8.size());
+}
+
+qint32 KsBinaryStream::readInt32() {
+  qint32 value = 0;
+  *this >> value;
+  return value;
+}
+
+quint32 KsBinaryStream::readUInt32() {
+  quint32 value = 0;
+  *this >> value;
+  return value;
+}
+
+QString KsBinaryStream::readString() {
+  QString value;
+  *this >> value;
+  return value;
+}
+
+QString KsBinaryStream::readRaw() {
+  const char* bytes = nullptr;
+  const int rest = m_data.size() - m_position;
+  if (!take(rest, &bytes)) return {};
+  return QString::fromUtf8(bytes, rest);
 }

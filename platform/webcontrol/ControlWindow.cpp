@@ -9,7 +9,6 @@ namespace webcontrol {
 namespace {
 
 constexpr char16_t kClassName[] = u"Shell Embedding";
-constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 
 ControlWindow::Client* ClientOf(HWND window) {
   return reinterpret_cast<ControlWindow::Client*>(GetWindowLongPtrW(window, GWLP_USERDATA));

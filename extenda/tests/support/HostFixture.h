@@ -18,7 +18,8 @@ class HostFixture : public ::testing::Test {
     root = comptr<TestServiceRoot>(new TestServiceRoot);
     channel = comptr<TestChannelService>(new TestChannelService);
     programPath = QString::fromStdString(home.path().string()) + QStringLiteral("/program/");
-    root->addService(kCommonServiceName, static_cast<IVeyoConfig*>(new TestCommonService(programPath)));
+    common = comptr<TestCommonService>(new TestCommonService(programPath));
+    root->addService(kCommonServiceName, static_cast<IVeyoConfig*>(common.get()));
     root->addService(kChannelServiceName, static_cast<IVeyoAddonInfo*>(channel.get()));
     KsServiceRoot::set(root.get());
   }
@@ -37,6 +38,7 @@ class HostFixture : public ::testing::Test {
   ks_testing::TempHome home;
   comptr<TestServiceRoot> root;
   comptr<TestChannelService> channel;
+  comptr<TestCommonService> common;
   QString programPath;
   extenda_test::LogCapture log;
 };

@@ -6,7 +6,10 @@
 
 #include <QAtomicInteger>
 #include <QMap>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 
 #include <map>
 #include <string>
@@ -27,20 +30,73 @@ class TestRefCounted : public Interface {
   QAtomicInteger<long> m_refs { 0 };
 };
 
-class TestCommonService final : public TestRefCounted<IVeyoConfig> {
+// The common service: the program path and the signed-in user's account.
+class TestCommonService final : public IVeyoConfig, public IVeyoAuthentication {
  public:
   explicit TestCommonService(QString programPath) : m_programPath(std::move(programPath)) {}
+  long addRef() override { return ++m_refs; }
+  long release() override;
+  int reserved() override { return 0; }
   bool queryInterface(const char* name, void** out) override;
   QString programPath() override { return m_programPath; }
 
+  std::u16string cookie() override { return u"cookie"; }
+  std::string cookieEx() override { return "cookieEx"; }
+  std::string password() override { return "password"; }
+  std::u16string passport() override { return u"passport"; }
+  std::u16string account() override { return u"account"; }
+  bool isEmailLogin() override { return false; }
+  bool isDXnet() override { return false; }
+  quint32 getMyUid() override { return uid; }
+  quint32 getWANIp() override { return 0; }
+
+  quint32 uid { 0 };
+
  private:
+  ~TestCommonService() = default;
+  QAtomicInteger<long> m_refs { 0 };
   QString m_programPath;
+};
+
+// The host's channel window: "iconic", "visible" and visibleChanged(bool).
+class TestChannelWindow : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool iconic READ iconic)
+
+ public:
+  bool iconic() const { return m_iconic; }
+  void setIconic(bool iconic) { m_iconic = iconic; }
+
+ signals:
+  void visibleChanged(bool visible);
+
+ private:
+  bool m_iconic { false };
+};
+
+// The host's connection component: records what a launch tells it.
+class TestOpConnection final : public TestRefCounted<IKSOpConnection> {
+ public:
+  // Every call of the last connection made, in order ("setPath /x", ...).
+  static QStringList& calls();
+  // Makes "com.veyo.opconnection" available to coCreateComInstance (or takes it away).
+  static void registerFactory(bool available);
+
+  bool queryInterface(const char* name, void** out) override;
+  void setAddonId(uint addonId) override;
+  QString composeParam(int launchType, const QString& application, const QString& addonFolder, int proVersion,
+                       bool isTemplate) override;
+  QString composeVirtualIp(const QString& virtualIp, quint32 uid, uint addonVersion, const QString& param) override;
+  void setVirtualIp(const QString& virtualIp) override;
+  void setPath(const QString& path) override;
+  void setParam(const QString& param) override;
 };
 
 class TestChannelService final : public IChannelTemplate,
                                  public IVeyoChannelInfomation,
                                  public IVeyoChannelUserList,
-                                 public IVeyoAddonInfo {
+                                 public IVeyoAddonInfo,
+                                 public IVeyoChannelWindow {
  public:
   long addRef() override { return ++m_refs; }
   long release() override;
@@ -57,7 +113,10 @@ class TestChannelService final : public IChannelTemplate,
   sigslot::signal<const PAddAppReq&>& addRequested() override { return m_add; }
   sigslot::signal<const PDelAppReq&>& removeRequested() override { return m_remove; }
   int filterAddon(uint addonId, uint type, int query) override;
+  QWidget* channelWindow() override { return window.data(); }
 
+  // Answered as IVeyoChannelWindow when set.
+  QPointer<QWidget> window;
   // Which interfaces queryInterface answers (all by default).
   bool answersTemplate { true };
   bool answersInformation { true };

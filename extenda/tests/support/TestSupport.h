@@ -1,13 +1,10 @@
 #pragma once
-// Helpers the framework's tests share: the Qt application, bounded waits, captured log lines,
-// RSA key pairs made at run time, and package files.
+// Helpers the framework's tests share: the Qt application, bounded waits, captured log lines, and
+// the package writer program; with them the key pairs and package files of TestFiles.h.
 
 #include "ksbase/KsLog.h"
-#include "ksutility/KsSevenZip.h"
-#include "support/TestRsaKeys.h"
+#include "support/TestFiles.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +13,8 @@
 
 namespace extenda_test {
 
-// A QGuiApplication for the whole test program (images need one); made once, never destroyed.
+// A QApplication for the whole test program (widgets need one), made once and deleted after the
+// last test.
 void ensureApplication();
 
 // Runs the event loop until the condition holds or the time is up; returns the condition.
@@ -27,6 +25,7 @@ class LogCapture {
   LogCapture();
   ~LogCapture();
   QStringList lines() const;
+  QStringList linesOf(const QString& module) const;  // the lines logged with that module tag
   bool contains(const QString& text) const;  // some line contains the text
   int count(const QString& text) const;
   void clear();
@@ -34,23 +33,12 @@ class LogCapture {
  private:
   mutable std::mutex m_mutex;
   QStringList m_lines;
+  QStringList m_modules;
   ksbase::KsLogSink m_previous;
 };
 
-using ks_test_keys::testKey;
-
-// Writes the verification key settings file (in the current XDG config folder).
-void writeVerifyKeys(const QList<QByteArray>& pems);
-
-// A signed package of the entries; names use '/'.
-QByteArray makePackage(const KsUtility::zip::MemoryEntries& entries, const QByteArray& privatePem);
-
-// The entries a small add-on has: toc, a script and an image.
-KsUtility::zip::MemoryEntries sampleEntries();
-
-bool writeFile(const QString& path, const QByteArray& bytes);
-
-// Every file and folder under the folder, relative, sorted.
-QStringList treeOf(const QString& folder);
+// Runs the package writer program (ksaddonpack) with the arguments; its exit code, -1 when it
+// did not end normally within a minute.
+int runPackTool(const QStringList& arguments);
 
 }  // namespace extenda_test

@@ -24,4 +24,14 @@ TEST(KsAppPathTest, ModuleFolderIsTheFolderOfTheCode) {
   EXPECT_TRUE(KsUtility::system::moduleFolderOf(nullptr).isEmpty());
 }
 
+TEST(KsAppPathTest, LibrariesLoadOnlyByAbsolutePath) {
+  const QString folder = KsUtility::system::moduleFolderOf(reinterpret_cast<const void*>(&KsUtility::app::appRootPath));
+  void* library = KsUtility::system::loadLibraryEx(folder + QStringLiteral("libksutility.so"));
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(KsUtility::system::getProcAddress(library, "no_such_export_anywhere"), nullptr);
+  EXPECT_EQ(KsUtility::system::loadLibraryEx(QStringLiteral("libksutility.so")), nullptr);  // never searched for
+  EXPECT_EQ(KsUtility::system::loadLibraryEx(folder + QStringLiteral("libmissing.so")), nullptr);
+  EXPECT_EQ(KsUtility::system::getProcAddress(nullptr, "x"), nullptr);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "uiforge/KsBinaryStream.h"
+#include "uiforge/KsBinaryStream32.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,37 @@ TEST(KsBinaryStreamTest, ShortInputStopsTheStreamWithoutHugeAllocations) {
   nullArray >> bytes;
   EXPECT_EQ(nullArray.status(), KsBinaryStream::Ok);
   EXPECT_TRUE(bytes.isNull());
+}
+
+TEST(KsBinaryStreamTest, ScriptMethodsWriteAtTheEndAndReadInOrder) {
+  KsBinaryStream32 stream;
+  stream.writeInt32(-2);
+  stream.writeUInt32(0xFFFFFFFEu);
+  stream.writeString(QStringLiteral("\u4f60"));
+  stream.writeRaw(QStringLiteral("raw"));
+  EXPECT_EQ(stream.data().toHex(), QByteArray("fffffffe" "fffffffe" "00000003e4bda0" "726177"));
+  EXPECT_EQ(stream.size(), 18);
+  EXPECT_EQ(stream.readInt32(), -2);
+  EXPECT_EQ(stream.readUInt32(), 0xFFFFFFFEu);
+  EXPECT_EQ(stream.readString(), QStringLiteral("\u4f60"));
+  EXPECT_FALSE(stream.atEnd());
+  EXPECT_EQ(stream.readRaw(), QStringLiteral("raw"));
+  EXPECT_TRUE(stream.atEnd());
+  // Past the end: zero and empty, never an error for the script.
+  EXPECT_EQ(stream.readInt32(), 0);
+  EXPECT_EQ(stream.readString(), QString());
+  EXPECT_EQ(stream.readRaw(), QString());
+  EXPECT_EQ(stream.status(), KsBinaryStream::ReadPastEnd);
+  stream.setData(QByteArray::fromHex("00000007"));
+  EXPECT_EQ(stream.status(), KsBinaryStream::Ok);
+  EXPECT_EQ(stream.readUInt32(), 7u);
+  EXPECT_NE(qobject_cast<KsBinaryStream*>(&stream), nullptr);
+}
+
+TEST(KsBinaryStreamTest, StringCountLongerThanTheRestReadsEmpty) {
+  KsBinaryStream stream(QByteArray::fromHex("00000009616263"));
+  EXPECT_EQ(stream.readString(), QString());
+  EXPECT_EQ(stream.readRaw(), QString());
 }
 
 }  // namespace

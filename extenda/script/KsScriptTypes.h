@@ -1,0 +1,29 @@
+#pragma once
+// What an add-on's engine understands before its scripts run: the framework's value types with
+// their prototypes and constructors (Point, PointF, Size, SizeF, Rect, RectF, Margins, Color, Font),
+// byte streams (BinaryStream, BinaryStream32; byte arrays arrive as BinaryStream32), the widget
+// constructors, and the conversions of the pointer and list types that native objects use.
+// Objects a constructor makes belong to the engine, which deletes them when they are collected and
+// have no parent; objects that native code hands over are never deleted by the engine.
+
+#include <QScriptEngine>
+
+void initScriptTypes(QScriptEngine* engine);
+
+// The widget constructors and their pointer conversions (part of initScriptTypes).
+void initScriptWidgetTypes(QScriptEngine* engine);
+
+// Sets a global of the engine as the framework's constructors are set.
+void setScriptGlobal(QScriptEngine* engine, const char* name, const QScriptValue& value);
+
+// Conversions of an object pointer that native code hands over: the object stays native (the
+// engine never deletes it), and a script value of another class gives null.
+template <class T>
+QScriptValue nativeObjectToScript(QScriptEngine* engine, T* const& object) {
+  return engine->newQObject(object, QScriptEngine::QtOwnership);
+}
+
+template <class T>
+void nativeObjectFromScript(const QScriptValue& script, T*& object) {
+  object = qobject_cast<T*>(script.toQObject());
+}

@@ -1,0 +1,107 @@
+#include "script/KsScriptTypes.h"
+
+#include "KsAddonLog.h"
+#include "uiforge/DuiAnimationWidget.h"
+#include "uiforge/DuiCheckBox.h"
+#include "uiforge/DuiComboBox.h"
+#include "uiforge/DuiFrameItemEx.h"
+#include "uiforge/DuiHtmlLabelWidget.h"
+#include "uiforge/DuiLineEdit.h"
+#include "uiforge/DuiProgressBar.h"
+#include "uiforge/DuiPushButton.h"
+#include "uiforge/DuiRadioButton.h"
+#include "uiforge/DuiScrollWidget.h"
+#include "uiforge/DuiSeparateLine.h"
+#include "uiforge/DuiWebImageWidget.h"
+
+#include <QGraphicsScene>
+#include <QScriptContext>
+#include <QScriptEngine>
+
+namespace {
+
+QScriptValue syntaxError(QScriptContext* context, const char* text) {
+  return context->throwError(QScriptContext::SyntaxError, QString::fromLatin1(text));
+}
+
+template <class Widget>
+Widget* makeWidget(DuiWidget* parent) {
+  return new Widget(parent);
+}
+
+template <>
+DuiPushButton* makeWidget<DuiPushButton>(DuiWidget* parent) {
+  return new DuiPushButton(parent, DuiPushButton::kButtonFrameType);
+}
+
+// A widget made by a script belongs to the engine only while it has no parent: a widget inside
+// another lives as long as that one does, referenced or not.
+QScriptValue scriptMade(QScriptEngine* engine, QObject* widget) {
+  return engine->newQObject(widget, QScriptEngine::AutoOwnership);
+}
+
+template <class Widget>
+QScriptValue constructWidget(QScriptContext* context, QScriptEngine* engine) {
+  if (context->argumentCount() == 0) return syntaxError(context, "no enough argument.");
+  if (!context->isCalledAsConstructor()) return syntaxError(context, "should use new operator.");
+  auto* parent = qobject_cast<DuiWidget*>(context->argument(0).toQObject());
+  Widget* widget = makeWidget<Widget>(parent);
+  if (parent) widget->setParent(parent);
+  if (context->argumentCount() > 1) {
+    const QString name = context->argument(1).toString();
+    const DuiWidget::LayoutType layout = DuiWidget::layoutTypeOf(name);
+    if (layout == DuiWidget::NoLayout) {
+      ADDON_LOG(1, QStringLiteral("unknown layout ") + name + QStringLiteral(", widget made without one"));
+    } else {
+      widget->setLayout(layout);
+    }
+  }
+  return scriptMade(engine, widget);
+}
+
+QScriptValue constructAnimationWidget(QScriptContext* context, QScriptEngine* engine) {
+  if (context->argumentCount() == 0) return syntaxError(context, "no enough argument.");
+  if (!context->isCalledAsConstructor()) return syntaxError(context, "should use new operator.");
+  auto* parent = qobject_cast<DuiWidget*>(context->argument(0).toQObject());
+  if (parent == nullptr) return syntaxError(context, "parent is NULL.");
+  const QPoint offset = qscriptvalue_cast<QPoint>(context->argument(1));
+  auto* widget = new DuiAnimationWidget(nullptr);
+  if (QGraphicsScene* scene = parent->scene()) scene->addItem(widget);
+  widget->setPos(parent->scenePos() + offset);
+  // Outside the parent's items, but it still dies with the parent rather than with its last reference.
+  widget->setParent(parent);
+  return scriptMade(engine, widget);
+}
+
+template <class Widget>
+void installWidget(QScriptEngine* engine, const char* name, QScriptEngine::FunctionSignature constructor) {
+  qRegisterMetaType<Widget*>();
+  qScriptRegisterMetaType<Widget*>(engine, nativeObjectToScript<Widget>, nativeObjectFromScript<Widget>);
+  setScriptGlobal(engine, name, engine->newFunction(constructor));
+}
+
+template <class Widget>
+void installWidget(QScriptEngine* engine, const char* name) {
+  installWidget<Widget>(engine, name, constructWidget<Widget>);
+}
+
+}  // namespace
+
+void initScriptWidgetTypes(QScriptEngine* engine) {
+  installWidget<DuiPushButton>(engine, "PushButton");
+  installWidget<DuiLabelWidget>(engine, "LabelWidget");
+  installWidget<DuiWidget>(engine, "Widget");
+  installWidget<DuiCheckBox>(engine, "CheckBox");
+  installWidget<DuiComboBox>(engine, "ComboBox");
+  installWidget<DuiImageWidget>(engine, "ImageWidget");
+  installWidget<DuiLineEdit>(engine, "LineEdit");
+  installWidget<DuiProgressBar>(engine, "ProgessBar");
+  installWidget<DuiRadioButton>(engine, "RadioButton");
+  installWidget<DuiWebImageWidget>(engine, "WebImageWidget");
+  installWidget<DuiScrollWidget>(engine, "ScrollWidget");
+  installWidget<DuiFrameItem>(engine, "FrameItem");
+  installWidget<DuiFrameItemEx>(engine, "FrameItemEx");
+  installWidget<DuiAnimationWidget>(engine, "AnimationWidget", constructAnimationWidget);
+  installWidget<DuiSeparateLine>(engine, "SeparateLine");
+  installWidget<DuiHtmlLabelWidget>(engine, "HtmlLabelWidget");
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A native object that tests hand to scripts (as a global): it records what scripts tell it and
+// answers with native values, so that a test sees the conversions both ways.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+class ScriptRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  QVariantList values;
+  QList<quint32> ids;
+  QList<QPointer<QObject>> kept;
+  QByteArray bytesToGive;
+  std::function<void()> onPoke;  // what a script's poke() does on the native side
+
+  Q_INVOKABLE void record(const QVariant& value) { values.append(value); }
+  Q_INVOKABLE void takeIds(const QList<quint32>& list) { ids = list; }
+  Q_INVOKABLE QByteArray giveBytes() const { return bytesToGive; }
+  Q_INVOKABLE void keep(QObject* object) { kept.append(object); }
+  Q_INVOKABLE void poke() {
+    if (onPoke) onPoke();
+  }
+};
+
+// The host's receiver of a template add-on's bytes (sigRecv).
+class ByteReceiver : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QPair<quint32, QByteArray>> received;
+  std::function<void()> onReceive;  // what the host does on each
+
+ public slots:
+  void onRecv(quint32 addonId, const QByteArray& bytes) {
+    received.append(qMakePair(addonId, bytes));
+    if (onReceive) onReceive();
+  }
+};

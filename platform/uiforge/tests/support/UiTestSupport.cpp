@@ -1,0 +1,46 @@
+#include "support/UiTestSupport.h"
+
+#include "uiforge/DuiResourceLoader.h"
+#include "uiforge/KSXmlDocument.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+
+namespace uiforge_test {
+
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "uiforge_tests";
+  static char* argv[] = {name, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
+}
+
+QByteArray pngOf(const QColor& colour) {
+  QImage image(2, 2, QImage::Format_ARGB32);
+  image.fill(colour);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+MemoryResourceHandler::MemoryResourceHandler() { getResourceLoader()->installResourceHandler(this); }
+
+bool MemoryResourceHandler::loadPixmap(const QString& name, QPixmap& out) {
+  return m_files.contains(name) && out.loadFromData(m_files.value(name));
+}
+
+bool MemoryResourceHandler::loadXml(const QString& name, KSXmlDocument& doc) {
+  return m_files.contains(name) && doc.loadFromString(m_files.value(name));
+}
+
+bool MemoryResourceHandler::loadData(const QString& name, QByteArray& out) {
+  if (!m_files.contains(name)) return false;
+  out = m_files.value(name);
+  return true;
+}
+
+}  // namespace uiforge_test
