@@ -19,7 +19,6 @@
 namespace {
 
 constexpr char16_t kControlName[] = u"Shell.Explorer";
-constexpr DWORD kNoParentNotify = 0x00000004;  // WS_EX_NOPARENTNOTIFY
 constexpr int kNoCacheFlag = 4;                // what flags -1 stands for: no reading from the cache
 
 // A VARIANT that clears itself.
@@ -115,12 +114,12 @@ HRESULT VPWebBrowserImpl::CreateBrowser(HWND parent) {
   if (parent == nullptr || !IsWindow(parent) || !OnPageThread() || !AtlAxWinInit()) return E_FAIL;
   RECT client {0, 0, 0, 0};
   GetClientRect(parent, &client);
-  const HWND window = CreateWindowExW(kNoParentNotify, kAtlAxWinClassName, nullptr, WS_CHILD | WS_VISIBLE, client.left,
+  const HWND window = CreateWindowExW(WS_EX_NOPARENTNOTIFY, kAtlAxWinClassName, nullptr, WS_CHILD | WS_VISIBLE, client.left,
                                       client.top, client.right - client.left, client.bottom - client.top, parent,
                                       nullptr, nullptr, nullptr);
   if (window == nullptr) return E_FAIL;
   const HRESULT made = MakeControl(window, false);
-  SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(kNoParentNotify));
+  SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_NOPARENTNOTIFY));
   if (FAILED(made)) {
     m_host.reset();
     DestroyWindow(window);

@@ -230,6 +230,8 @@ TEST(BaseThreadPumpTest, TheOwnersPumpIsMadeOnTheThreadAndRunsItsTasks) {
   }), 10000));
   EXPECT_EQ(ran_on, OwnersPump::made_on);
   EXPECT_NE(ran_on, std::this_thread::get_id());
+  // Between one task and the next the loop looks for the pump's own work.
+  ASSERT_TRUE(BaseThread::PostWaitableTask(BaseThread::WEB_BROWSER_THREAD, FROM_HERE, base::Bind([] {}), 10000));
   EXPECT_GT(OwnersPump::polls.load(), 0);
   // Started again, the thread keeps the pump it has.
   EXPECT_EQ(BaseThreadRunner::StartThread(BaseThread::WEB_BROWSER_THREAD, [] { return nullptr; }), 0);

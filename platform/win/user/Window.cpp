@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
@@ -32,13 +33,30 @@ void MarkDying(HWND window) {
   for (HWND child : WindowTable::instance().childrenOf(window)) MarkDying(child);
 }
 
+// Runs the work for a child window on the thread that owns it: here when that is this thread (or
+// the owner has ended), else sent to the owner, which runs it while this thread waits. A window's
+// procedure, its timers and its thread's input state belong to its own thread.
+void OnOwnerThread(HWND window, const std::function<void()>& work) {
+  const std::shared_ptr<WindowData> data = WindowTable::instance().find(window);
+  if (data == nullptr) return;
+  if (data->threadId == CurrentThreadId() || !data->queue->runOnOwner(work)) work();
+}
+
 void SendDestroy(HWND window) {
   CallWindow(window, WM_DESTROY, 0, 0);
-  for (HWND child : WindowTable::instance().childrenOf(window)) SendDestroy(child);
+  const DWORD thread = CurrentThreadId();
+  for (HWND child : WindowTable::instance().childrenOf(window)) {
+    OnOwnerThread(child, [child, thread] {
+      if (CurrentThreadId() != thread) winport::ForgetInputWindows(child);
+      SendDestroy(child);
+    });
+  }
 }
 
 void FinishDestroy(HWND window) {
-  for (HWND child : WindowTable::instance().childrenOf(window)) FinishDestroy(child);
+  for (HWND child : WindowTable::instance().childrenOf(window)) {
+    OnOwnerThread(child, [child] { FinishDestroy(child); });
+  }
   const std::shared_ptr<ThreadQueue> queue = ThreadQueue::current();
   queue->killWindowTimers(window);
   queue->forgetWindow(window);

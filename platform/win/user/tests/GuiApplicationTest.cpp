@@ -32,6 +32,14 @@ TEST(GuiApplicationTest, WithoutDisplayMakesAnOffscreenApplicationThatPumpsQtInG
   EXPECT_NE(output.find("message 1025 7\n"), std::string::npos) << output;
 }
 
+TEST(GuiApplicationTest, OnlyItsOwnThreadDeletesTheApplicationWhichThenWaitsWithoutQt) {
+  const std::string output = RunProbe("-u DISPLAY -u QT_QPA_PLATFORM");
+  EXPECT_NE(output.find("kept yes\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("destroyed yes\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("gui-thread-after no\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("message-after 1026 8\n"), std::string::npos) << output;
+}
+
 TEST(GuiApplicationTest, ThePlatformVariableWins) {
   const std::string output = RunProbe("DISPLAY=:987654 QT_QPA_PLATFORM=minimal");
   EXPECT_NE(output.find("platform minimal\n"), std::string::npos) << output;
