@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 
 #include "user/GuiApplication.h"
 #include "user/MessageQueue.h"
@@ -14,26 +13,13 @@ constexpr char16_t kWakeClass[] = u"WebpaneBrowserThread";
 constexpr UINT kWakeMessage = WM_APP + 0x57;
 constexpr UINT_PTR kDelayTimer = 1;
 
-bool RegisterWakeClass() {
-  static std::once_flag once;
-  static bool registered = false;
-  std::call_once(once, [] {
-    WNDCLASSEXW windowClass {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = kWakeClass;
-    registered = RegisterClassExW(&windowClass) != 0;
-  });
-  return registered;
-}
-
 }  // namespace
 
 std::unique_ptr<base::MessagePump> BrowserThreadPump::Create() {
   // The thread that first needs pages makes the application; a thread of a process whose
   // application lives elsewhere runs without Qt and can make no page.
   winport::EnsureGuiApplication();
-  if (!RegisterWakeClass()) return nullptr;
+  if (winport::EnsureWindowClass(kWakeClass, DefWindowProcW) == 0) return nullptr;
   const HWND window = CreateWindowExW(0, kWakeClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (window == nullptr) return nullptr;
   return std::unique_ptr<base::MessagePump>(new BrowserThreadPump(window));

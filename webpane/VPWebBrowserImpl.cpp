@@ -5,6 +5,7 @@
 #include "atl/AxWin.h"
 #include "webbrowser/IVPWebBrowserExternal.h"
 #include "com/ConnectionPoint.h"
+#include "com/DispatchArguments.h"
 #include "com/OleControl.h"
 #include "com/SafeArray.h"
 #include "user/GuiApplication.h"
@@ -422,18 +423,11 @@ HRESULT VPWebBrowserImpl::ExecuteScriptFuntion(const std::u16string& name, const
   DISPID id = DISPID_UNKNOWN;
   outcome = script->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id);
   if (FAILED(outcome)) return outcome;
-  // The dispatch convention wants the last argument first.
-  std::vector<VARIANT> lastFirst(arguments.size());
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    VARIANT& value = lastFirst[arguments.size() - 1 - i];
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = winport::AllocBstr(arguments[i]);
-  }
-  DISPPARAMS params {lastFirst.empty() ? nullptr : lastFirst.data(), nullptr, static_cast<UINT>(lastFirst.size()), 0};
+  // The arguments go in script order; the dispatch list holds them last first.
+  winport::DispatchArguments values;
+  for (const std::u16string& argument : arguments) values.addString(argument);
   Variant value;
-  outcome = script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, value.get(), nullptr, nullptr);
-  for (VARIANT& argument : lastFirst) VariantClear(&argument);
+  outcome = script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, values.params(), value.get(), nullptr, nullptr);
   if (value->vt == VT_BSTR && result != nullptr) *result = winport::BstrText(value->bstrVal);
   return outcome;
 }

@@ -150,11 +150,7 @@ struct Figures {
 };
 
 Figures RunWebpane(const Pages& pages, int calls, int navigations) {
-  WNDCLASSEXW windowClass {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.lpszClassName = u"WebpaneBenchParent";
-  RegisterClassExW(&windowClass);
+  winport::EnsureWindowClass(u"WebpaneBenchParent", DefWindowProcW);
   const HWND parent = CreateWindowExW(0, u"WebpaneBenchParent", u"", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   IVPWebBrowser* browser = VPWebBrowser::Create(false);
   QuickExternal external;

@@ -234,17 +234,7 @@ LRESULT AxHostWindow::forwardMessage(MSG* message) {
 }  // namespace atl
 
 bool AtlAxWinInit() {
-  static std::once_flag once;
-  static bool registered = false;
-  std::call_once(once, [] {
-    WNDCLASSEXW windowClass {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = atl::AxHostWindow::ClassProc;
-    windowClass.lpszClassName = kAtlAxWinClassName;
-    registered = RegisterClassExW(&windowClass) != 0;
-  });
-  return registered;
+  return winport::EnsureWindowClass(kAtlAxWinClassName, &atl::AxHostWindow::ClassProc, CS_DBLCLKS) != 0;
 }
 
 HRESULT AtlAxGetHost(HWND window, IUnknown** host) {

@@ -1,7 +1,5 @@
 #include "ControlWindow.h"
 
-#include <mutex>
-
 #include "user/Window.h"
 
 namespace webcontrol {
@@ -31,24 +29,10 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterOnce() {
-  static std::once_flag once;
-  static bool registered = false;
-  std::call_once(once, [] {
-    WNDCLASSEXW windowClass {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.lpszClassName = kClassName;
-    registered = RegisterClassExW(&windowClass) != 0;
-  });
-  return registered;
-}
-
 }  // namespace
 
 HWND ControlWindow::Create(HWND parent, const RECT& position, Client& client) {
-  if (!RegisterOnce()) return nullptr;
+  if (winport::EnsureWindowClass(kClassName, WindowProc, CS_DBLCLKS) == 0) return nullptr;
   return CreateWindowExW(0, kClassName, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, position.left, position.top,
                          position.right - position.left, position.bottom - position.top, parent, nullptr, nullptr,
                          &client);

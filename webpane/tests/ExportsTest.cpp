@@ -53,11 +53,7 @@ TEST_F(ExportsTest, CreateBrowserMakesBrowsersOfTheBrowserInterfaceOnly) {
   ASSERT_EQ(create(&IID_IVPWebBrowser, &browser, 256), S_OK);
   auto* made = static_cast<IVPWebBrowser*>(browser);
   EXPECT_FALSE(BrowserThreadRuns());
-  WNDCLASSEXW windowClass {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.lpszClassName = u"ExportsTestParent";
-  RegisterClassExW(&windowClass);
+  winport::EnsureWindowClass(u"ExportsTestParent", DefWindowProcW);
   const HWND parent = CreateWindowExW(0, u"ExportsTestParent", u"", 0, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(made->CreateBrowser(parent), S_OK);
   HWND host = nullptr;

@@ -47,11 +47,7 @@ class WebpaneX11Test : public testing::Test {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     ASSERT_NE(winport::EnsureGuiApplication(), nullptr);
-    WNDCLASSEXW windowClass {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = u"WebpaneX11Parent";
-    RegisterClassExW(&windowClass);
+    winport::EnsureWindowClass(u"WebpaneX11Parent", DefWindowProcW);
     m_parent = CreateWindowExW(0, u"WebpaneX11Parent", u"", WS_POPUP, kLeft, kTop, 400, 300, nullptr, nullptr,
                                nullptr, nullptr);
     ASSERT_NE(m_parent, nullptr);

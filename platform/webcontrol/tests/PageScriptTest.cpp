@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "com/DispatchArguments.h"
 #include "com/OleControl.h"
 #include "kernel/TextConversion.h"
 #include "support/ControlFixture.h"
@@ -55,16 +56,9 @@ class PageScriptTest : public ControlFixture {
     DISPID id = 0;
     const HRESULT found = lookUp(name, &id);
     if (FAILED(found)) return found;
-    std::vector<VARIANT> lastFirst(arguments.size());
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-      VARIANT& value = lastFirst[arguments.size() - 1 - i];
-      VariantInit(&value);
-      value.vt = VT_BSTR;
-      value.bstrVal = winport::AllocBstr(arguments[i]);
-    }
-    DISPPARAMS params {lastFirst.data(), nullptr, static_cast<UINT>(lastFirst.size()), 0};
-    const HRESULT invoked = m_script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result, nullptr, nullptr);
-    for (VARIANT& value : lastFirst) VariantClear(&value);
+    winport::DispatchArguments values;
+    for (const std::u16string& argument : arguments) values.addString(argument);
+    const HRESULT invoked = m_script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, values.params(), result, nullptr, nullptr);
     return invoked;
   }
 

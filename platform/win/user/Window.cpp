@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
@@ -166,6 +167,20 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   if (IsWindow(window)) CallWindow(window, WM_MOVE, 0, winport::PackPoint(rect.left, rect.top));
   if (IsWindow(window) && (style & WS_VISIBLE) != 0) ShowWindow(window, SW_SHOW);
   return IsWindow(window) ? window : nullptr;
+}
+
+ATOM winport::EnsureWindowClass(LPCWSTR name, WNDPROC procedure, UINT style) {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  if (const std::shared_ptr<const winport::WindowClass> known = WindowTable::instance().findClass(name)) {
+    return known->atom;
+  }
+  WNDCLASSEXW windowClass {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = style;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.lpszClassName = name;
+  return RegisterClassExW(&windowClass);
 }
 
 BOOL DestroyWindow(HWND window) {

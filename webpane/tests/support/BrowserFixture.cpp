@@ -19,11 +19,7 @@ class ApplicationEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     ASSERT_NE(winport::EnsureGuiApplication(), nullptr);
-    WNDCLASSEXW windowClass {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = kParentClass;
-    RegisterClassExW(&windowClass);
+    winport::EnsureWindowClass(kParentClass, DefWindowProcW);
   }
 };
 

@@ -52,11 +52,7 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 HWND MakeParent() {
-  WNDCLASSEXW windowClass {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.lpszClassName = u"ProbeParent";
-  RegisterClassExW(&windowClass);
+  winport::EnsureWindowClass(u"ProbeParent", DefWindowProcW);
   return CreateWindowExW(0, u"ProbeParent", u"", 0, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -27,11 +27,7 @@ class QtApplicationEnvironment : public testing::Environment {
   void SetUp() override {
     ASSERT_NE(winport::EnsureGuiApplication(), nullptr);
     webcontrol::RegisterWebBrowserClass();
-    WNDCLASSEXW windowClass {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = kParentClass;
-    RegisterClassExW(&windowClass);
+    winport::EnsureWindowClass(kParentClass, DefWindowProcW);
   }
 };
 

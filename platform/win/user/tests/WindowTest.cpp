@@ -344,3 +344,15 @@ TEST(CrossThreadWindows, DestroyingAParentRunsAnotherThreadsChildOnItsOwnThread)
   worker.join();
   EXPECT_TRUE(UnregisterClassW(u"ThreadRecordingWindow", nullptr));
 }
+
+TEST(WindowClasses, EnsureWindowClassRegistersOnceAndKeepsTheFirstProcedure) {
+  const ATOM first = winport::EnsureWindowClass(u"EnsuredWindow", RecordingProc, CS_DBLCLKS);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(winport::EnsureWindowClass(u"ensuredwindow", DefWindowProcW), first);
+  g_seen.clear();
+  const HWND window = CreateWindowExW(0, u"EnsuredWindow", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(g_seen.empty()) << "the first procedure runs";
+  DestroyWindow(window);
+  EXPECT_TRUE(UnregisterClassW(u"EnsuredWindow", nullptr));
+  EXPECT_EQ(winport::EnsureWindowClass(nullptr, DefWindowProcW), 0);
+}
