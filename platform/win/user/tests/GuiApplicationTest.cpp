@@ -9,8 +9,10 @@ namespace {
 
 // Runs the probe in a fresh process under the given environment changes (an `env` argument list).
 std::string RunProbe(const std::string& environment) {
-  const std::string command =
-      "env " + environment + " " + (ks_testing::BinDir() / "winport_gui_application_probe").string() + " 2>/dev/null";
+  // Under the sanitizers stacks are followed whole, so that what Qt keeps when the probe deletes
+  // its application is known by where it was made (see tools/lsan.supp).
+  const std::string command = "env " + environment + " ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\" " +
+                              (ks_testing::BinDir() / "winport_gui_application_probe").string() + " 2>/dev/null";
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[256];

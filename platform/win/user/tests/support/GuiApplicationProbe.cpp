@@ -24,6 +24,8 @@ int main() {
   GetMessageW(&message, nullptr, 0, 0);
   std::printf("message %u %lu\n", message.message, static_cast<unsigned long>(message.wParam));
 
+  std::fflush(stdout);
+
   // Only the owning thread deletes the application; the thread then waits without Qt.
   std::thread([] { winport::DestroyGuiApplication(); }).join();
   std::printf("kept %s\n", QCoreApplication::instance() == application ? "yes" : "no");
