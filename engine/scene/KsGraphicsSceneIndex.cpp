@@ -13,11 +13,12 @@ constexpr double kAreaTolerance = 1e-9;
 // Edges included; a null rectangle holds nothing.
 bool HoldsPoint(const KsRectF& rect, const KsPointF& point) { return !rect.isNull() && rect.contains(point); }
 
-// The part of the scene where the item or any of its descendants may lie; null when all are null.
-KsRectF SubtreeArea(const KsGraphicsItem* item) {
+// The part of the scene where the item (at its scene rectangle) or any of its descendants may lie;
+// null when all are null.
+KsRectF SubtreeArea(const KsGraphicsItem* item, const KsRectF& sceneRect) {
+  if (item->children().empty()) return sceneRect;
   const KsRectF children = item->childrenBoundingRect();
-  const KsRectF own = item->boundingRect();
-  return item->mapToScene(children.isNull() ? own : children.united(own));
+  return children.isNull() ? sceneRect : item->mapToScene(children).united(sceneRect);
 }
 
 }  // namespace
@@ -25,9 +26,10 @@ KsRectF SubtreeArea(const KsGraphicsItem* item) {
 class KsGraphicsSceneIndex::Intersector {
  public:
   virtual ~Intersector() = default;
-  virtual bool intersects(const KsGraphicsItem* item) const = 0;
-  // False when nothing in the item's subtree can pass.
-  virtual bool mayHitSubtree(const KsGraphicsItem* item) const = 0;
+  // The item's test; sceneRect is its scene bounding rectangle.
+  virtual bool intersects(const KsGraphicsItem* item, const KsRectF& sceneRect) const = 0;
+  // False when nothing that lies within the area can pass.
+  virtual bool mayHit(const KsRectF& area) const = 0;
 };
 
 namespace {
@@ -36,12 +38,15 @@ class PointIntersector final : public KsGraphicsSceneIndex::Intersector {
  public:
   explicit PointIntersector(const KsPointF& point) : m_point(point) {}
 
-  bool intersects(const KsGraphicsItem* item) const override {
-    return HoldsPoint(item->sceneBoundingRect(), m_point) && HoldsPoint(item->boundingRect(), item->mapFromScene(m_point));
+  bool intersects(const KsGraphicsItem* item, const KsRectF& sceneRect) const override {
+    if (!HoldsPoint(sceneRect, m_point)) return false;
+    // Through a translation the point in the item is in its rectangle exactly when it is in the
+    // scene rectangle.
+    if (item->sceneTransform().type() <= KsTransform::TypeTranslate) return true;
+    return HoldsPoint(item->boundingRect(), item->mapFromScene(m_point));
   }
 
-  bool mayHitSubtree(const KsGraphicsItem* item) const override {
-    const KsRectF area = SubtreeArea(item);
+  bool mayHit(const KsRectF& area) const override {
     return !area.isNull() && m_point.x >= area.x - kAreaTolerance && m_point.x <= area.right() + kAreaTolerance &&
            m_point.y >= area.y - kAreaTolerance && m_point.y <= area.bottom() + kAreaTolerance;
   }
@@ -54,8 +59,7 @@ class RectIntersector final : public KsGraphicsSceneIndex::Intersector {
  public:
   RectIntersector(const KsRectF& rect, int mode) : m_rect(rect), m_mode(mode) {}
 
-  bool intersects(const KsGraphicsItem* item) const override {
-    const KsRectF sceneRect = item->sceneBoundingRect();
+  bool intersects(const KsGraphicsItem* item, const KsRectF& sceneRect) const override {
     if (m_mode == KsGraphicsSceneIndex::IntersectsItemShape ||
         m_mode == KsGraphicsSceneIndex::IntersectsItemBoundingRect) {
       return m_rect.intersects(sceneRect);
@@ -63,8 +67,7 @@ class RectIntersector final : public KsGraphicsSceneIndex::Intersector {
     return m_rect != item->boundingRect() && m_rect.contains(sceneRect);
   }
 
-  bool mayHitSubtree(const KsGraphicsItem* item) const override {
-    const KsRectF area = SubtreeArea(item);
+  bool mayHit(const KsRectF& area) const override {
     return !area.isNull() && m_rect.x <= area.right() + kAreaTolerance && area.x <= m_rect.right() + kAreaTolerance &&
            m_rect.y <= area.bottom() + kAreaTolerance && area.y <= m_rect.bottom() + kAreaTolerance;
   }
@@ -126,8 +129,10 @@ std::vector<KsGraphicsItem*> KsGraphicsSceneIndex::collect(const Intersector& in
 
 void KsGraphicsSceneIndex::collectItem(KsGraphicsItem* item, const Intersector& intersector,
                                        std::vector<KsGraphicsItem*>* result) const {
-  if (!item->isVisible() || !intersector.mayHitSubtree(item)) return;
-  const bool hit = intersector.intersects(item);
+  if (!item->isVisible()) return;
+  const KsRectF sceneRect = item->sceneBoundingRect();
+  if (!intersector.mayHit(SubtreeArea(item, sceneRect))) return;
+  const bool hit = intersector.intersects(item, sceneRect);
   if (!item->children().empty() && (hit || !item->hasFlag(KsGraphicsItem::ClipsChildrenToShape))) {
     item->ensureChildrenSorted();
     const std::vector<KsGraphicsItem*>& children = item->children();
