@@ -18,7 +18,10 @@ constexpr int kMinRepeatingIntervalMs = 50;
 constexpr int kMinScriptTimerMs = 4;
 }  // namespace
 
-KsSysObjectProxy::KsSysObjectProxy(KsJsAddon* owner) : addon(owner), engine(std::make_unique<QScriptEngine>()) {}
+KsSysObjectProxy::KsSysObjectProxy(KsJsAddon* owner) : addon(owner), engine(std::make_unique<QScriptEngine>()) {
+  // Script timers fire after their interval, never before.
+  m_repeatingTimer.setTimerType(Qt::PreciseTimer);
+}
 
 KsSysObjectProxy::~KsSysObjectProxy() = default;
 
@@ -117,7 +120,7 @@ int KsSysObjectProxy::startScriptTimer(bool repeat) {
     return 0;
   }
   const int interval = qMax(script->argument(1).toInt32(), kMinScriptTimerMs);
-  const int id = QObject::startTimer(interval);
+  const int id = QObject::startTimer(interval, Qt::PreciseTimer);
   if (id != 0) m_scriptTimers.insert(id, ScriptTimer {script->argument(2), function, repeat});
   return id;
 }

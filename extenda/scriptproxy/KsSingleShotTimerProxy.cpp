@@ -31,7 +31,7 @@ void KsSingleShotTimerProxy::start() {
   if (m_timerId != -1 || !m_engine) return;
   setParent(m_engine);
   m_self = wrapperOf(m_engine, this);
-  m_timerId = startTimer(m_interval);
+  m_timerId = startTimer(m_interval, Qt::PreciseTimer);
   m_stoppable = true;
 }
 
