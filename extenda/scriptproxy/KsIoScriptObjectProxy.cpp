@@ -30,11 +30,15 @@ QIODevice::OpenMode openModeOf(const QString& mode) {
   return open;
 }
 
-// A text stream over the file; the file's position is set back to what the stream consumed once
-// it is done, since the stream reads ahead.
+// A text stream over the file from its position; the file's position is set back to what the
+// stream consumed once it is done, since the stream reads ahead.
 class TextReader {
  public:
-  explicit TextReader(QFile* file) : m_file(file), m_stream(file) { m_stream.setCodec("UTF-8"); }
+  explicit TextReader(QFile* file) : m_file(file), m_stream(file) {
+    m_stream.setCodec("UTF-8");
+    // A new stream counts from 0 until it is told where it starts.
+    m_stream.seek(file->pos());
+  }
   ~TextReader() {
     const qint64 consumed = m_stream.pos();
     m_stream.setDevice(nullptr);

@@ -13,12 +13,6 @@
 #include <QVariantList>
 
 #include <functional>
-#include <ostream>
-
-// Recorded values print readably in test failures.
-inline void PrintTo(const QVariant& value, std::ostream* out) {
-  *out << value.typeName() << " " << value.toString().toStdString();
-}
 
 // Values as "type value" texts: QVariant's own comparison converts (true equals "end").
 inline QStringList strictly(const QVariantList& values) {
