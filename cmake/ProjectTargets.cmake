@@ -34,6 +34,9 @@ function(ks_gtest name)
   set(environment ${KS_TEST_ENVIRONMENT} "KS_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if("x11" IN_LIST arg_LABELS)
     list(APPEND environment "QT_QPA_PLATFORM=xcb")
+    # libxkbcommon-x11 hands strndup key names that are not NUL-terminated, which strndup allows
+    # and ASan's strict string checks report as an overflow when Qt connects to the X server.
+    list(TRANSFORM environment REPLACE "strict_string_checks=1" "strict_string_checks=0")
   else()
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
@@ -44,11 +47,17 @@ function(ks_gtest name)
     PROPERTIES TIMEOUT 300)
   # gtest_discover_tests hands list-valued properties on item by item, which keeps only the first
   # label and the first variable; this file runs after discovery and sets the whole lists.
+  # Tests that draw on the X server take turns: one screen, one pointer, one keyboard focus.
+  set(lock "")
+  if("x11" IN_LIST arg_LABELS)
+    set(lock "    RESOURCE_LOCK x11\n")
+  endif()
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
   file(WRITE ${properties_file}
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
     "    LABELS [==[${arg_LABELS}]==]\n"
+    "${lock}"
     "    ENVIRONMENT [==[${environment}]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})

@@ -11,58 +11,45 @@
 #include "user/MessageQueue.h"
 #include "user/Window.h"
 #include "window/KsWindow.h"
+#include "window/KsWindowAdapter.h"
 
 namespace {
 
-// A small stand-in for the native window: a real window whose procedure reports creation and
-// destruction the way the engine's native window does.
-class StandInWindow : public KsWindow {
+// Engine windows made hidden; the adapter's test hook sees their messages from WM_USER up.
+class TestWindow : public KsWindow {
  public:
-  explicit StandInWindow(bool reportsDestruction = true) : m_reportsDestruction(reportsDestruction) {
-    static const ATOM atom = [] {
-      WNDCLASSEXW windowClass {};
-      windowClass.cbSize = sizeof windowClass;
-      windowClass.lpfnWndProc = &StandInWindow::Proc;
-      windowClass.lpszClassName = u"StandInWindow";
-      return RegisterClassExW(&windowClass);
-    }();
-    CreateWindowExW(0, MAKEINTATOM(atom), nullptr, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, this);
-  }
-
-  // Destroys the window while this is still a StandInWindow, for the procedure's sake.
-  ~StandInWindow() override { destroy(); }
-
-  int destroyMessages() const { return m_destroyMessages; }
-  const std::vector<UINT>& userMessages() const { return m_userMessages; }
+  TestWindow() { show(0, KsRect(0, 0, 10, 10)); }
+  std::vector<UINT> userMessages;
   std::function<void()> onAppMessage;
+};
 
- private:
-  static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-      const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<StandInWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    switch (message) {
-      case WM_CREATE: self->onCreated(window); return 0;
-      case WM_DESTROY:
-        ++self->m_destroyMessages;
-        if (self->m_reportsDestruction) self->onDestroyed();
-        return 1;
-      case WM_NCDESTROY: self->onFinalMessage(); return 0;
-      case WM_APP:
-        if (self->onAppMessage) self->onAppMessage();
-        return 0;
-      default:
-        if (message >= WM_USER) self->m_userMessages.push_back(message);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+// Routes the hook's messages to the TestWindow whose handle they carry.
+class MessageRouter {
+ public:
+  MessageRouter() {
+    KsWindowAdapter::setMessageHookForTesting([this](HWND window, UINT message, WPARAM, LPARAM, LRESULT* result) {
+      if (message < WM_USER) return false;
+      for (TestWindow* test : windows) {
+        if (test->winId() != window) continue;
+        if (message == WM_APP) {
+          if (test->onAppMessage) test->onAppMessage();
+        } else {
+          test->userMessages.push_back(message);
+        }
+        *result = 0;
+        return true;
+      }
+      return false;
+    });
   }
+  ~MessageRouter() { KsWindowAdapter::setMessageHookForTesting(nullptr); }
+  std::vector<TestWindow*> windows;
+};
 
-  bool m_reportsDestruction;
-  int m_destroyMessages = 0;
-  std::vector<UINT> m_userMessages;
+// Counts a signal's emissions.
+struct Counter : KsTrackable {
+  void count() { ++emitted; }
+  int emitted = 0;
 };
 
 class Recorder : public KsMessageFilter {
@@ -118,8 +105,10 @@ TEST_F(KsApplicationTest, ExecWithoutWindowsReturnsAtOnce) {
 
 TEST_F(KsApplicationTest, LoopEndsWhenTheLastWindowCloses) {
   KsApplication application;
-  StandInWindow first;
-  StandInWindow second;
+  MessageRouter router;
+  TestWindow first;
+  TestWindow second;
+  router.windows = {&first, &second};
   ASSERT_NE(first.winId(), nullptr);
   EXPECT_EQ(application.windows()->size(), 2u);
 
@@ -127,7 +116,7 @@ TEST_F(KsApplicationTest, LoopEndsWhenTheLastWindowCloses) {
   PostMessageW(second.winId(), WM_USER, 0, 0);  // must still be handled: closing the first did not quit
   PostMessageW(second.winId(), WM_CLOSE, 0, 0);
   EXPECT_EQ(application.exec(), 0);
-  EXPECT_EQ(second.userMessages(), std::vector<UINT> {WM_USER});
+  EXPECT_EQ(second.userMessages, std::vector<UINT> {WM_USER});
   EXPECT_TRUE(application.windows()->empty());
   EXPECT_EQ(first.winId(), nullptr);
   EXPECT_EQ(second.winId(), nullptr);
@@ -137,7 +126,7 @@ TEST_F(KsApplicationTest, LoopEndsWhenTheLastWindowCloses) {
 
 TEST_F(KsApplicationTest, ExecReturnsTheQuitCode) {
   KsApplication application;
-  StandInWindow window;
+  TestWindow window;
   PostQuitMessage(5);
   EXPECT_EQ(application.exec(), 5);
   application.quit();
@@ -146,7 +135,9 @@ TEST_F(KsApplicationTest, ExecReturnsTheQuitCode) {
 
 TEST_F(KsApplicationTest, FiltersRunNewestFirstAndIdleHandlersRunWhenTheQueueIsEmpty) {
   KsApplication application;
-  StandInWindow window;
+  MessageRouter router;
+  TestWindow window;
+  router.windows = {&window};
   std::vector<int> log;
   Recorder older(1, &log);
   Recorder newer(2, &log, WM_USER + 1);
@@ -173,21 +164,24 @@ TEST_F(KsApplicationTest, FiltersRunNewestFirstAndIdleHandlersRunWhenTheQueueIsE
 
   EXPECT_EQ(application.exec(), 0);
   EXPECT_EQ(log, (std::vector<int> {2, 2, 1})) << "newest first; a swallowed message stops the walk";
-  EXPECT_EQ(window.userMessages(), std::vector<UINT> {WM_USER + 2}) << "the swallowed one is not dispatched";
+  EXPECT_EQ(window.userMessages, std::vector<UINT> {WM_USER + 2}) << "the swallowed one is not dispatched";
   EXPECT_EQ(feeder.calls, 1);
 }
 
 TEST_F(KsApplicationTest, DestructionDestroysEveryWindowEvenOneThatNeverReportsBack) {
-  StandInWindow* reporting = nullptr;
-  StandInWindow* silent = nullptr;
+  TestWindow* reporting = nullptr;
+  KsWindow* silent = nullptr;
+  Counter destroyed;
   {
     KsApplication application;
-    reporting = new StandInWindow(true);
-    silent = new StandInWindow(false);
+    reporting = new TestWindow();
+    reporting->destroyed.connect(&destroyed, &Counter::count);
+    // A window in the set whose destruction never reports back: it has no native window at all.
+    silent = new KsWindow();
+    application.addWindow(silent);
     EXPECT_EQ(application.windows()->size(), 2u);
   }
-  EXPECT_EQ(reporting->destroyMessages(), 1);
-  EXPECT_EQ(silent->destroyMessages(), 1);
+  EXPECT_EQ(destroyed.emitted, 1);
   EXPECT_EQ(reporting->winId(), nullptr);
   MSG message {};
   EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) << "no stray quit is left behind";
@@ -197,7 +191,7 @@ TEST_F(KsApplicationTest, DestructionDestroysEveryWindowEvenOneThatNeverReportsB
 
 TEST_F(KsApplicationTest, WindowsGivesASharedCopyOfTheSet) {
   KsApplication application;
-  StandInWindow window;
+  TestWindow window;
   const KsApplication::WindowSet set = application.windows();
   EXPECT_EQ(set.refCount(), 2);
   EXPECT_EQ(*set->begin(), &window);

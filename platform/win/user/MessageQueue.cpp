@@ -5,6 +5,8 @@
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
 #include "kernel/Time.h"
+#include "user/Input.h"
+#include "user/KeyCodes.h"
 #include "user/ThreadQueue.h"
 #include "user/Window.h"
 #include "user/WindowTable.h"
@@ -19,18 +21,6 @@ namespace {
 std::atomic<bool> g_failSetTimer {false};
 
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
-
-// The window when it exists and belongs to the calling thread; sets the last error otherwise.
-std::shared_ptr<WindowData> OwnWindow(HWND window) {
-  std::shared_ptr<WindowData> data = WindowTable::instance().find(window);
-  if (data == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  } else if (data->threadId != CurrentThreadId()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    data.reset();
-  }
-  return data;
-}
 
 bool IsKeyMessage(UINT message) {
   return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
@@ -81,7 +71,24 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
   return ThreadQueue::current()->next(message, window, filterMin, filterMax, remove, false) ? TRUE : FALSE;
 }
 
-BOOL TranslateMessage(const MSG* message) { return message != nullptr && IsKeyMessage(message->message) ? TRUE : FALSE; }
+BOOL TranslateMessage(const MSG* message) {
+  if (message == nullptr || !IsKeyMessage(message->message)) return FALSE;
+  if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return TRUE;
+  const UINT charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  // The characters Qt reported for this very key press; else what the key types by itself.
+  const winport::InputState::Typed& typed = ThreadQueue::current()->input().lastTyped;
+  std::u16string text;
+  if (typed.window == message->hwnd && typed.virtualKey == message->wParam && typed.lParam == message->lParam) {
+    text = typed.text;
+  } else {
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    const char16_t character = winport::CharacterOfKey(static_cast<int>(message->wParam), shift, capsLock);
+    if (character != 0) text.push_back(character);
+  }
+  for (const char16_t unit : text) PostMessageW(message->hwnd, charMessage, unit, message->lParam);
+  return TRUE;
+}
 
 LRESULT DispatchMessageW(const MSG* message) {
   if (message == nullptr) return 0;
@@ -93,7 +100,7 @@ LRESULT DispatchMessageW(const MSG* message) {
     }
     return 0;
   }
-  if (message->hwnd == nullptr || OwnWindow(message->hwnd) == nullptr) return 0;
+  if (message->hwnd == nullptr || !winport::OwnWindow(message->hwnd)) return 0;
   return winport::CallWindow(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
@@ -104,7 +111,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
-  if (window != nullptr && OwnWindow(window) == nullptr) return 0;
+  if (window != nullptr && !winport::OwnWindow(window)) return 0;
   return ThreadQueue::current()->setTimer(window, id, elapse, timerProc);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Per-thread message queues. Each thread that uses the window system has one queue; any thread may
 // post to it. Retrieval order: messages sent from other threads (delivered, never returned), posted
-// messages in order, WM_QUIT once the queue holds no posted message, then WM_TIMER for due timers
-// (one pending message per timer however long it waits).
+// messages in order, WM_QUIT once the queue holds no posted message, input (see Input.h), WM_PAINT
+// for visible windows with an update region (never removed: painting validates), then WM_TIMER for
+// due timers (one pending message per timer however long it waits). On the GUI thread, pending Qt
+// events run first: always in PeekMessageW, in GetMessageW when Qt last ran 10 ms ago or more.
 
 #include "base/WinTypes.h"
 #include "user/Messages.h"
@@ -17,7 +19,10 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // of (HWND)-1 takes thread messages only; a range of 0, 0 takes every message. WM_QUIT passes any filter.
 BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
-// Key messages are recognised; characters come with the input layer, so no WM_CHAR is made yet.
+// Nonzero for key messages. WM_KEYDOWN (WM_SYSKEYDOWN) posts one WM_CHAR (WM_SYSCHAR) per UTF-16
+// unit the key press typed, with the key message's lParam: the text Qt reported for it, else (for a
+// key message that input did not make) the character of a letter, digit, space, return,
+// backspace, tab or escape key under the current Shift and Caps Lock state.
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
 void PostQuitMessage(int exitCode);

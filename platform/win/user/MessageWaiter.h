@@ -19,6 +19,10 @@ class MessageWaiter {
   virtual void wait(std::unique_lock<std::mutex>& lock, Deadline deadline) = 0;
   // Called from any thread with the queue's lock held, at most once per wait.
   virtual void wake() = 0;
+  // Called on the owning thread without the lock before a message is looked for: a waiter with an
+  // event dispatcher runs the events already pending, always when asked, else when its last run
+  // is older than its own interval.
+  virtual void pumpPending(bool always) { (void)always; }
 };
 
 // Replaces the calling thread's waiter; null restores the condition-variable waiter.

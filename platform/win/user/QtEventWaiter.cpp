@@ -7,6 +7,12 @@
 
 namespace winport {
 
+namespace {
+
+constexpr std::chrono::milliseconds kPumpInterval {10};
+
+}  // namespace
+
 QtEventWaiter::QtEventWaiter()
     : m_dispatcher(QAbstractEventDispatcher::instance()), m_timerTarget(std::make_unique<QObject>()) {}
 
@@ -23,8 +29,16 @@ void QtEventWaiter::wait(std::unique_lock<std::mutex>& lock, Deadline deadline) 
   // Qt's handlers may post to this very queue: the lock is free while they run.
   lock.unlock();
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  m_lastPump = std::chrono::steady_clock::now();
   if (timer != 0) m_dispatcher->unregisterTimer(timer);
   lock.lock();
+}
+
+void QtEventWaiter::pumpPending(bool always) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!always && now - m_lastPump < kPumpInterval) return;
+  m_lastPump = now;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void QtEventWaiter::wake() { m_dispatcher->wakeUp(); }

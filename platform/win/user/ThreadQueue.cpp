@@ -8,7 +8,9 @@
 #include <condition_variable>
 
 #include "kernel/Time.h"
+#include "user/InputRouter.h"
 #include "user/WindowTable.h"
+#include "user/WindowTree.h"
 
 namespace winport {
 
@@ -81,6 +83,35 @@ bool ThreadQueue::post(const MSG& message) {
   m_posted.push_back(message);
   wakeLocked();
   return true;
+}
+
+void ThreadQueue::addInput(const RawInput& input) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_closed) return;
+  const bool move = input.kind == RawInput::Kind::MouseMove;
+  if (move && !m_rawInput.empty() && m_rawInput.back().kind == RawInput::Kind::MouseMove) {
+    m_rawInput.back() = input;
+    return;
+  }
+  m_rawInput.push_back(input);
+  wakeLocked();
+}
+
+void ThreadQueue::requestPaint(HWND window) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_closed) return;
+  if (std::find(m_paintWindows.begin(), m_paintWindows.end(), window) == m_paintWindows.end()) {
+    m_paintWindows.push_back(window);
+  }
+  wakeLocked();
+}
+
+void ThreadQueue::forgetWindow(HWND window) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_rawInput.erase(std::remove_if(m_rawInput.begin(), m_rawInput.end(),
+                                  [window](const RawInput& input) { return input.window == window; }),
+                   m_rawInput.end());
+  m_paintWindows.erase(std::remove(m_paintWindows.begin(), m_paintWindows.end(), window), m_paintWindows.end());
 }
 
 void ThreadQueue::postQuit(int exitCode) {
@@ -171,7 +202,39 @@ MessageWaiter::Deadline ThreadQueue::nextTimerDueLocked() const {
   return earliest;
 }
 
+bool ThreadQueue::takePaintLocked(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
+  for (auto it = m_paintWindows.begin(); it != m_paintWindows.end();) {
+    const std::optional<WindowData> data = WindowTable::instance().snapshot(*it);
+    if (!data || IsRectEmptyArea(data->updateRect)) {
+      it = m_paintWindows.erase(it);
+      continue;
+    }
+    // A hidden window keeps its update region and is painted once it shows.
+    if (IsShown(*it) && Passes(*it, WM_PAINT, window, filterMin, filterMax)) {
+      *message = MSG {*it, WM_PAINT, 0, 0, GetTickCount(), {}};
+      return true;
+    }
+    ++it;
+  }
+  return false;
+}
+
+bool ThreadQueue::routeInput(std::unique_lock<std::mutex>& lock) {
+  if (m_routed || m_routing || m_rawInput.empty()) return false;
+  const RawInput raw = m_rawInput.front();
+  m_rawInput.pop_front();
+  m_routing = true;
+  // Routing sends WM_NCHITTEST and WM_SETCURSOR: window procedures run, so the lock must be free.
+  lock.unlock();
+  std::optional<MSG> routed = RouteInput(raw, m_input);
+  lock.lock();
+  m_routing = false;
+  m_routed = routed;
+  return true;
+}
+
 bool ThreadQueue::next(MSG* message, HWND window, UINT filterMin, UINT filterMax, bool remove, bool wait) {
+  m_waiter->pumpPending(!wait);
   for (;;) {
     deliverSentMessages();
     std::unique_lock<std::mutex> lock(m_lock);
@@ -182,6 +245,13 @@ bool ThreadQueue::next(MSG* message, HWND window, UINT filterMin, UINT filterMax
       if (remove) m_quitPending = false;
       return true;
     }
+    if (routeInput(lock)) continue;  // a message may have been posted or sent meanwhile
+    if (m_routed && Passes(m_routed->hwnd, m_routed->message, window, filterMin, filterMax)) {
+      *message = *m_routed;
+      if (remove) m_routed.reset();
+      return true;
+    }
+    if (takePaintLocked(message, window, filterMin, filterMax)) return true;
     if (takeTimerLocked(message, window, filterMin, filterMax, remove)) return true;
     if (!wait) return false;
     m_wakePending = false;
@@ -242,6 +312,9 @@ void ThreadQueue::close() {
     orphaned.swap(m_sent);
     m_posted.clear();
     m_timers.clear();
+    m_rawInput.clear();
+    m_routed.reset();
+    m_paintWindows.clear();
   }
   for (const std::shared_ptr<SentMessage>& sent : orphaned) complete(sent, 0);
 }

@@ -1,18 +1,23 @@
 #pragma once
-// One thread's message queue: posted messages, messages sent from other threads, the quit flag and
-// the timer table, under one lock. Any thread may post or send to it; only the owning thread takes
-// messages out. A wake-pending flag, changed only under the lock, keeps posters from waking the
-// owner again while an earlier wake is still on its way. Internal to the window system.
+// One thread's message queue: posted messages, messages sent from other threads, the quit flag, raw
+// input, the windows waiting for WM_PAINT and the timer table, under one lock. Any thread may post
+// or send to it; only the owning thread takes messages out. Retrieval order: sent (delivered),
+// posted, WM_QUIT, input, WM_PAINT, WM_TIMER. A wake-pending flag, changed only under the lock,
+// keeps posters from waking the owner again while an earlier wake is still on its way. Internal to
+// the window system.
 
 #include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/WinTypes.h"
+#include "user/InputState.h"
 #include "user/MessageWaiter.h"
 #include "user/Messages.h"
+#include "user/RawInput.h"
 
 namespace winport {
 
@@ -34,11 +39,19 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   // calling thread's own incoming sent messages meanwhile. 0 when the owner ends first.
   LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // Any thread: input recorded for the owner; a move replaces a move still waiting.
+  void addInput(const RawInput& input);
+  // Any thread: the window has an update region; WM_PAINT comes while it is visible and not empty.
+  void requestPaint(HWND window);
+
   // Owning thread only.
   void postQuit(int exitCode);
   // Takes (or, without remove, copies) the next message that passes the filter; waits when asked.
-  // False when wait is off and nothing passes.
+  // False when wait is off and nothing passes. Pending Qt events run first (always when peeking).
   bool next(MSG* message, HWND window, UINT filterMin, UINT filterMax, bool remove, bool wait);
+  InputState& input() { return m_input; }
+  // Drops the raw and routed input of the window (it is being destroyed).
+  void forgetWindow(HWND window);
   UINT_PTR setTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
   bool killTimer(HWND window, UINT_PTR id);
   void killWindowTimers(HWND window);
@@ -76,6 +89,10 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   void complete(const std::shared_ptr<SentMessage>& sent, LRESULT result);
   bool takePostedLocked(MSG* message, HWND window, UINT filterMin, UINT filterMax, bool remove);
   bool takeTimerLocked(MSG* message, HWND window, UINT filterMin, UINT filterMax, bool remove);
+  bool takePaintLocked(MSG* message, HWND window, UINT filterMin, UINT filterMax);
+  // Routes the oldest raw input into m_routed, with the lock released meanwhile. False when there
+  // is nothing to route (or routing is already under way further up this thread's stack).
+  bool routeInput(std::unique_lock<std::mutex>& lock);
   MessageWaiter::Deadline nextTimerDueLocked() const;
 
   const DWORD m_threadId;
@@ -83,6 +100,11 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   std::deque<MSG> m_posted;
   std::deque<std::shared_ptr<SentMessage>> m_sent;
   std::vector<Timer> m_timers;
+  std::deque<RawInput> m_rawInput;
+  std::optional<MSG> m_routed;         // the input message retrieval has made and not yet removed
+  bool m_routing = false;
+  std::vector<HWND> m_paintWindows;    // in the order of their first invalidation
+  InputState m_input;
   bool m_quitPending = false;
   int m_quitCode = 0;
   bool m_wakePending = false;

@@ -4,6 +4,7 @@
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
+#include "user/ThreadQueue.h"
 
 namespace winport {
 
@@ -45,9 +46,12 @@ ATOM WindowTable::registerClass(const WNDCLASSEXW& windowClass) {
   auto record = std::make_shared<WindowClass>();
   record->atom = m_nextAtom++;
   record->name = windowClass.lpszClassName;
+  record->style = windowClass.style;
   record->proc = windowClass.lpfnWndProc;
   record->windowExtraBytes = windowClass.cbWndExtra;
   record->instance = windowClass.hInstance;
+  record->background = windowClass.hbrBackground;
+  record->cursor = windowClass.hCursor;
   m_classes.emplace(key, record);
   return record->atom;
 }
@@ -92,6 +96,7 @@ HWND WindowTable::add(const std::shared_ptr<WindowData>& data) {
   data->handle = reinterpret_cast<HWND>(m_nextHandle);
   m_nextHandle += kHandleStep;
   m_windows.emplace(data->handle, data);
+  if ((data->style & WS_CHILD) == 0) m_zOrder.insert(m_zOrder.begin(), data->handle);
   if (data->parent != nullptr) {
     const auto found = m_windows.find(data->parent);
     if (found != m_windows.end()) found->second->children.push_back(data->handle);
@@ -105,6 +110,7 @@ void WindowTable::remove(HWND window) {
   if (found == m_windows.end()) return;
   const HWND parent = found->second->parent;
   m_windows.erase(found);
+  m_zOrder.erase(std::remove(m_zOrder.begin(), m_zOrder.end(), window), m_zOrder.end());
   const auto parentEntry = m_windows.find(parent);
   if (parentEntry != m_windows.end()) {
     std::vector<HWND>& siblings = parentEntry->second->children;
@@ -116,6 +122,42 @@ std::shared_ptr<WindowData> WindowTable::find(HWND window) const {
   std::lock_guard<std::mutex> lock(m_lock);
   const auto found = m_windows.find(window);
   return found == m_windows.end() ? nullptr : found->second;
+}
+
+std::optional<WindowData> WindowTable::snapshot(HWND window) const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  const auto found = m_windows.find(window);
+  if (found == m_windows.end()) return std::nullopt;
+  return *found->second;
+}
+
+bool WindowTable::update(HWND window, const std::function<void(WindowData&)>& change) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  const auto found = m_windows.find(window);
+  if (found == m_windows.end()) return false;
+  change(*found->second);
+  return true;
+}
+
+void WindowTable::raise(HWND window) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  const auto found = std::find(m_zOrder.begin(), m_zOrder.end(), window);
+  if (found == m_zOrder.end()) return;
+  m_zOrder.erase(found);
+  m_zOrder.insert(m_zOrder.begin(), window);
+}
+
+void WindowTable::lower(HWND window) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  const auto found = std::find(m_zOrder.begin(), m_zOrder.end(), window);
+  if (found == m_zOrder.end()) return;
+  m_zOrder.erase(found);
+  m_zOrder.push_back(window);
+}
+
+std::vector<HWND> WindowTable::topLevelsInZOrder() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_zOrder;
 }
 
 WNDPROC WindowTable::procOf(HWND window) const {
@@ -183,6 +225,17 @@ bool WindowTable::setLong(HWND window, int index, LONG_PTR value, LONG_PTR* prev
   *previous = *slot;
   *slot = value;
   return true;
+}
+
+std::optional<WindowData> OwnWindow(HWND window) {
+  std::optional<WindowData> data = WindowTable::instance().snapshot(window);
+  if (!data) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  } else if (data->threadId != CurrentThreadId()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    data.reset();
+  }
+  return data;
 }
 
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -101,7 +101,6 @@ enum class Waiter { Condition, QtDispatcher };
 class WaitingQueue : public testing::TestWithParam<Waiter> {
  protected:
   static void SetUpTestSuite() { user_testing::StartQtApplication(); }
-  static void TearDownTestSuite() { user_testing::StopQtApplication(); }
   void SetUp() override {
     if (GetParam() == Waiter::QtDispatcher) winport::SetMessageWaiter(std::make_unique<winport::QtEventWaiter>());
   }

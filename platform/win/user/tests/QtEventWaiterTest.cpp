@@ -15,7 +15,6 @@ namespace {
 class QtEventWaiterTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { user_testing::StartQtApplication(); }
-  static void TearDownTestSuite() { user_testing::StopQtApplication(); }
   void SetUp() override { winport::SetMessageWaiter(std::make_unique<winport::QtEventWaiter>()); }
   void TearDown() override { winport::SetMessageWaiter(nullptr); }
 };
@@ -45,4 +44,28 @@ TEST_F(QtEventWaiterTest, TimersEndTheWaitAtTheirDeadline) {
   EXPECT_EQ(message.message, WM_TIMER);
   EXPECT_GE(GetTickCount64() - start, 20u);
   KillTimer(window.handle(), 4);
+}
+
+TEST_F(QtEventWaiterTest, PeekMessageRunsPendingQtEventsFirst) {
+  bool ran = false;
+  QTimer::singleShot(0, [&ran] { ran = true; });
+  MSG message {};
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(QtEventWaiterTest, AQueueThatNeverRunsDryStillLetsQtRun) {
+  TestWindow window;
+  MSG message {};
+  PostMessageW(window.handle(), WM_USER, 0, 0);
+  ASSERT_TRUE(GetMessageW(&message, nullptr, 0, 0));  // Qt has just had its turn
+  bool ran = false;
+  QTimer::singleShot(0, [&ran] { ran = true; });
+  // Every message brings the next: GetMessageW never has to wait, and must still give Qt its turn.
+  PostMessageW(window.handle(), WM_USER, 0, 0);
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  while (!ran && GetTickCount64() < deadline && GetMessageW(&message, nullptr, 0, 0)) {
+    PostMessageW(window.handle(), WM_USER, 0, 0);
+  }
+  EXPECT_TRUE(ran);
 }

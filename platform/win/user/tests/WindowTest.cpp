@@ -1,29 +1,46 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
-#include "user/MessageQueue.h"
-#include "user/Window.h"
+#include "kernel/GlobalMemory.h"
+#include "user/DropFiles.h"
+#include "user/User.h"
 
 namespace {
 
 std::vector<std::pair<HWND, UINT>> g_seen;
+std::vector<LPARAM> g_seenLParams;
 LRESULT g_ncCreateResult = TRUE;
 LRESULT g_createResult = 0;
 LPVOID g_createParam = nullptr;
+CREATESTRUCTW g_create {};
+// Runs inside the procedure on WM_DESTROY, for windows that destroy windows while dying.
+std::function<void(HWND)> g_onDestroy;
 
 LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   g_seen.emplace_back(window, message);
+  g_seenLParams.push_back(lParam);
   if (message == WM_NCCREATE) {
-    g_createParam = reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams;
+    g_create = *reinterpret_cast<CREATESTRUCTW*>(lParam);
+    g_createParam = g_create.lpCreateParams;
     return g_ncCreateResult;
   }
   if (message == WM_CREATE) return g_createResult;
+  if (message == WM_DESTROY && g_onDestroy) g_onDestroy(window);
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::vector<UINT> MessagesOf(HWND window) {
+  std::vector<UINT> messages;
+  for (const auto& seen : g_seen) {
+    if (seen.first == window) messages.push_back(seen.second);
+  }
+  return messages;
 }
 
 LRESULT Subclassed(HWND, UINT message, WPARAM, LPARAM) { return message == WM_USER ? 42 : 0; }
@@ -32,6 +49,8 @@ class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
     g_seen.clear();
+    g_seenLParams.clear();
+    g_onDestroy = nullptr;
     g_ncCreateResult = TRUE;
     g_createResult = 0;
     WNDCLASSEXW windowClass {};
@@ -77,13 +96,18 @@ TEST_F(WindowTest, CreateAndDestroySendTheirMessagesInOrder) {
   const HWND parent = create(nullptr, &param);
   ASSERT_NE(parent, nullptr);
   EXPECT_EQ(g_createParam, &param);
-  const HWND child = CreateWindowExW(0, MAKEINTATOM(m_atom), nullptr, WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr,
+  EXPECT_EQ(std::u16string(g_create.lpszName), u"title");
+  const HWND child = CreateWindowExW(0, MAKEINTATOM(m_atom), nullptr, WS_CHILD, 5, -3, 10, 20, parent, nullptr, nullptr,
                                      nullptr);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(GetParent(child), parent);
-  const std::vector<std::pair<HWND, UINT>> created {
-      {parent, WM_NCCREATE}, {parent, WM_CREATE}, {child, WM_NCCREATE}, {child, WM_CREATE}};
-  EXPECT_EQ(g_seen, created);
+  EXPECT_EQ(MessagesOf(parent), (std::vector<UINT> {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE,
+                                                    WM_MOVE}));
+  EXPECT_EQ(MessagesOf(child), (std::vector<UINT> {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}))
+      << "a child asks for no tracking sizes";
+  EXPECT_EQ((std::vector<LPARAM> {g_seenLParams.end()[-2], g_seenLParams.end()[-1]}),
+            (std::vector<LPARAM> {MAKELPARAM(10, 20), MAKELPARAM(5, static_cast<WORD>(-3))}))
+      << "WM_SIZE carries the client size, WM_MOVE the signed client origin";
 
   g_seen.clear();
   EXPECT_FALSE(UnregisterClassW(u"RecordingWindow", nullptr));
@@ -100,21 +124,105 @@ TEST_F(WindowTest, CreateAndDestroySendTheirMessagesInOrder) {
   EXPECT_FALSE(PostMessageW(parent, WM_USER, 0, 0));
 }
 
+TEST_F(WindowTest, WindowsThatDestroyWindowsWhileDyingGetOneDestroyEach) {
+  const HWND parent = create();
+  const HWND child = CreateWindowExW(0, MAKEINTATOM(m_atom), nullptr, WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr,
+                                     nullptr);
+  const HWND grandChild = CreateWindowExW(0, MAKEINTATOM(m_atom), nullptr, WS_CHILD, 0, 0, 5, 5, child, nullptr,
+                                          nullptr, nullptr);
+  // Each one destroys itself, its parent and the whole tree again from inside WM_DESTROY.
+  g_onDestroy = [&](HWND window) {
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_TRUE(DestroyWindow(parent));
+    EXPECT_TRUE(DestroyWindow(grandChild));
+  };
+  g_seen.clear();
+  EXPECT_TRUE(DestroyWindow(parent));
+  g_onDestroy = nullptr;
+  for (HWND window : {parent, child, grandChild}) {
+    EXPECT_EQ(MessagesOf(window), (std::vector<UINT> {WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_FALSE(IsWindow(window));
+  }
+}
+
 TEST_F(WindowTest, RefusedCreationLeavesNoWindow) {
   g_ncCreateResult = FALSE;
   EXPECT_EQ(create(), nullptr);
-  ASSERT_EQ(g_seen.size(), 2u);
-  EXPECT_EQ(g_seen[1].second, UINT {WM_NCDESTROY});
+  ASSERT_EQ(g_seen.size(), 3u);
+  EXPECT_EQ(MessagesOf(g_seen[0].first), (std::vector<UINT> {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCDESTROY}));
   EXPECT_FALSE(IsWindow(g_seen[0].first));
 
   g_seen.clear();
   g_ncCreateResult = TRUE;
   g_createResult = -1;
   EXPECT_EQ(create(), nullptr);
-  std::vector<UINT> messages;
-  for (const auto& seen : g_seen) messages.push_back(seen.second);
-  EXPECT_EQ(messages, (std::vector<UINT> {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(MessagesOf(g_seen[0].first), (std::vector<UINT> {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE,
+                                                             WM_DESTROY, WM_NCDESTROY}));
   EXPECT_FALSE(IsWindow(g_seen[0].first));
+}
+
+TEST_F(WindowTest, TextIsKeptAndCopiedWithinTheCallersBuffer) {
+  const HWND window = create();
+  EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 5) << "the creation's name";
+  EXPECT_TRUE(SetWindowTextW(window, u"卸载Veyo"));
+  EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 6);
+  WCHAR buffer[8];
+  std::fill(std::begin(buffer), std::end(buffer), u'#');
+  EXPECT_EQ(SendMessageW(window, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(buffer)), 3);
+  EXPECT_EQ(std::u16string(buffer), u"卸载V") << "three characters and the terminator";
+  EXPECT_EQ(buffer[4], u'#');
+  EXPECT_EQ(SendMessageW(window, WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 0);
+  EXPECT_TRUE(SetWindowTextW(window, nullptr));
+  EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 0);
+  EXPECT_FALSE(SetWindowTextW(reinterpret_cast<HWND>(0x4444), u"x"));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  DestroyWindow(window);
+}
+
+TEST_F(WindowTest, EnableWindowReportsThePreviousStateAndSendsWmEnableOnChangeOnly) {
+  const HWND window = create();
+  g_seen.clear();
+  EXPECT_TRUE(IsWindowEnabled(window));
+  EXPECT_FALSE(EnableWindow(window, FALSE)) << "it was enabled";
+  EXPECT_FALSE(IsWindowEnabled(window));
+  EXPECT_NE(GetWindowLongPtrW(window, GWL_STYLE) & WS_DISABLED, 0);
+  EXPECT_TRUE(EnableWindow(window, FALSE)) << "it was disabled";
+  EXPECT_TRUE(EnableWindow(window, TRUE));
+  EXPECT_EQ(MessagesOf(window), (std::vector<UINT> {WM_ENABLE, WM_ENABLE}));
+  SetLastError(0);
+  EXPECT_FALSE(EnableWindow(reinterpret_cast<HWND>(0x4444), TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  DestroyWindow(window);
+}
+
+TEST_F(WindowTest, ClassCursorIsTheOnlyClassLongValue) {
+  const HWND window = create();
+  const auto arrow = reinterpret_cast<LONG_PTR>(LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)));
+  EXPECT_EQ(SetClassLongPtrW(window, GCLP_HCURSOR, arrow), 0u);
+  EXPECT_EQ(GetClassLongPtrW(window, GCLP_HCURSOR), static_cast<ULONG_PTR>(arrow));
+  EXPECT_EQ(SetClassLongPtrW(window, GCLP_HCURSOR, 0), static_cast<ULONG_PTR>(arrow));
+  EXPECT_EQ(GetClassLongPtrW(window, -26), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+  EXPECT_EQ(GetClassLongPtrW(reinterpret_cast<HWND>(0x4444), GCLP_HCURSOR), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  DestroyWindow(window);
+}
+
+TEST_F(WindowTest, AcceptingFilesSetsTheExtendedStyle) {
+  const HWND window = create();
+  DragAcceptFiles(window, TRUE);
+  EXPECT_NE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  DragAcceptFiles(window, FALSE);
+  EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  DestroyWindow(window);
+
+  const HGLOBAL drop = GlobalAlloc(GPTR, 20);
+  ASSERT_NE(drop, nullptr);
+  DragFinish(static_cast<HDROP>(drop));
+  EXPECT_EQ(GlobalSize(drop), 0u) << "freed";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  DragFinish(static_cast<HDROP>(drop));  // a stale handle is left alone
+  DragFinish(nullptr);
 }
 
 TEST_F(WindowTest, LongValuesHoldUserDataExtraBytesAndTheProcedure) {

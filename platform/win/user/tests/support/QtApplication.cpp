@@ -1,12 +1,12 @@
 #include "support/QtApplication.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace user_testing {
 
 namespace {
 
-QCoreApplication* g_application = nullptr;
+QApplication* g_application = nullptr;
 int g_argc = 1;
 char g_name[] = "winport_user_tests";
 char* g_argv[] = {g_name, nullptr};
@@ -14,12 +14,7 @@ char* g_argv[] = {g_name, nullptr};
 }  // namespace
 
 void StartQtApplication() {
-  if (g_application == nullptr) g_application = new QCoreApplication(g_argc, g_argv);
-}
-
-void StopQtApplication() {
-  delete g_application;
-  g_application = nullptr;
+  if (g_application == nullptr) g_application = new QApplication(g_argc, g_argv);
 }
 
 }  // namespace user_testing

@@ -1,9 +1,9 @@
 #pragma once
-// A QCoreApplication for the tests of one suite, so that the thread has a Qt event dispatcher.
+// The QApplication of the tests that need a Qt event dispatcher: made once, kept for the process
+// (as the window system keeps its own; a deleted offscreen application leaks its screen).
 
 namespace user_testing {
 
 void StartQtApplication();
-void StopQtApplication();
 
 }  // namespace user_testing

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/ErrorCodes.h"
+#include "base/LastError.h"
+#include "support/RecordingWindow.h"
+#include "user/User.h"
+#include "user/WindowPresenter.h"
+
+using user_testing::Edges;
+using user_testing::Journal;
+using user_testing::Messages;
+using user_testing::Pump;
+using user_testing::PumpUntil;
+using user_testing::RecordingWindow;
+using user_testing::WindowEdges;
+using user_testing::WindowOptions;
+
+namespace {
+
+const std::vector<UINT> kShowMessages {WM_SHOWWINDOW, WM_SIZE, WM_MOVE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS};
+
+struct ShowCase {
+  const char* name;
+  int command;
+  std::vector<std::string> expected;
+};
+
+class ShowCommands : public testing::TestWithParam<ShowCase> {};
+
+}  // namespace
+
+TEST_P(ShowCommands, SendTheirMessagesAndActivateOnlyWhenTheyShould) {
+  RecordingWindow window;
+  Journal().clear();
+  EXPECT_FALSE(ShowWindow(window.handle(), GetParam().command)) << "it was hidden";
+  EXPECT_EQ(Messages(kShowMessages), GetParam().expected);
+  EXPECT_TRUE(IsWindowVisible(window.handle()));
+  EXPECT_TRUE(ShowWindow(window.handle(), SW_SHOWNA)) << "it was visible";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, ShowCommands,
+    testing::Values(ShowCase {"Show", SW_SHOW, {"WM_SHOWWINDOW 1", "WM_ACTIVATE 1", "WM_SETFOCUS 0"}},
+                    ShowCase {"ShowNormal", SW_SHOWNORMAL, {"WM_SHOWWINDOW 1", "WM_ACTIVATE 1", "WM_SETFOCUS 0"}},
+                    ShowCase {"ShowNoActivate", SW_SHOWNOACTIVATE, {"WM_SHOWWINDOW 1"}},
+                    ShowCase {"ShowNa", SW_SHOWNA, {"WM_SHOWWINDOW 1"}},
+                    ShowCase {"Minimize", SW_MINIMIZE, {"WM_SHOWWINDOW 1", "WM_SIZE 1 0,0"}},
+                    ShowCase {"ShowMinNoActive", SW_SHOWMINNOACTIVE, {"WM_SHOWWINDOW 1", "WM_SIZE 1 0,0"}}),
+    [](const testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
+
+TEST(Placement, HidingSendsShowWindowAndHidesWhatShowedIt) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.showAndWait());
+  Journal().clear();
+  EXPECT_TRUE(ShowWindow(window.handle(), SW_HIDE));
+  EXPECT_EQ(Messages({WM_SHOWWINDOW}), (std::vector<std::string> {"WM_SHOWWINDOW 0"}));
+  EXPECT_FALSE(window.presenter()->isVisible());
+  EXPECT_FALSE(IsWindowVisible(window.handle()));
+  EXPECT_FALSE(ShowWindow(window.handle(), SW_HIDE)) << "already hidden";
+  EXPECT_FALSE(ShowWindow(window.handle(), 99));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(Placement, MaximiseTakesThePositionAndSizeTheWindowAsksForAndRestoreGivesTheOldRectangle) {
+  RecordingWindow window;
+  window.answer = [](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_GETMINMAXINFO) return std::nullopt;
+    auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+    limits->ptMaxPosition = POINT {-2, -2};
+    limits->ptMaxSize = POINT {limits->ptMaxSize.x + 4, limits->ptMaxSize.y + 4};
+    return 0;
+  };
+  ASSERT_TRUE(window.showAndWait());
+  RECT workArea {};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0));
+  Journal().clear();
+
+  ShowWindow(window.handle(), SW_SHOWMAXIMIZED);
+  const LONG width = workArea.right - workArea.left + 4;
+  const LONG height = workArea.bottom - workArea.top + 4;
+  EXPECT_EQ(WindowEdges(window.handle()), (std::vector<LONG> {-2, -2, width - 2, height - 2}));
+  EXPECT_TRUE(IsZoomed(window.handle()));
+  EXPECT_EQ(Messages({WM_GETMINMAXINFO, WM_SIZE, WM_MOVE}),
+            (std::vector<std::string> {"WM_GETMINMAXINFO 0", "WM_SIZE 2 " + std::to_string(width) + "," +
+                                                                 std::to_string(height),
+                                       "WM_MOVE 0 -2,-2"}));
+  EXPECT_EQ(window.presenter()->geometry(), QRect(-2, -2, width, height));
+
+  Journal().clear();
+  ShowWindow(window.handle(), SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(window.handle()));
+  EXPECT_EQ(WindowEdges(window.handle()), (std::vector<LONG> {100, 100, 300, 250}));
+  EXPECT_EQ(Messages({WM_SIZE, WM_MOVE}), (std::vector<std::string> {"WM_SIZE 0 200,150", "WM_MOVE 0 100,100"}));
+}
+
+TEST(Placement, MinimisedWindowHasNoClientAreaAndIconifiesWhatShowsIt) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.showAndWait());
+  ShowWindow(window.handle(), SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(window.handle()));
+  RECT client {1, 1, 1, 1};
+  GetClientRect(window.handle(), &client);
+  EXPECT_EQ(Edges(client), (std::vector<LONG> {0, 0, 0, 0}));
+  EXPECT_TRUE(window.presenter()->windowState() & Qt::WindowMinimized);
+
+  // A window manager restoring it reaches the window once its thread looks at its queue.
+  Journal().clear();
+  window.presenter()->setWindowState(Qt::WindowNoState);
+  ASSERT_TRUE(PumpUntil([&window] { return !IsIconic(window.handle()); }));
+  EXPECT_EQ(Messages({WM_SIZE}), (std::vector<std::string> {"WM_SIZE 0 200,150"}));
+  GetClientRect(window.handle(), &client);
+  EXPECT_EQ(Edges(client), (std::vector<LONG> {0, 0, 200, 150}));
+}
+
+struct MoveCase {
+  const char* name;
+  int x, y, width, height;
+  UINT flags;
+  std::vector<LONG> rect;
+  std::vector<std::string> expected;
+};
+
+class SetWindowPosCases : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(SetWindowPosCases, SendSizeAndMoveForWhatChanged) {
+  const MoveCase& move = GetParam();
+  RecordingWindow window;
+  ASSERT_TRUE(window.showAndWait());
+  Journal().clear();
+  EXPECT_TRUE(SetWindowPos(window.handle(), nullptr, move.x, move.y, move.width, move.height, move.flags));
+  EXPECT_EQ(WindowEdges(window.handle()), move.rect);
+  EXPECT_EQ(Messages({WM_SIZE, WM_MOVE}), move.expected);
+  const std::vector<LONG>& r = move.rect;
+  EXPECT_EQ(window.presenter()->geometry(), QRect(r[0], r[1], std::max<LONG>(r[2] - r[0], 1), std::max<LONG>(r[3] - r[1], 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, SetWindowPosCases,
+    testing::Values(
+        MoveCase {"MoveOnly", 5, -7, 0, 0, SWP_NOSIZE, {5, -7, 205, 143}, {"WM_MOVE 0 5,-7"}},
+        MoveCase {"SizeOnly", 0, 0, 50, 60, SWP_NOMOVE, {100, 100, 150, 160}, {"WM_SIZE 0 50,60"}},
+        MoveCase {"Both", 1, 2, 3, 4, 0, {1, 2, 4, 6}, {"WM_SIZE 0 3,4", "WM_MOVE 0 1,2"}},
+        MoveCase {"NothingChanges", 100, 100, 200, 150, 0, {100, 100, 300, 250}, {}},
+        MoveCase {"NegativeSizeIsEmpty", 100, 100, -5, -5, 0, {100, 100, 100, 100}, {"WM_SIZE 0 0,0"}}),
+    [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+TEST(Placement, ChildCoordinatesFollowTheirParents) {
+  RecordingWindow parent;  // at (100, 100)
+  WindowOptions options;
+  options.style = WS_CHILD;
+  options.rect = RECT {5, 7, 25, 37};
+  options.parent = parent.handle();
+  RecordingWindow child(options);
+  EXPECT_EQ(WindowEdges(child.handle()), (std::vector<LONG> {105, 107, 125, 137}));
+  RECT client {};
+  ASSERT_TRUE(GetClientRect(child.handle(), &client));
+  EXPECT_EQ(Edges(client), (std::vector<LONG> {0, 0, 20, 30}));
+  POINT point {-10, 3};
+  ASSERT_TRUE(ClientToScreen(child.handle(), &point));
+  EXPECT_EQ((std::vector<LONG> {point.x, point.y}), (std::vector<LONG> {95, 110}));
+  ASSERT_TRUE(ScreenToClient(parent.handle(), &point));
+  EXPECT_EQ((std::vector<LONG> {point.x, point.y}), (std::vector<LONG> {-5, 10}));
+
+  SetWindowPos(parent.handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(WindowEdges(child.handle()), (std::vector<LONG> {5, 7, 25, 37}));
+
+  const HWND stale = reinterpret_cast<HWND>(0x4444);
+  for (const bool ok : {GetWindowRect(stale, &client) != FALSE, GetClientRect(stale, &client) != FALSE,
+                        ClientToScreen(stale, &point) != FALSE, ScreenToClient(stale, &point) != FALSE}) {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  }
+}
+
+TEST(Placement, OnlyTheOwningThreadChangesAWindow) {
+  RecordingWindow window;
+  BOOL moved = TRUE;
+  BOOL shown = TRUE;
+  DWORD error = 0;
+  RECT rect {};
+  BOOL read = FALSE;
+  std::thread([&] {
+    moved = SetWindowPos(window.handle(), nullptr, 0, 0, 1, 1, 0);
+    shown = ShowWindow(window.handle(), SW_SHOW);
+    error = GetLastError();
+    read = GetWindowRect(window.handle(), &rect);
+  }).join();
+  EXPECT_FALSE(moved);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(read) << "reading works from any thread";
+  EXPECT_EQ(Edges(rect), (std::vector<LONG> {100, 100, 300, 250}));
+}
+
+TEST(Placement, CreatedVisibleWindowShowsAndATopLevelTextIsItsTitle) {
+  WindowOptions options;
+  options.style = WS_POPUP | WS_VISIBLE;
+  RecordingWindow window(options);
+  ASSERT_NE(window.presenter(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(window.handle()));
+  EXPECT_EQ(GetActiveWindow(), window.handle());
+  EXPECT_EQ(window.presenter()->title(), QString("recording"));
+  SetWindowTextW(window.handle(), u"卸载");
+  EXPECT_EQ(window.presenter()->title(), QString::fromUtf8("卸载"));
+}
+
+TEST(Placement, DefaultPositionOfPopupsIsTheOrigin) {
+  RecordingWindow registersTheClass;
+  const HWND window = CreateWindowExW(0, u"RecordingGuiWindow", nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(WindowEdges(window), (std::vector<LONG> {0, 0, 0, 0}));
+  DestroyWindow(window);
+}

@@ -1,0 +1,255 @@
+// The window system on a real X server (Xvfb, no window manager, no compositing manager): what
+// shows on screen and what real pointer and keyboard input becomes.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "kernel/Time.h"
+#include "support/RecordingWindow.h"
+#include "user/User.h"
+#include "user/WindowPresenter.h"
+
+extern char** environ;
+
+using user_testing::FillWindow;
+using user_testing::Journal;
+using user_testing::Messages;
+using user_testing::PaintedDc;
+using user_testing::Pump;
+using user_testing::PumpUntil;
+using user_testing::RecordingWindow;
+using user_testing::WindowOptions;
+
+namespace {
+
+constexpr std::uint32_t kGreen = 0xFF00C000;
+
+// A command that runs beside the test while the test pumps its messages.
+class Command {
+ public:
+  explicit Command(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
+  }
+  ~Command() {
+    if (m_pid > 0 && !m_done) waitpid(m_pid, nullptr, 0);
+  }
+  bool started() const { return m_pid > 0; }
+  // True once it has ended; its exit status is then in status().
+  bool finished() {
+    if (m_done) return true;
+    if (m_pid <= 0) return true;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+    m_done = true;
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  }
+  int status() const { return m_status; }
+
+ private:
+  pid_t m_pid = -1;
+  bool m_done = false;
+  int m_status = -1;
+};
+
+// Runs the command to its end while pumping; true when it succeeded.
+bool RunWhilePumping(const std::vector<std::string>& arguments) {
+  Command command(arguments);
+  if (!command.started()) return false;
+  if (!PumpUntil([&command] { return command.finished(); }, 20000)) return false;
+  return command.status() == 0;
+}
+
+class X11Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    char pattern[] = "/tmp/winport-x11-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+  // The whole screen as the X server shows it, taken by another X client.
+  QImage screenshot() {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string file = (m_folder / (name + "-" + std::to_string(m_shots++) + ".png")).string();
+    if (!RunWhilePumping({"import", "-window", "root", file})) return QImage();
+    QImage image(QString::fromStdString(file));
+    // KEEP_SCREENSHOTS=folder keeps them for a look.
+    if (const char* keep = std::getenv("KEEP_SCREENSHOTS")) {
+      std::filesystem::copy_file(file, std::filesystem::path(keep) / std::filesystem::path(file).filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Screenshots until `shows` holds for one (the X server draws when it gets to it).
+  QImage screenshotShowing(const std::function<bool(const QImage&)>& shows) {
+    QImage image;
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    do {
+      image = screenshot();
+      if (!image.isNull() && shows(image)) break;
+    } while (GetTickCount64() < deadline);
+    return image;
+  }
+
+  std::filesystem::path m_folder;
+  int m_shots = 0;
+};
+
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+std::vector<std::string> Xdotool(const std::string& commands) {
+  std::vector<std::string> arguments {"xdotool"};
+  std::string word;
+  for (char c : commands + " ") {
+    if (c != ' ') {
+      word += c;
+    } else if (!word.empty()) {
+      arguments.push_back(word);
+      word.clear();
+    }
+  }
+  return arguments;
+}
+
+const std::vector<UINT> kButtons {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_NCLBUTTONDOWN,
+                                  WM_NCLBUTTONUP, WM_KEYDOWN,   WM_KEYUP,         WM_CHAR};
+
+}  // namespace
+
+TEST_F(X11Test, LayeredWindowShowsOpaquePixelsExactHalfPixelsPremultipliedAndHolesTheWindowBeneath) {
+  WindowOptions beneathOptions;
+  beneathOptions.rect = RECT {40, 40, 260, 200};
+  RecordingWindow beneath(beneathOptions);
+  ASSERT_TRUE(beneath.showAndWait());
+  FillWindow(beneath.handle(), kGreen);
+
+  WindowOptions layeredOptions;
+  layeredOptions.exStyle = WS_EX_LAYERED;
+  layeredOptions.rect = RECT {100, 100, 220, 160};
+  RecordingWindow layered(layeredOptions);
+  ASSERT_TRUE(layered.showAndWait());
+  // Left third opaque, middle third red at 50 % (premultiplied), right third transparent.
+  PaintedDc source(120, 60, 0);
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 120; ++x) source.pixels[y * 120 + x] = x < 40 ? 0xFF0AC81E : (x < 80 ? 0x80800000 : 0);
+  }
+  const POINT origin {0, 0};
+  const SIZE size {120, 60};
+  const BLENDFUNCTION blend {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(layered.handle(), nullptr, nullptr, &size, source.dc, &origin, 0, &blend, ULW_ALPHA));
+
+  const QImage shot = screenshotShowing([](const QImage& image) {
+    return image.pixel(110, 110) == 0xFF0AC81E && image.pixel(200, 130) == kGreen;
+  });
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.pixel(110, 110), 0xFF0AC81Eu) << "opaque pixels exact";
+  EXPECT_EQ(shot.pixel(139, 159), 0xFF0AC81Eu);
+  EXPECT_EQ(shot.pixel(150, 130), 0xFF800000u) << "without a compositing manager X shows the premultiplied value";
+  EXPECT_EQ(shot.pixel(200, 130), kGreen) << "the transparent third shows the window beneath";
+  EXPECT_EQ(shot.pixel(219, 159), kGreen);
+  EXPECT_EQ(shot.pixel(50, 50), kGreen);
+
+  // The hole lets the pointer through to the window beneath, as it shows it.
+  Journal().clear();
+  ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove 200 130 click 1")));
+  ASSERT_TRUE(PumpUntil([&] { return !Messages({WM_LBUTTONUP}).empty(); }));
+  EXPECT_EQ(Messages({WM_LBUTTONDOWN}), (std::vector<std::string> {"WM_LBUTTONDOWN 1 160,90"}));
+  EXPECT_EQ(Messages({WM_LBUTTONDOWN}, beneath.handle()).size(), 1u);
+}
+
+TEST_F(X11Test, PointerAndKeyboardArriveAsTheWin32Sequences) {
+  WindowOptions options;
+  options.doubleClicks = true;
+  options.rect = RECT {300, 300, 500, 450};
+  RecordingWindow window(options);
+  window.answer = [&window](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_LBUTTONDOWN) SetCapture(window.handle());
+    if (message == WM_LBUTTONUP) ReleaseCapture();
+    return std::nullopt;
+  };
+  ASSERT_TRUE(window.showAndWait());
+  FillWindow(window.handle(), kGreen);
+  ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + At(310, 320))));
+  Pump();
+
+  struct Step {
+    const char* what;
+    std::string start;
+    std::string commands;
+    std::vector<std::string> expected;
+  };
+  // Each step presses at a point of its own, so that no press makes a double click with the last.
+  const std::vector<Step> steps {
+      {"click", At(310, 320), "click 1", {"WM_LBUTTONDOWN 1 10,20", "WM_LBUTTONUP 0 10,20"}},
+      {"double click", At(340, 320), "click --repeat 2 --delay 40 1",
+       {"WM_LBUTTONDOWN 1 40,20", "WM_LBUTTONUP 0 40,20", "WM_LBUTTONDBLCLK 1 40,20", "WM_LBUTTONUP 0 40,20"}},
+      {"drag outside", At(370, 320), "mousedown 1 mousemove 250 260 mouseup 1",
+       {"WM_LBUTTONDOWN 1 70,20", "WM_LBUTTONUP 0 -50,-40"}},
+      {"key a", At(400, 320), "key a", {"WM_KEYDOWN 65", "WM_CHAR 97", "WM_KEYUP 65"}},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + step.start)));
+    Pump();
+    Journal().clear();
+    ASSERT_TRUE(RunWhilePumping(Xdotool(step.commands))) << step.what;
+    PumpUntil([&] { return Messages(kButtons).size() >= step.expected.size(); });
+    EXPECT_EQ(Messages(kButtons), step.expected) << step.what;
+  }
+  // The drag's moves outside the window came under the capture, in client points.
+  ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + At(430, 320))));
+  Pump();
+  Journal().clear();
+  ASSERT_TRUE(RunWhilePumping(Xdotool("mousedown 1 mousemove 250 260 mouseup 1")));
+  PumpUntil([&] { return !Messages({WM_LBUTTONUP}).empty(); });
+  const std::vector<std::string> moves = Messages({WM_MOUSEMOVE});
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back(), "WM_MOUSEMOVE 1 -50,-40");
+
+  // The key message carries the key's scan code.
+  ASSERT_TRUE(RunWhilePumping(Xdotool("key a")));
+  PumpUntil([&] { return Messages({WM_KEYUP}).size() >= 1; });
+  const auto down = std::find_if(Journal().begin(), Journal().end(), [](const auto& seen) { return seen.message == WM_KEYDOWN; });
+  ASSERT_NE(down, Journal().end());
+  EXPECT_EQ((down->lParam >> 16) & 0xFF, 0x1E) << "A's scan code";
+  EXPECT_EQ(down->lParam & 0xFFFF, 1) << "repeat count";
+}
+
+TEST_F(X11Test, CaptionDragMovesTheWindow) {
+  WindowOptions options;
+  options.rect = RECT {600, 200, 800, 350};
+  RecordingWindow window(options);
+  window.answer = [](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_NCHITTEST) return HTCAPTION;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(window.showAndWait());
+  FillWindow(window.handle(), kGreen);
+  ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove 650 250 mousedown 1 mousemove 690 300 mouseup 1")));
+  ASSERT_TRUE(PumpUntil([&window] {
+    RECT rect {};
+    GetWindowRect(window.handle(), &rect);
+    return rect.left == 640 && rect.top == 250 && GetCapture() == nullptr;
+  }));
+  const QImage shot = screenshotShowing([](const QImage& image) {
+    return image.pixel(645, 255) == kGreen && image.pixel(605, 205) != kGreen;
+  });
+  EXPECT_EQ(shot.pixel(645, 255), kGreen) << "it shows where it went";
+  EXPECT_NE(shot.pixel(605, 205), kGreen) << "and not where it was";
+}
