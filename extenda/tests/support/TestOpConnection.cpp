@@ -99,7 +99,7 @@ bool TestOpConnection::queryInterface(const char* name, void** out) {
 }
 
 void TestOpConnection::setAddonId(uint id) {
-  addonId = id;
+  m_notifier.addonId = id;
   calls() << QStringLiteral("setAddonId %1").arg(id);
 }
 

@@ -30,6 +30,7 @@ class TestConnectionNotifier : public QObject {
   void sendBinary(const QByteArray& bytes);
 
   QList<quint32> sentPackageIds;
+  uint addonId { 0 };  // as the connection was told
 
  signals:
   void dataArrived(quint32 uri, const QByteArray& package);
@@ -67,8 +68,6 @@ class TestOpConnection final : public TestRefCounted<IKSOpConnection> {
   void close() override;
   void send(quint32 packageId, const QByteArray& package) override;
   QObject* notifier() override { return &m_notifier; }
-
-  uint addonId { 0 };
 
  private:
   TestConnectionNotifier m_notifier;
