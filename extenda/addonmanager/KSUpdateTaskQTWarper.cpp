@@ -46,11 +46,11 @@ QString KSUpdateTaskQTWarper::updateLibraryPath() {
   return QFileInfo(folder + QStringLiteral("../lib/") + kLibraryName).absoluteFilePath();
 }
 
-DOWNLOAD_TASK_PARAMS KSUpdateTaskQTWarper::httpDownload(const QString& url, const QString& md5) {
+DOWNLOAD_TASK_PARAMS KSUpdateTaskQTWarper::httpDownload(const QString& url, int checkKind, const QString& md5) {
   DOWNLOAD_TASK_PARAMS download;
   download.kind = kDownloadKindHttp;
   download.url = toU16(url);
-  download.checkKind = md5.isEmpty() ? kCheckKindNone : kCheckKindMd5;
+  download.checkKind = checkKind;
   download.md5 = md5.toStdString();
   return download;
 }

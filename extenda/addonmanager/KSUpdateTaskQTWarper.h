@@ -32,8 +32,8 @@ class KSUpdateTaskQTWarper : public QObject, public sigslot::has_slots {
   // The full path the update library is loaded from.
   static QString updateLibraryPath();
 
-  // The record of an http download, checked against the md5 when one is given.
-  static DOWNLOAD_TASK_PARAMS httpDownload(const QString& url, const QString& md5 = QString());
+  // The record of an http download; checkKind kCheckKindMd5 checks it against the md5.
+  static DOWNLOAD_TASK_PARAMS httpDownload(const QString& url, int checkKind, const QString& md5);
   static INSTALL_TASK_PARAMS install(int kind, const QString& path, const QString& commands = QString());
 
  signals:

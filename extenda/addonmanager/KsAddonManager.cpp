@@ -388,7 +388,7 @@ void KsAddonManager::downloadAddon(uint addonId, uint version, const QString& ur
   }
 
   auto task = std::make_unique<KSUpdateTaskQTWarper>(
-      KSUpdateTaskQTWarper::httpDownload(url, md5),
+      KSUpdateTaskQTWarper::httpDownload(url, kCheckKindMd5, md5),
       KSUpdateTaskQTWarper::install(kInstallKindUnpack7z, folder, KsAddonHelper::runtimeCopyCommands(folder)));
   KSUpdateTaskQTWarper* started = task.get();
   {

@@ -15,21 +15,21 @@ KsUpdaterScriptObjectProxy::KsUpdaterScriptObjectProxy(const QString& addonFolde
 KsUpdaterScriptObjectProxy::~KsUpdaterScriptObjectProxy() = default;
 
 void KsUpdaterScriptObjectProxy::downloadFile(const QString& url, const QString& filePath) {
-  run(url, QString(), kInstallKindStoreFile, filePath, Target::File);
+  run(url, kCheckKindNone, QString(), kInstallKindStoreFile, filePath, Target::File);
 }
 
 void KsUpdaterScriptObjectProxy::downloadFileWithVerifyMD5(const QString& url, const QString& md5,
                                                            const QString& filePath) {
-  run(url, md5, kInstallKindStoreFile, filePath, Target::File);
+  run(url, kCheckKindMd5, md5, kInstallKindStoreFile, filePath, Target::File);
 }
 
 void KsUpdaterScriptObjectProxy::download7ZWithUnpack(const QString& url, const QString& md5,
                                                       const QString& unpackPath) {
-  run(url, md5, kInstallKindUnpack7z, unpackPath, Target::Folder);
+  run(url, kCheckKindMd5, md5, kInstallKindUnpack7z, unpackPath, Target::Folder);
 }
 
 void KsUpdaterScriptObjectProxy::downloadAddon(const QString& url, const QString& md5, const QString& installPath) {
-  run(url, md5, kInstallKindUnpack7z, installPath, Target::Folder, true);
+  run(url, kCheckKindMd5, md5, kInstallKindUnpack7z, installPath, Target::Folder, true);
 }
 
 QString KsUpdaterScriptObjectProxy::allowedTarget(const QString& path, Target kind) const {
@@ -43,8 +43,8 @@ QString KsUpdaterScriptObjectProxy::allowedTarget(const QString& path, Target ki
   return {};
 }
 
-void KsUpdaterScriptObjectProxy::run(const QString& url, const QString& md5, int installKind, const QString& path,
-                                     Target kind, bool withRuntime) {
+void KsUpdaterScriptObjectProxy::run(const QString& url, int checkKind, const QString& md5, int installKind,
+                                     const QString& path, Target kind, bool withRuntime) {
   if (m_task) {
     ADDON_LOG(1, QStringLiteral("updater busy, ignored: ") + url);
     return;
@@ -56,7 +56,7 @@ void KsUpdaterScriptObjectProxy::run(const QString& url, const QString& md5, int
     return;
   }
   m_task = std::make_unique<KSUpdateTaskQTWarper>(
-      KSUpdateTaskQTWarper::httpDownload(url, md5),
+      KSUpdateTaskQTWarper::httpDownload(url, checkKind, md5),
       KSUpdateTaskQTWarper::install(installKind, target, withRuntime ? KsAddonHelper::runtimeCopyCommands(target) : QString()));
   connect(m_task.get(), &KSUpdateTaskQTWarper::sigComplete, this, &KsUpdaterScriptObjectProxy::on_download_completed,
           Qt::QueuedConnection);

@@ -36,7 +36,7 @@ class KsUpdaterScriptObjectProxy : public QObject {
   enum class Target { File, Folder };
   // The cleaned target (a folder ends with '/'); empty when it is not inside an allowed folder.
   QString allowedTarget(const QString& path, Target kind) const;
-  void run(const QString& url, const QString& md5, int installKind, const QString& path, Target kind,
+  void run(const QString& url, int checkKind, const QString& md5, int installKind, const QString& path, Target kind,
            bool withRuntime = false);
   // Ends the task: the proxy is idle again before the script hears the result.
   void finish(bool successed);

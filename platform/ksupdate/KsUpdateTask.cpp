@@ -68,8 +68,11 @@ void KsUpdateTask::start() {
     fail(UPDATE_TASK_ERROR_PARAMS, QStringLiteral("only http and https downloads are taken: ") + url.toString());
     return;
   }
-  if (m_download.kind != kDownloadKindHttp || m_install.kind != kInstallKindUnpack7z ||
-      (m_download.checkKind == kCheckKindMd5 && !isMd5Text(md5))) {
+  const bool knownCheck = m_download.checkKind == kCheckKindNone || (m_download.checkKind == kCheckKindMd5 && isMd5Text(md5));
+  const bool knownInstall = m_install.kind == kInstallKindUnpack7z || m_install.kind == kInstallKindStoreFile;
+  // A package without a digest would get a mark file that vouches for nothing.
+  const bool markable = m_install.kind != kInstallKindUnpack7z || m_download.checkKind == kCheckKindMd5;
+  if (m_download.kind != kDownloadKindHttp || !knownCheck || !knownInstall || !markable) {
     fail(UPDATE_TASK_ERROR_PARAMS, QStringLiteral("unsupported task for ") + url.toString());
     return;
   }
@@ -126,11 +129,11 @@ void KsUpdateTask::onReplyFinished() {
   m_stage = UPDATE_TASK_STAGE_INSTALLING;
   joinInstaller();
   const QPointer<KsUpdateTask> self(this);
-  m_installer = std::thread([self, body, target = toQString(m_install.path), md5,
+  m_installer = std::thread([self, body, kind = m_install.kind, target = toQString(m_install.path), md5,
                              commands = toQString(m_install.commands), task = this] {
-    KsUpdateInstaller installer(target, md5, commands);
     QString why;
-    const bool ok = installer.install(body, &why);
+    const bool ok = kind == kInstallKindStoreFile ? KsUpdateInstaller::storeFile(body, target, &why)
+                                                  : KsUpdateInstaller(target, md5, commands).install(body, &why);
     // The destructor joins this thread, so the task is alive until the call is queued.
     QMetaObject::invokeMethod(task, [self, ok, why] {
       if (self) self->onInstalled(ok, why);

@@ -64,13 +64,81 @@ TEST_F(KsUpdateInstallerTest, FailedInstallLeavesNoPartOfThePackage) {
   EXPECT_EQ(treeOf(root()), QStringList {QStringLiteral("20001")});
 }
 
-TEST_F(KsUpdateInstallerTest, UnfinishedFolderOfAnEarlierAttemptIsReplaced) {
-  const QString target = root() + QStringLiteral("/20001/v3");
-  QDir().mkpath(target + QStringLiteral("/stale"));
+// An existing folder (the user's, or an earlier broken attempt's) takes the package in and keeps
+// everything else; the mark file comes last.
+TEST_F(KsUpdateInstallerTest, AnExistingFolderTakesTheEntriesInAndKeepsItsOtherFiles) {
+  const QString target = root() + QStringLiteral("/user");
+  QDir().mkpath(target + QStringLiteral("/res/mine"));
+  QFile(target + QStringLiteral("/keep.txt")).open(QIODevice::WriteOnly);
+  QFile old(target + QStringLiteral("/res/a.txt"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
   KsUpdateInstaller installer(target + QLatin1Char('/'), kMd5, QString());
   QString error;
-  ASSERT_TRUE(installer.install(archiveOf({qMakePair(QStringLiteral("20001"), QByteArray("package"))}), &error));
-  EXPECT_EQ(treeOf(target), (QStringList {QStringLiteral("20001"), QStringLiteral("~") + kMd5}));
+  ASSERT_TRUE(installer.install(archiveOf({qMakePair(QStringLiteral("res/a.txt"), QByteArray("new")),
+                                           qMakePair(QStringLiteral("res/b/c.txt"), QByteArray("c"))}),
+                                &error))
+      << error.toStdString();
+  EXPECT_EQ(treeOf(target), (QStringList {QStringLiteral("keep.txt"), QStringLiteral("res"), QStringLiteral("res/a.txt"),
+                                          QStringLiteral("res/b"), QStringLiteral("res/b/c.txt"), QStringLiteral("res/mine"),
+                                          QStringLiteral("~") + kMd5}));
+  QFile replaced(target + QStringLiteral("/res/a.txt"));
+  ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+  EXPECT_EQ(replaced.readAll(), QByteArray("new"));
+  EXPECT_EQ(treeOf(root()).filter(QStringLiteral(".part-")), QStringList());
+}
+
+TEST_F(KsUpdateInstallerTest, AFileWhereAFolderIsLeavesTheTargetAsItWas) {
+  const QString target = root() + QStringLiteral("/user");
+  QDir().mkpath(target + QStringLiteral("/res"));
+  QDir().mkpath(target + QStringLiteral("/elsewhere"));
+  ASSERT_TRUE(QFile::link(target + QStringLiteral("/elsewhere"), target + QStringLiteral("/linked")));
+  const QStringList before = treeOf(root());
+  KsUpdateInstaller installer(target + QLatin1Char('/'), kMd5, QString());
+  QString error;
+  const KsUtility::zip::MemoryEntries clashes[] = {
+      {qMakePair(QStringLiteral("first.txt"), QByteArray("1")), qMakePair(QStringLiteral("res"), QByteArray("a file"))},
+      {qMakePair(QStringLiteral("first.txt"), QByteArray("1")), qMakePair(QStringLiteral("linked/x.txt"), QByteArray("x"))},
+  };
+  for (const auto& entries : clashes) {
+    EXPECT_FALSE(installer.install(archiveOf(entries), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("clash"))) << error.toStdString();
+    EXPECT_EQ(treeOf(root()), before);
+  }
+  // A target that is a link to a folder is not entered either.
+  KsUpdateInstaller throughLink(target + QStringLiteral("/linked/"), kMd5, QString());
+  EXPECT_FALSE(throughLink.install(archiveOf({qMakePair(QStringLiteral("x.txt"), QByteArray("x"))}), &error));
+  EXPECT_EQ(treeOf(root()), before);
+}
+
+TEST_F(KsUpdateInstallerTest, StoringWritesBesideTheFileAndRenamesOntoIt) {
+  const QString folder = root() + QStringLiteral("/store");
+  QString error;
+  ASSERT_TRUE(KsUpdateInstaller::storeFile("first", folder + QStringLiteral("/deep/file.bin"), &error)) << error.toStdString();
+  ASSERT_TRUE(KsUpdateInstaller::storeFile("second", folder + QStringLiteral("/deep/file.bin"), &error));
+  QFile stored(folder + QStringLiteral("/deep/file.bin"));
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  EXPECT_EQ(stored.readAll(), QByteArray("second"));
+  EXPECT_EQ(treeOf(folder), (QStringList {QStringLiteral("deep"), QStringLiteral("deep/file.bin")}));
+
+  // A link of the target's name is replaced, never followed.
+  const QString outside = QString::fromStdString(home.path().string()) + QStringLiteral("/outside.txt");
+  QFile victim(outside);
+  ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+  victim.write("keep");
+  victim.close();
+  ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/link.bin")));
+  ASSERT_TRUE(KsUpdateInstaller::storeFile("stored", folder + QStringLiteral("/link.bin"), &error));
+  EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/link.bin")).isSymLink());
+  ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+  EXPECT_EQ(victim.readAll(), QByteArray("keep"));
+
+  EXPECT_FALSE(KsUpdateInstaller::storeFile("x", QStringLiteral("relative.bin"), &error));
+  EXPECT_FALSE(KsUpdateInstaller::storeFile("x", folder + QStringLiteral("/deep"), &error));  // a folder
+  EXPECT_FALSE(KsUpdateInstaller::storeFile("x", folder + QStringLiteral("/name/"), &error));
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relative.bin")));
+  EXPECT_EQ(treeOf(folder), (QStringList {QStringLiteral("deep"), QStringLiteral("deep/file.bin"), QStringLiteral("link.bin")}));
 }
 
 TEST_F(KsUpdateInstallerTest, RelativeTargetIsRefused) {
