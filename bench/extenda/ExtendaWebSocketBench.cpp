@@ -3,8 +3,8 @@
 // next to a bare QWebSocket echoing the same payloads with the same server in the same run, and
 // the ratio. One message is in flight at a time: each answer sends the next.
 
+#include "BenchProcess.h"
 #include "addon/KsJsAddon.h"
-#include "ksbase/KsLog.h"
 #include "script/KsScriptObjectManager.h"
 #include "scriptproxy/KsWebSocketProxy.h"
 #include "support/TestFiles.h"
@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScriptEngine>
-#include <QTemporaryDir>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -129,12 +128,7 @@ double bareSocket(const QUrl& url) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-  QApplication app(argc, argv);
-  ksbase::setLogSink([](const ksbase::KsLogRecord&) {});
-  extenda_test::writeVerifyKeys({extenda_test::testKey(0).publicPkcs1Pem});
+  const BenchProcess process(argc, argv);
 
   WebSocketEchoServer server;
   TestOpConnection::registerFactory(true);
@@ -142,7 +136,7 @@ int main(int argc, char** argv) {
   KsWebSocketProxy registered;
   getScriptObjectManager()->registeScriptObjectProxy(&registered);
 
-  const double addon = throughTheAddon(home.path());
+  const double addon = throughTheAddon(process.home());
   const double bare = bareSocket(server.url());
   std::printf("median of %d rounds of %d echoed %d-byte messages, one in flight\n", kRounds, kMessages, kPayloadBytes);
   std::printf("web socket: add-on script through the proxy %.0f messages/s, bare QWebSocket %.0f messages/s, "
