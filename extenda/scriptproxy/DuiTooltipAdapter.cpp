@@ -15,7 +15,8 @@ DuiTooltipAdapter* DuiTooltipAdapter::instance() {
 
 DuiTooltipAdapter::DuiTooltipAdapter() = default;
 
-DuiTooltipAdapter::~DuiTooltipAdapter() = default;
+// Its window is normally gone by now, with the application object.
+DuiTooltipAdapter::~DuiTooltipAdapter() { delete m_toolTip.data(); }
 
 DuiTextToolTip* DuiTooltipAdapter::ensureToolTip() {
   if (!m_toolTip && qobject_cast<QApplication*>(QCoreApplication::instance())) {

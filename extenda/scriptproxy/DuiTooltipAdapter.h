@@ -1,6 +1,7 @@
 #pragma once
-// "ToolTip": the one text tooltip of the process, shared by every add-on. Its window is made when
-// first needed and goes with the application object. Made on first use; user-interface thread.
+// "ToolTip": the one text tooltip of the process, shared by every add-on. It owns its window, which
+// is made when first needed and deleted when the application object goes (a widget must not
+// outlive it). Made on first use, deleted at process exit; user-interface thread.
 
 #include "uiforge/DuiTextToolTip.h"
 #include "uiforge/DuiWidget.h"

@@ -22,8 +22,10 @@ const char* const kLinks[][2] = {
 KsWebSocketProxy::KsWebSocketProxy(uint addonId, QObject* parent) : KsAddonLevelScriptObjectProxy(addonId, parent) {}
 
 KsWebSocketProxy::~KsWebSocketProxy() {
-  if (m_connection) m_connection->close();
+  // Nothing the closing connection reports reaches a proxy that is going.
+  const comptr<IKSOpConnection> connection = m_connection;
   uninit();
+  if (connection) connection->close();
 }
 
 QString KsWebSocketProxy::fullName() { return QStringLiteral("WebSocket"); }
