@@ -9,9 +9,12 @@
 #include "support/WebSocketEchoServer.h"
 #include "uiforge/KsBinaryStream.h"
 
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QtEndian>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -31,6 +34,30 @@ const QByteArray kScript =
     "});\n"
     "function sendText(text) { var s = new BinaryStream(); s.writeRaw(text); ws.send(s); }\n"
     "function main() {}\n";
+
+// A port of 127.0.0.1 that is bound but never listens: connections to it are refused, and no
+// other program can take it while the test runs.
+class RefusingPort {
+ public:
+  RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket >= 0 && bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      m_port = ntohs(address.sin_port);
+    }
+  }
+  ~RefusingPort() {
+    if (m_socket >= 0) close(m_socket);
+  }
+  quint16 port() const { return m_port; }
+
+ private:
+  int m_socket;
+  quint16 m_port { 0 };
+};
 
 QByteArray bigEndian(quint32 value) {
   QByteArray bytes(4, '\0');
@@ -108,11 +135,9 @@ TEST_F(WebSocketTest, OnlyUri901AndKind100ReachTheScript) {
 }
 
 TEST_F(WebSocketTest, AFailedConnectReportsAndAnotherConnectWorks) {
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-  const quint16 port = closed.serverPort();
-  closed.close();  // nothing listens there now
-  TestOpConnection::setServerUrl(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+  const RefusingPort refusing;
+  ASSERT_NE(refusing.port(), 0);
+  TestOpConnection::setServerUrl(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(refusing.port())));
   run(addon.get(), "ws.connect();");
   EXPECT_EQ(socketOf(addon.get())->state(), KsWebSocketProxy::Connecting);
   ASSERT_TRUE(waitUntil([&] { return strictly(recorder.values).join(QLatin1Char('|')).contains(QStringLiteral("errored")); }));
