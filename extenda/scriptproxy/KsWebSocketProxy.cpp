@@ -51,6 +51,8 @@ void KsWebSocketProxy::uninit() {
     for (const auto& link : kLinks) QObject::disconnect(notifier, link[0], this, link[1]);
   }
   m_connection.reset();
+  // Without its connection nothing would ever end a connecting or connected state.
+  m_state = Idle;
 }
 
 void KsWebSocketProxy::connect() {

@@ -150,6 +150,19 @@ TEST_F(WebSocketTest, AFailedConnectReportsAndAnotherConnectWorks) {
   EXPECT_TRUE(heard(QStringLiteral("message 6 after") + QChar(0)));
 }
 
+TEST_F(WebSocketTest, UninitDropsTheConnectionAndAnotherConnectMakesANewOne) {
+  connectScript();
+  run(addon.get(), "ws.uninit(); sendText('dropped');");
+  EXPECT_EQ(socketOf(addon.get())->state(), KsWebSocketProxy::Idle);
+  EXPECT_TRUE(log.contains(QStringLiteral("m_connection is NULL")));
+  ASSERT_TRUE(waitUntil([&] { return server->clientCount() == 0; }));  // the component went with it
+  recorder.values.clear();
+  connectScript();
+  run(addon.get(), "sendText('again');");
+  EXPECT_TRUE(heard(QStringLiteral("message 6 again") + QChar(0)));
+  EXPECT_TRUE(server->received.size() == 1 && server->received[0] == KsWebSocketPackage::write("again"));
+}
+
 TEST_F(WebSocketTest, ConnectWithoutTheConnectionComponentStaysIdle) {
   TestOpConnection::registerFactory(false);
   run(addon.get(), "ws.connect();");
