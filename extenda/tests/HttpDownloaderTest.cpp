@@ -30,7 +30,7 @@ class HttpDownloaderTest : public ScriptAddonFixture {
   QString download(const QString& call) {
     recorder.values.clear();
     run(addon.get(), call);
-    if (!waitUntil([&] { return !recorder.values.isEmpty() && recorder.values.last().toString().startsWith(QStringLiteral("completed")); })) {
+    if (!ks_testing::WaitUntil([&] { return !recorder.values.isEmpty() && recorder.values.last().toString().startsWith(QStringLiteral("completed")); })) {
       return QStringLiteral("no completion");
     }
     return recorder.values.last().toString();

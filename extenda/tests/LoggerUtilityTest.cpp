@@ -84,7 +84,7 @@ TEST_F(LoggerUtilityTest, PermanentLogLinesCarryTheirFilterAndTheDebugLogGoesToQ
 }
 
 TEST_F(LoggerUtilityTest, UnCompressInflatesGzipAndCompressNeverWorks) {
-  setStream("src", ks_test_gzip::GzipOf("inflated text"));
+  setStream("src", ks_test_bombs::GzipOf("inflated text"));
   setStream("des", "old");
   EXPECT_TRUE(run(addon.get(), "Utility.unCompress(src, des, 7)").toBool());
   EXPECT_EQ(streamBytes("des"), QByteArray("inflated text"));
@@ -97,7 +97,7 @@ TEST_F(LoggerUtilityTest, UnCompressInflatesGzipAndCompressNeverWorks) {
 }
 
 TEST_F(LoggerUtilityTest, AGzipBombIsRefusedWithinBoundedMemory) {
-  setStream("bomb", ks_test_gzip::GzipOfZeros(KsUtilityScriptObjectProxy::kMaxUncompressedBytes + 1));
+  setStream("bomb", ks_test_bombs::GzipOfZeros(KsUtilityScriptObjectProxy::kMaxUncompressedBytes + 1));
   setStream("des", "untouched");
   ASSERT_TRUE(clearPeak());
   const qint64 before = peakResidentKb();

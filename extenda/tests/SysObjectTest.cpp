@@ -32,7 +32,7 @@ class SysObjectTest : public ScriptAddonFixture {
   void runUntilEndOn(KsJsAddon* target, const QString& script) {
     const QScriptValue result = run(target, kPreamble + script);
     ASSERT_FALSE(result.toString().startsWith(QStringLiteral("thrown: "))) << result.toString().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return strictly(recorder.values).contains(QStringLiteral("QString end")); }));
+    ASSERT_TRUE(ks_testing::WaitUntil([&] { return strictly(recorder.values).contains(QStringLiteral("QString end")); }));
   }
 
   AddonPtr addon;
@@ -101,7 +101,7 @@ TEST_F(SysObjectTest, StartTimerRunsEveryFunctionGivenEvery50MsAtLeast) {
   run(addon.get(),
       "Sys.startTimer(10, function() { Recorder.stamp('f'); });"
       "Sys.startTimer(10, function() { Recorder.stamp('g'); });");
-  ASSERT_TRUE(waitUntil([&] { return recorder.values.size() >= 4; }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return recorder.values.size() >= 4; }));
   run(addon.get(), "Sys.stopTimer();");
   const int stopped = recorder.values.size();
   EXPECT_EQ(recorder.values.mid(0, 4), (QVariantList {QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("f"),
@@ -119,7 +119,7 @@ TEST_F(SysObjectTest, ACallbackThatRemovesItsAddonEndsThere) {
   KsJsAddon* raw = made.release();
   recorder.onPoke = [raw] { raw->release(); };
   run(raw, "Sys.setInterval(function() { Recorder.record('tick'); Recorder.poke(); Recorder.record('after'); }, 5);");
-  ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return alive.isNull(); }));
   EXPECT_EQ(recorder.values, QVariantList {QStringLiteral("tick")});
 }
 
@@ -229,7 +229,7 @@ TEST_F(SysObjectTest, OpenUrlOpensOnlyWebPages) {
   EXPECT_TRUE(log.contains(QStringLiteral("cannot open file:///etc/passwd")));
   EXPECT_TRUE(run(addon.get(), "Sys.openUrl('https://example.com/x')").toBool());
   QFile opened(folder + QStringLiteral("/opened"));
-  ASSERT_TRUE(waitUntil([&] { return opened.exists(); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return opened.exists(); }));
   ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
   EXPECT_EQ(opened.readAll(), QByteArray("https://example.com/x\n"));
 }

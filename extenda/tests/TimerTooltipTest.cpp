@@ -23,7 +23,7 @@ class TimerTooltipTest : public ScriptAddonFixture {
   }
 
   bool ended() {
-    return waitUntil([&] { return strictly(recorder.values).contains(QStringLiteral("QString end")); });
+    return ks_testing::WaitUntil([&] { return strictly(recorder.values).contains(QStringLiteral("QString end")); });
   }
 
   AddonPtr addon;

@@ -48,7 +48,7 @@ class UpdaterTest : public ScriptAddonFixture {
   QString complete(const QString& call) {
     const int before = recorder.values.size();
     run(addon.get(), call);
-    if (!waitUntil([&] { return recorder.values.size() > before; })) return QStringLiteral("no completion");
+    if (!ks_testing::WaitUntil([&] { return recorder.values.size() > before; })) return QStringLiteral("no completion");
     return recorder.values.at(before).toString();
   }
 
@@ -149,7 +149,7 @@ TEST_F(UpdaterTest, OneTaskAtATimeAndAFailureLetsTheNextOneStart) {
   other->engine()->globalObject().setProperty(QStringLiteral("Target"), target);
   const int before = recorder.values.size();
   run(other.get(), QStringLiteral("u.downloadFile(%1, Target);").arg(js(url("/missing"))));
-  ASSERT_TRUE(waitUntil([&] { return recorder.values.size() > before; }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return recorder.values.size() > before; }));
   EXPECT_EQ(recorder.values.last().toString(), QStringLiteral("completed false,false"));  // the second one ran too
   EXPECT_EQ(server.requestCount(), 3u);
 }

@@ -82,7 +82,7 @@ class WebSocketTest : public ScriptAddonFixture {
   }
 
   bool heard(const QString& text) {
-    return waitUntil([&] { return strictly(recorder.values).contains(QStringLiteral("QString ") + text); });
+    return ks_testing::WaitUntil([&] { return strictly(recorder.values).contains(QStringLiteral("QString ") + text); });
   }
 
   void connectScript() {
@@ -140,7 +140,7 @@ TEST_F(WebSocketTest, AFailedConnectReportsAndAnotherConnectWorks) {
   TestOpConnection::setServerUrl(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(refusing.port())));
   run(addon.get(), "ws.connect();");
   EXPECT_EQ(socketOf(addon.get())->state(), KsWebSocketProxy::Connecting);
-  ASSERT_TRUE(waitUntil([&] { return strictly(recorder.values).join(QLatin1Char('|')).contains(QStringLiteral("errored")); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return strictly(recorder.values).join(QLatin1Char('|')).contains(QStringLiteral("errored")); }));
   EXPECT_EQ(strictly(recorder.values), QStringList {QStringLiteral("QString errored connect failed: 0")});
   EXPECT_EQ(socketOf(addon.get())->state(), KsWebSocketProxy::Idle);
 
@@ -155,7 +155,7 @@ TEST_F(WebSocketTest, UninitDropsTheConnectionAndAnotherConnectMakesANewOne) {
   run(addon.get(), "ws.uninit(); sendText('dropped');");
   EXPECT_EQ(socketOf(addon.get())->state(), KsWebSocketProxy::Idle);
   EXPECT_TRUE(log.contains(QStringLiteral("m_connection is NULL")));
-  ASSERT_TRUE(waitUntil([&] { return server->clientCount() == 0; }));  // the component went with it
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return server->clientCount() == 0; }));  // the component went with it
   recorder.values.clear();
   connectScript();
   run(addon.get(), "sendText('again');");
@@ -178,18 +178,18 @@ TEST_F(WebSocketTest, EachAddonHasItsOwnChannel) {
   EXPECT_EQ(registered.clones().size(), 2);
   connectScript();
   run(other.get(), "ws.connect();");
-  ASSERT_TRUE(waitUntil([&] { return server->clientCount() == 2; }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return server->clientCount() == 2; }));
   ASSERT_EQ(TestOpConnection::notifiers().size(), 2);
   QList<uint> ids;
   for (TestConnectionNotifier* notifier : TestOpConnection::notifiers()) ids << notifier->addonId;
   EXPECT_EQ(ids, (QList<uint> {30001, 30002}));  // each connection was told its add-on
   run(other.get(), "sendText('from other');");
-  ASSERT_TRUE(waitUntil([&] { return server->received.size() == 1; }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return server->received.size() == 1; }));
   EXPECT_EQ(server->received[0], KsWebSocketPackage::write("from other"));
   EXPECT_TRUE(TestOpConnection::notifiers().first()->sentPackageIds.isEmpty());
   other.reset();  // its channel closes with it
   EXPECT_EQ(registered.clones().size(), 1);
-  ASSERT_TRUE(waitUntil([&] { return server->clientCount() == 1; }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return server->clientCount() == 1; }));
 }
 
 struct MalformedCase {

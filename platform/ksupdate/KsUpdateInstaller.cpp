@@ -9,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -67,8 +66,9 @@ bool moveInto(const QString& unpacked, const QString& target, QString* failed) {
 
 }  // namespace
 
-KsUpdateInstaller::KsUpdateInstaller(const QString& targetFolder, const QString& md5, const QString& commands)
-    : m_target(withoutTrailingSlash(targetFolder)), m_md5(md5), m_commands(commands) {}
+KsUpdateInstaller::KsUpdateInstaller(const QString& targetFolder, const QString& md5, const QString& commands,
+                                     qint64 maxInstalledBytes)
+    : m_target(withoutTrailingSlash(targetFolder)), m_md5(md5), m_commands(commands), m_maxInstalledBytes(maxInstalledBytes) {}
 
 bool KsUpdateInstaller::install(const QByteArray& archive, QString* error) {
   if (!QFileInfo(m_target).isAbsolute() || m_target == QLatin1String("/")) {
@@ -90,7 +90,7 @@ bool KsUpdateInstaller::install(const QByteArray& archive, QString* error) {
     return false;
   }
   QString why;
-  if (!KsUtility::zip::UnZip7zToFolder(archive, staging, &why)) {
+  if (!KsUtility::zip::UnZip7zToFolder(archive, staging, m_maxInstalledBytes, &why)) {
     QDir(staging).removeRecursively();
     if (error) *error = why;
     return false;
@@ -123,26 +123,23 @@ bool KsUpdateInstaller::install(const QByteArray& archive, QString* error) {
   return true;
 }
 
-bool KsUpdateInstaller::storeFile(const QByteArray& bytes, const QString& targetFile, QString* error) {
+bool KsUpdateInstaller::storeFile(const QString& downloadedFile, const QString& targetFile, QString* error) {
   const QFileInfo target(targetFile);
+  QFile download(downloadedFile);
   if (!target.isAbsolute() || targetFile.endsWith(QLatin1Char('/')) || isRealFolder(target)) {
+    download.remove();
     if (error) *error = QStringLiteral("store path is not an absolute file: ") + targetFile;
     return false;
   }
-  if (!QDir().mkpath(target.path())) {
-    if (error) *error = QStringLiteral("cannot make ") + target.path();
+  // Renamed onto the target, the download replaces whatever has that name (a link too) in one step.
+  const bool stored = download.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther) &&
+                      std::rename(QFile::encodeName(downloadedFile).constData(), QFile::encodeName(targetFile).constData()) == 0;
+  if (!stored) {
+    download.remove();
+    if (error) *error = QStringLiteral("cannot store the download as ") + targetFile;
     return false;
   }
-  // Renamed onto the target, the file replaces whatever has that name (a link too) in one step.
-  QTemporaryFile file(target.path() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part-XXXXXX"));
-  const bool written = file.open() && file.write(bytes) == bytes.size() && file.flush() &&
-                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                           QFileDevice::ReadOther);
-  if (!written || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(targetFile).constData()) != 0) {
-    if (error) *error = QStringLiteral("cannot write ") + targetFile;
-    return false;
-  }
-  file.setAutoRemove(false);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "script/KsScriptObjectManager.h"
 #include "support/HostFixture.h"
 #include "support/ScriptRecorder.h"
+#include "testing/WaitUntil.h"
 
 #include <QScriptEngine>
 

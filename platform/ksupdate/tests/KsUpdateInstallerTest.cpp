@@ -2,6 +2,7 @@
 
 #include "ksbase/KsLog.h"
 #include "ksutility/KsSevenZip.h"
+#include "support/ZeroBomb.h"
 #include "testing/TempHome.h"
 
 #include <QDir>
@@ -64,6 +65,16 @@ TEST_F(KsUpdateInstallerTest, FailedInstallLeavesNoPartOfThePackage) {
   EXPECT_EQ(treeOf(root()), QStringList {QStringLiteral("20001")});
 }
 
+TEST_F(KsUpdateInstallerTest, APackageThatUnpacksPastTheBoundInstallsNothing) {
+  constexpr qint64 kBound = 4 << 20;
+  KsUpdateInstaller installer(root() + QStringLiteral("/20001/v3/"), kMd5, QString(), kBound);
+  QString error;
+  EXPECT_FALSE(installer.install(ks_test_bombs::ZeroBomb(3, kBound / 2), &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("more than"))) << error.toStdString();
+  EXPECT_EQ(treeOf(root()), QStringList {QStringLiteral("20001")});
+  EXPECT_TRUE(installer.install(ks_test_bombs::ZeroBomb(2, kBound / 2), &error)) << error.toStdString();
+}
+
 // An existing folder (the user's, or an earlier broken attempt's) takes the package in and keeps
 // everything else; the mark file comes last.
 TEST_F(KsUpdateInstallerTest, AnExistingFolderTakesTheEntriesInAndKeepsItsOtherFiles) {
@@ -112,15 +123,23 @@ TEST_F(KsUpdateInstallerTest, AFileWhereAFolderIsLeavesTheTargetAsItWas) {
   EXPECT_EQ(treeOf(root()), before);
 }
 
-TEST_F(KsUpdateInstallerTest, StoringWritesBesideTheFileAndRenamesOntoIt) {
+TEST_F(KsUpdateInstallerTest, StoringRenamesTheDownloadOntoTheFile) {
   const QString folder = root() + QStringLiteral("/store");
+  const auto download = [&folder](const QByteArray& bytes) {
+    const QString path = folder + QStringLiteral("/file.bin.download-1");
+    QDir().mkpath(folder);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+  };
   QString error;
-  ASSERT_TRUE(KsUpdateInstaller::storeFile("first", folder + QStringLiteral("/deep/file.bin"), &error)) << error.toStdString();
-  ASSERT_TRUE(KsUpdateInstaller::storeFile("second", folder + QStringLiteral("/deep/file.bin"), &error));
-  QFile stored(folder + QStringLiteral("/deep/file.bin"));
+  ASSERT_TRUE(KsUpdateInstaller::storeFile(download("first"), folder + QStringLiteral("/file.bin"), &error)) << error.toStdString();
+  ASSERT_TRUE(KsUpdateInstaller::storeFile(download("second"), folder + QStringLiteral("/file.bin"), &error));
+  QFile stored(folder + QStringLiteral("/file.bin"));
   ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
   EXPECT_EQ(stored.readAll(), QByteArray("second"));
-  EXPECT_EQ(treeOf(folder), (QStringList {QStringLiteral("deep"), QStringLiteral("deep/file.bin")}));
+  EXPECT_EQ(treeOf(folder), QStringList {QStringLiteral("file.bin")});
 
   // A link of the target's name is replaced, never followed.
   const QString outside = QString::fromStdString(home.path().string()) + QStringLiteral("/outside.txt");
@@ -129,16 +148,18 @@ TEST_F(KsUpdateInstallerTest, StoringWritesBesideTheFileAndRenamesOntoIt) {
   victim.write("keep");
   victim.close();
   ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/link.bin")));
-  ASSERT_TRUE(KsUpdateInstaller::storeFile("stored", folder + QStringLiteral("/link.bin"), &error));
+  ASSERT_TRUE(KsUpdateInstaller::storeFile(download("stored"), folder + QStringLiteral("/link.bin"), &error));
   EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/link.bin")).isSymLink());
   ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
   EXPECT_EQ(victim.readAll(), QByteArray("keep"));
 
-  EXPECT_FALSE(KsUpdateInstaller::storeFile("x", QStringLiteral("relative.bin"), &error));
-  EXPECT_FALSE(KsUpdateInstaller::storeFile("x", folder + QStringLiteral("/deep"), &error));  // a folder
-  EXPECT_FALSE(KsUpdateInstaller::storeFile("x", folder + QStringLiteral("/name/"), &error));
+  // Refused targets keep what they were, and the download goes.
+  QDir().mkpath(folder + QStringLiteral("/deep"));
+  for (const QString& refused : {QStringLiteral("relative.bin"), folder + QStringLiteral("/deep"), folder + QStringLiteral("/name/")}) {
+    EXPECT_FALSE(KsUpdateInstaller::storeFile(download("x"), refused, &error)) << refused.toStdString();
+  }
   EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relative.bin")));
-  EXPECT_EQ(treeOf(folder), (QStringList {QStringLiteral("deep"), QStringLiteral("deep/file.bin"), QStringLiteral("link.bin")}));
+  EXPECT_EQ(treeOf(folder), (QStringList {QStringLiteral("deep"), QStringLiteral("file.bin"), QStringLiteral("link.bin")}));
 }
 
 TEST_F(KsUpdateInstallerTest, RelativeTargetIsRefused) {

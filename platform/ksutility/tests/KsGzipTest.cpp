@@ -6,8 +6,8 @@
 namespace {
 
 using KsUtility::zip::UnZipGzip;
-using ks_test_gzip::GzipOf;
-using ks_test_gzip::GzipOfZeros;
+using ks_test_bombs::GzipOf;
+using ks_test_bombs::GzipOfZeros;
 
 constexpr qint64 kLimit = 1024 * 1024;
 

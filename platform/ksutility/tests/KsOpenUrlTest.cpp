@@ -3,11 +3,10 @@
 
 #include "ksutility/KsOpenUrl.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +27,9 @@ class KsOpenUrlTest : public ::testing::Test {
   }
 
   // What the opener was given; empty when it did not run within the deadline.
-  QByteArray opened(int deadlineMs = 20000) {
+  QByteArray opened() {
     QFile file(folder + QStringLiteral("/opened"));
-    QElapsedTimer timer;
-    timer.start();
-    while (!file.exists() && timer.elapsed() < deadlineMs) QThread::msleep(5);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!ks_testing::WaitUntil([&] { return file.exists(); }) || !file.open(QIODevice::ReadOnly)) return {};
     const QByteArray arguments = file.readAll();
     file.remove();
     return arguments;

@@ -12,7 +12,6 @@ using namespace uiforge_test;
 namespace {
 
 TEST(DuiTextToolTipTest, ShowsItsTextBelowTheWidgetItFollows) {
-  ensureApplication();
   DuiFrameWindow window;
   window.move(100, 200);
   window.resize(300, 200);
@@ -41,7 +40,6 @@ TEST(DuiTextToolTipTest, ShowsItsTextBelowTheWidgetItFollows) {
 }
 
 TEST(DuiTextToolTipTest, WithoutAWidgetItAppearsBesideTheMouse) {
-  ensureApplication();
   DuiTextToolTip tip;
   {
     DuiWidget gone;

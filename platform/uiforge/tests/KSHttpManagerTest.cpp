@@ -1,16 +1,15 @@
 #include "support/UiTestSupport.h"
 #include "testing/LoopbackHttpServer.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 #include "uiforge/KSHttpManager.h"
 #include "uiforge/KSHttpResponse.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -37,17 +36,10 @@ class Receiver : public QObject {
 
 class KSHttpManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ensureApplication(); }
-
   // Runs the event loop until the response finished; its result.
   bool finished(KSHttpResponse* response) {
     QPointer<KSHttpResponse> alive(response);
-    QElapsedTimer timer;
-    timer.start();
-    while (alive && receiver.done == 0 && timer.elapsed() < 20000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QThread::msleep(1);
-    }
+    ks_testing::WaitUntil([&] { return !alive || receiver.done > 0; });
     return receiver.done == 1 && receiver.ok;
   }
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace ks_test_gzip {
+namespace ks_test_bombs {
 namespace {
 
 constexpr int kGzipWindowBits = 16 + MAX_WBITS;
@@ -57,4 +57,4 @@ QByteArray GzipOfZeros(qint64 count) {
   return deflateChunks(count, [&](qint64 take) { return zeros.left(static_cast<int>(take)); });
 }
 
-}  // namespace ks_test_gzip
+}  // namespace ks_test_bombs

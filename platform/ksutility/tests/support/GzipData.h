@@ -3,7 +3,7 @@
 
 #include <QByteArray>
 
-namespace ks_test_gzip {
+namespace ks_test_bombs {
 
 // One gzip member holding the bytes.
 QByteArray GzipOf(const QByteArray& bytes);
@@ -12,4 +12,4 @@ QByteArray GzipOf(const QByteArray& bytes);
 // thousandth of count.
 QByteArray GzipOfZeros(qint64 count);
 
-}  // namespace ks_test_gzip
+}  // namespace ks_test_bombs
