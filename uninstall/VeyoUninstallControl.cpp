@@ -1,6 +1,8 @@
 #include "VeyoUninstallControl.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "RemovalFolderCheck.h"
@@ -16,6 +18,11 @@
 namespace {
 
 constexpr char16_t kRetryText[] = u"请退出Veyo，再进行卸载";
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
 
 }  // namespace
 
@@ -72,19 +79,29 @@ bool VeyoUninstallControl::readsFaithfully(const KsCommandLine& commandLine, con
   return true;
 }
 
-int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, const std::vector<std::string>& arguments) {
+// Without either the windows would be made offscreen, where no one can answer them.
+bool VeyoUninstallControl::hasDisplay() { return IsSet("DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
+
+int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, const std::vector<std::string>& arguments,
+                                    bool hasDisplay) {
   if (!readsFaithfully(commandLine, arguments)) {
     log(u"VeyoUninstallControl::uninstall, the command line cannot be read faithfully, nothing removed.");
     return kUnreadable;
   }
-  return uninstall(commandLine);
+  return uninstall(commandLine, hasDisplay);
 }
 
-int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine) {
+int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, bool hasDisplay) {
   std::u16string path;
   const int model = readRunModel(commandLine, path);
   if (model == kDelete || model == kSilentDelete) m_core->setPath(path);
   log(u"VeyoUninstallControl::uninstall, run model is %d.", model);
+  if ((model == kInteractive || model == kDelete) && !hasDisplay) {
+    log(u"VeyoUninstallControl::uninstall, no display for the windows, nothing removed.");
+    std::fputs("uninstall: no display for the windows (neither DISPLAY nor QT_QPA_PLATFORM is set), nothing removed\n",
+               stderr);
+    return kNoDisplay;
+  }
   switch (model) {
     case kInteractive:
       _initPath();

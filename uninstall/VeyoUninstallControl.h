@@ -17,8 +17,9 @@ class VeyoUninstallView;
 
 class VeyoUninstallControl : public VeyoUninstallObserver {
  public:
-  // kUnreadable: the command line does not carry the process's arguments faithfully; nothing runs.
-  enum RunModel { kUnreadable = -1, kInteractive = 0, kSilent = 1, kDelete = 2, kSilentDelete = 3 };
+  // kUnreadable: the command line does not carry the process's arguments faithfully; kNoDisplay: a
+  // run model with windows has no display to show them on. Nothing runs in either.
+  enum RunModel { kNoDisplay = -2, kUnreadable = -1, kInteractive = 0, kSilent = 1, kDelete = 2, kSilentDelete = 3 };
 
   // Shows the uninstaller's windows; the self-copy copies the running program.
   VeyoUninstallControl();
@@ -31,11 +32,16 @@ class VeyoUninstallControl : public VeyoUninstallObserver {
   // The confirm (or retry) button of the prompt window.
   virtual void onConfirm();
 
-  // Reads the run model from the process's command line and starts it. Returns the run model.
-  int uninstall(const KsCommandLine& commandLine);
+  // Reads the run model from the process's command line and starts it. Returns the run model, or
+  // kNoDisplay for the models with windows when there is no display to show them on.
+  int uninstall(const KsCommandLine& commandLine, bool hasDisplay = true);
   // The same, once the command line is found to carry `arguments`, the process's real ones; else
   // logs why, does nothing and returns kUnreadable.
-  int uninstall(const KsCommandLine& commandLine, const std::vector<std::string>& arguments);
+  int uninstall(const KsCommandLine& commandLine, const std::vector<std::string>& arguments, bool hasDisplay);
+
+  // Whether DISPLAY or QT_QPA_PLATFORM is set. Read it before the application object is made: it
+  // chooses the offscreen platform when neither is.
+  static bool hasDisplay();
 
   // The run model of a command line; for models 2 and 3 `path` gets the checked folder to remove.
   static int readRunModel(const KsCommandLine& commandLine, std::u16string& path);

@@ -1,6 +1,7 @@
 // The uninstaller's entry: opens the setup log, makes the engine's application object and the
 // control, starts the run model the command line asks for, and runs the message loop until the last
-// window closes (at once when none is open). Ends with 1 when the command line cannot be read.
+// window closes (at once when none is open). Ends with 1 when the command line cannot be read or
+// the windows have no display.
 #include <algorithm>
 #include <string>
 
@@ -28,13 +29,15 @@ std::u16string ParametersOf(const std::u16string& commandLine) {
 int wWinMain(const std::u16string& commandLine) {
   SetupLog::instance().setLogName(u"unistV2.log");
   log(u"\r\n\r\nUninstall start, command line is %s", commandLine);
+  const bool hasDisplay = VeyoUninstallControl::hasDisplay();
   KsApplication application;
   int exitCode = 0;
   {
     VeyoUninstallControl control;
-    const int model = control.uninstall(KsCommandLine(GetCommandLineW()), winport::ProcessArguments());
-    // A command line that names other folders than the user gave is a failure, never a quiet run.
-    exitCode = model == VeyoUninstallControl::kUnreadable ? 1 : application.exec();
+    const int model = control.uninstall(KsCommandLine(GetCommandLineW()), winport::ProcessArguments(), hasDisplay);
+    // A command line that names other folders than the user gave, or windows that no one could
+    // see, are failures, never a quiet run.
+    exitCode = model < 0 ? 1 : application.exec();
   }
   return exitCode;
 }

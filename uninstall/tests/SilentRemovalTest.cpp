@@ -128,8 +128,8 @@ TEST(SilentRemoval, ACopyInsideTheFolderItEmptiesFinishesItsWork) {
   EXPECT_TRUE(Contains(sandbox.setupLog(), "] End delete files.\r\n"));
 }
 
-// The run model as the program reads it from its real command line. Without a confirmation the
-// interactive run only shows its prompt, so these runs remove nothing but what model 3 is given.
+// The run model as the program reads it from its real command line. The interactive run shows its
+// prompt (offscreen here) and waits for an answer: its rows read the log line, then end the program.
 TEST(SilentRemoval, ReadsTheRunModelFromItsOwnCommandLine) {
   struct Case {
     std::vector<std::string> arguments;
@@ -147,13 +147,58 @@ TEST(SilentRemoval, ReadsTheRunModelFromItsOwnCommandLine) {
   };
   for (const Case& c : cases) {
     const std::size_t before = sandbox.setupLog().size();
-    ASSERT_TRUE(RunToEnd(program, c.arguments));
-    const std::string log = sandbox.setupLog().substr(before);
-    EXPECT_TRUE(Contains(log, "] VeyoUninstallControl::uninstall, run model is " + std::to_string(c.model) + ".\r\n"))
-        << log;
+    const std::string line = "] VeyoUninstallControl::uninstall, run model is " + std::to_string(c.model) + ".\r\n";
+    if (c.model == 0) {
+      ks_testing::ChildProcess::Options options;
+      options.captureOutput = false;
+      ks_testing::ChildProcess prompt(program.string(), c.arguments, options);
+      EXPECT_TRUE(WaitUntil([&] { return Contains(sandbox.setupLog().substr(before), line); }))
+          << sandbox.setupLog().substr(before);
+      prompt.kill();
+      prompt.wait(std::chrono::seconds(10));
+    } else {
+      ASSERT_TRUE(RunToEnd(program, c.arguments));
+      EXPECT_TRUE(Contains(sandbox.setupLog().substr(before), line)) << sandbox.setupLog().substr(before);
+    }
     EXPECT_EQ(std::filesystem::exists(program), c.model == 0);
   }
   EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
+}
+
+// Windows that no one could see would wait for an answer for ever: the models that show them end
+// at once, removing and copying nothing. The silent models need no display.
+TEST(SilentRemoval, WithoutADisplayOnlyTheSilentModelsRun) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  sandbox.addNestedFiles();
+  const std::string install = sandbox.install().string();
+  const Case cases[] = {
+      {{}, 1},
+      {{"-delete", "-path", install}, 1},
+      {{"-silencedelete", "-path", install}, 0},
+  };
+  ks_testing::ChildProcess::Options options;
+  options.environment = {"DISPLAY", "QT_QPA_PLATFORM"};
+  for (const Case& c : cases) {
+    const std::size_t before = sandbox.setupLog().size();
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program.string()};
+    shell.insert(shell.end(), c.arguments.begin(), c.arguments.end());
+    ks_testing::ChildProcess run("/bin/sh", shell, options);
+    const std::optional<std::string> output = run.readToEnd(std::chrono::seconds(60));
+    EXPECT_EQ(run.exitCode(std::chrono::seconds(60)), c.exitCode);
+    const std::string log = sandbox.setupLog().substr(before);
+    const bool refused = c.exitCode == 1;
+    EXPECT_EQ(Contains(log, "] VeyoUninstallControl::uninstall, no display for the windows, nothing removed.\r\n"), refused)
+        << log;
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(Contains(*output, "no display for the windows"), refused) << *output;
+    EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
+    EXPECT_EQ(std::filesystem::exists(sandbox.install() / "config.ini"), refused);
+  }
 }
 
 TEST(SilentRemoval, ProgramStartedFromAnUnsafeFolderCopiesNothing) {

@@ -1,0 +1,42 @@
+#pragma once
+// The payloads of the progress messages from the cleaner thread to the progress window. Each
+// message carries a new text and a new ratio that belong to the message until the window takes
+// them; a post that fails frees them at once, and those never taken (the window was closed with
+// messages still queued) are freed with this object, once no thread posts any more.
+//
+// Any thread posts; the window takes on the user-interface thread.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/WinTypes.h"
+
+class ProgressPayloads {
+ public:
+  struct Payload {
+    std::unique_ptr<std::u16string> text;
+    std::unique_ptr<double> ratio;
+    explicit operator bool() const { return text != nullptr; }
+  };
+
+  ProgressPayloads() = default;
+  ~ProgressPayloads();
+  ProgressPayloads(const ProgressPayloads&) = delete;
+  ProgressPayloads& operator=(const ProgressPayloads&) = delete;
+
+  // Posts WM_UNINSTALL_PROGRESS with a new payload to the window. False, with the payload freed,
+  // when the post fails (a null window, or one that is gone).
+  bool post(HWND window, const std::u16string& text, double ratio);
+  // Hands the payload of a message over to the caller; empty when the message's pointers are not
+  // a payload of ours that is still waiting (made up, or taken already).
+  Payload take(WPARAM wParam, LPARAM lParam);
+  // Payloads posted and not taken yet.
+  std::size_t pending() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::map<std::u16string*, double*> m_pending;  // owned
+};
