@@ -10,6 +10,7 @@
 #include "core/KsPropertyAccessor.h"
 #include "core/PropertyRegistry.h"
 #include "paint/KsRegion.h"
+#include "scene/KsAnchors.h"
 #include "scene/KsGraphicsScene.h"
 #include "scene/KsItemChangeListener.h"
 #include "scene/KsItemEventHandler.h"
@@ -80,6 +81,7 @@ KsGraphicsItem::~KsGraphicsItem() {
     ksRemoveAll(listener->m_items, this);
     listener->detached(this);
   }
+  clearAnchors();
   stopAnimations();
   ItemsBySequence().erase(m_sequenceNumber);
 }
@@ -441,6 +443,17 @@ void KsGraphicsItem::setEventHandler(KsItemEventHandler* handler) {
     handler->setItem(this);
     handler->setEnabled(isEnabled());
   }
+}
+
+KsAnchors* KsGraphicsItem::anchors() {
+  if (m_anchors == nullptr) m_anchors = new KsAnchors(this);
+  return m_anchors;
+}
+
+void KsGraphicsItem::clearAnchors() {
+  KsAnchors* anchors = m_anchors;
+  m_anchors = nullptr;
+  delete anchors;
 }
 
 // Focus.
