@@ -15,6 +15,9 @@ using winport::gdiplus::IsStarted;
 namespace {
 
 constexpr qreal kUnlimited = std::numeric_limits<int>::max() / 4;
+// A measured box comes back as floats: its width may lose a little of the text's, which must not
+// wrap a text drawn into the box it measured.
+constexpr qreal kFloatSlack = 1.0 / 64;
 
 struct LaidOut {
   QRectF box;          // the text with its padding, in layout coordinates
@@ -43,7 +46,7 @@ qreal InkedWidth(const QString& text, const QTextLine& line) {
 LaidOut Layout(QTextLayout& layout, const GpFont& font, const RectF& rect, INT flags) {
   const qreal padding = font.pixelSize / 6.0;
   const bool wraps = rect.Width > 0 && (flags & StringFormatFlagsNoWrap) == 0;
-  const qreal lineWidth = wraps ? std::max<qreal>(rect.Width - 2 * padding, 0) : kUnlimited;
+  const qreal lineWidth = wraps ? std::max<qreal>(rect.Width - 2 * padding + kFloatSlack, 0) : kUnlimited;
   const bool limitLines = rect.Height > 0 && (flags & StringFormatFlagsLineLimit) != 0;
 
   const bool measuresTrailingSpaces = (flags & StringFormatFlagsMeasureTrailingSpaces) != 0;

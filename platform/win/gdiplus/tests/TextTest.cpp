@@ -151,6 +151,23 @@ TEST_F(TextTest, NarrowerWrapGivesATallerBoxWithinTheWidth) {
   EXPECT_FLOAT_EQ(unwrapped.Width, wide.Width);
 }
 
+// A text drawn into the very box it measured keeps to one line, whatever float rounding the box's
+// width took (the padding of a 14-pixel font, 14 / 6, has no exact float).
+TEST_F(TextTest, ATextFitsTheBoxItMeasured) {
+  Canvas canvas(10, 10);
+  for (const REAL size : {12.0f, 13.0f, 14.0f, 17.0f, 22.0f}) {
+    for (const INT style : {FontStyleRegular, FontStyleBold}) {
+      for (const char16_t* text : {u"卸载已完成！", u"正在卸载", u"Clean finish"}) {
+        Font font(u"SimSun", size, UnitPixel, style);
+        const RectF box = Measure(canvas.graphics(), text, font.get(), RectF {}, 0x800);
+        INT lines = 0;
+        Measure(canvas.graphics(), text, font.get(), box, 0x800, &lines);
+        EXPECT_EQ(lines, 1) << "size " << size << " style " << style;
+      }
+    }
+  }
+}
+
 TEST_F(TextTest, TrailingSpacesCountOnlyWhenAsked) {
   Canvas canvas(10, 10);
   Font font(u"DejaVu Sans", 14);
