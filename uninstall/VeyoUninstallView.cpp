@@ -1,28 +1,55 @@
 #include "VeyoUninstallView.h"
 
-#include <cstdio>
+#include "UninstallMessages.h"
+#include "VeyoMainWindow.h"
+#include "VeyoPromptWindow.h"
+#include "user/MessageQueue.h"
+#include "user/Placement.h"
 
-#include "kernel/TextConversion.h"
+namespace {
 
-void VeyoUninstallView::show(const std::string& what) {
-  std::lock_guard<std::mutex> lock(m_outputMutex);
-  std::fprintf(stderr, "uninstall (no windows yet): %s\n", what.c_str());
+template <typename Window>
+Window* MakeWindow() {
+  return ksCast<Window>(Window::staticClassRecord()->create());
 }
 
-void VeyoUninstallView::showPrompt() { show("prompt window: \"确定卸载Veyo吗？\" with [确定] and [取消]"); }
-
-void VeyoUninstallView::showRetry(const std::u16string&) {
-  show("prompt window, retry form: \"检测到Veyo正在运行，卸载无法继续！\" with [重试] and [取消]");
+void Post(HWND window, UINT message) {
+  if (window != nullptr) PostMessageW(window, message, 0, 0);
 }
 
-void VeyoUninstallView::closePrompt() { show("prompt window closed"); }
+}  // namespace
 
-void VeyoUninstallView::showMainWindow() { show("progress window: \"正在卸载\""); }
+VeyoUninstallView::VeyoUninstallView() = default;
+
+VeyoUninstallView::~VeyoUninstallView() {
+  delete m_main;
+  delete m_prompt;
+}
+
+void VeyoUninstallView::showPrompt() {
+  if (m_prompt == nullptr) m_prompt = MakeWindow<VeyoPromptWindow>();
+  if (m_prompt == nullptr) return;
+  m_prompt->setControl(m_control);
+  m_prompt->show(SW_SHOWNORMAL);
+  m_promptHandle = m_prompt->winId();
+}
+
+void VeyoUninstallView::showRetry(const std::u16string&) { Post(m_promptHandle, WM_UNINSTALL_RETRY); }
+
+void VeyoUninstallView::closePrompt() { Post(m_promptHandle, WM_UNINSTALL_CLOSE_PROMPT); }
+
+void VeyoUninstallView::showMainWindow() {
+  if (m_main == nullptr) m_main = MakeWindow<VeyoMainWindow>();
+  if (m_main == nullptr) return;
+  m_main->setPayloads(&m_payloads);
+  m_main->show(SW_SHOWNORMAL);
+  m_mainHandle = m_main->winId();
+}
 
 void VeyoUninstallView::postProgress(const std::u16string& text, int done, int total) {
-  show("progress " + std::to_string(done) + "/" + std::to_string(total) + ": " + winport::Utf16ToUtf8(text));
+  m_payloads.post(m_mainHandle, text, static_cast<double>(done) / static_cast<double>(total));
 }
 
-void VeyoUninstallView::postFinished() { show("progress window, end state: \"卸载已完成！\""); }
+void VeyoUninstallView::postFinished() { Post(m_mainHandle, WM_UNINSTALL_FINISHED); }
 
 void VeyoUninstallView::setControl(VeyoUninstallControl* control) { m_control = control; }

@@ -1,0 +1,84 @@
+#pragma once
+// The progress window of the removal: a progress bar that creeps on by itself and rises with each
+// step, the list of the removed files, and at the end "卸载已完成！" with its buttons enabled. The
+// cleaner thread reaches it only through posted messages (WM_UNINSTALL_PROGRESS with a payload of
+// ProgressPayloads, WM_UNINSTALL_FINISHED). Closing it destroys its native window, which ends the
+// copy's message loop. Lives on the user-interface thread.
+
+#include "core/KsString.h"
+#include "core/KsTimer.h"
+#include "window/KsFrameWindow.h"
+
+class KsColumnPositioner;
+class KsEvent;
+class KsGraphicsItem;
+class KsGraphicsSimpleTextItem;
+class KsProgressBar;
+class KsPushButton;
+class KsScrollArea;
+class ProgressPayloads;
+
+class VeyoMainWindow : public KsFrameWindow {
+ public:
+  static constexpr int kWidth = 480;
+  static constexpr int kHeight = 360;
+  // The list holds at most this many items; later lines replace the last item's text.
+  static constexpr int kMaxLogItems = 200;
+  static constexpr int kTickMs = 300;
+  static constexpr double kTickStep = 0.01;
+
+  static const ClassRecord* staticClassRecord();
+
+  VeyoMainWindow();
+  const ClassRecord* classRecord() const override;
+
+  // Where the progress messages' payloads come from; not owned. Without it those messages are
+  // not read.
+  void setPayloads(ProgressPayloads* payloads) { m_payloads = payloads; }
+
+  // Adds a line to the list; lines reach it in pairs.
+  void appendLog(const KsString& text);
+  // Puts the lines gathered so far into the list.
+  void flushLog();
+
+  KsProgressBar* progressBar() const { return m_progressBar; }
+  KsPushButton* okButton() const { return m_okButton; }
+  KsPushButton* closeButton() const { return m_closeButton; }
+  KsPushButton* minimiseButton() const { return m_minimiseButton; }
+  KsScrollArea* logList() const { return m_logList; }
+  KsColumnPositioner* logColumn() const { return m_logColumn; }
+  KsGraphicsSimpleTextItem* statusText() const { return m_statusText; }
+  KsGraphicsSimpleTextItem* stepText() const { return m_stepText; }
+  KsGraphicsSimpleTextItem* doneText() const { return m_doneText; }
+  KsTimer& ticker() { return m_ticker; }
+
+ private:
+  void buildHeader();
+  void buildPanel();
+  void buildProgressBar(KsGraphicsItem* panel);
+  void onWindowMessage(KsGraphicsItem* item, KsEvent* event);
+  void onResized(KsGraphicsItem* item, KsEvent* event);
+  void onProgress(std::uintptr_t wParam, std::intptr_t lParam);
+  void onFinished();
+  void onTick();
+  void onCloseClicked(KsGraphicsItem* item, KsEvent* event);
+  void onMinimiseClicked(KsGraphicsItem* item, KsEvent* event);
+
+  KsTimer m_ticker;
+  KsScrollArea* m_logList = nullptr;
+  KsPushButton* m_closeButton = nullptr;
+  KsPushButton* m_okButton = nullptr;
+  KsProgressBar* m_progressBar = nullptr;
+  KsGraphicsSimpleTextItem* m_statusText = nullptr;
+  KsGraphicsSimpleTextItem* m_stepText = nullptr;
+  KsGraphicsSimpleTextItem* m_doneText = nullptr;
+  KsGraphicsItem* m_header = nullptr;
+  KsGraphicsItem* m_body = nullptr;
+  KsString m_pendingLog;
+  int m_pendingLines = 0;
+  KsPushButton* m_minimiseButton = nullptr;
+  KsColumnPositioner* m_logColumn = nullptr;
+  ProgressPayloads* m_payloads = nullptr;
+};
+
+KS_REGISTER_CLASS(VeyoMainWindow)

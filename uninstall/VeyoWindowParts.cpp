@@ -1,0 +1,79 @@
+#include "VeyoWindowParts.h"
+
+#include "paint/KsPixmap.h"
+#include "paint/KsTextStyle.h"
+#include "resource/KsUrl.h"
+#include "scene/KsAnchors.h"
+#include "widgets/KsGraphicsFrameItem.h"
+#include "widgets/KsGraphicsPixmapItem.h"
+#include "widgets/KsGraphicsSimpleTextItem.h"
+#include "widgets/KsPushButton.h"
+
+namespace veyo_window {
+
+namespace {
+
+KsString ResourceName(const char16_t* name) { return KsString(u"uninstall:") + KsString(name); }
+
+// The button takes the normal image's size.
+KsPushButton* MakeImageButton(KsGraphicsItem* parent, const char16_t* normal, const char16_t* hover,
+                              const char16_t* pressed) {
+  auto* button = new KsPushButton(parent);
+  button->setImage(ResourceName(normal));
+  button->setStateImage(KsGraphicsFrameItem::Hover, ResourceName(hover));
+  button->setStateImage(KsGraphicsFrameItem::Pressed, ResourceName(pressed));
+  return button;
+}
+
+}  // namespace
+
+void anchorToEdges(KsGraphicsItem* item, KsGraphicsItem* target, bool bottom) {
+  KsAnchors* anchors = item->anchors();
+  anchors->setTop(topOf(target));
+  anchors->setLeft(leftOf(target));
+  anchors->setRight(rightOf(target));
+  if (bottom) anchors->setBottom(bottomOf(target));
+}
+
+void anchorTopLeft(KsGraphicsItem* item, KsGraphicsItem* target, double left, double top) {
+  KsAnchors* anchors = item->anchors();
+  anchors->setLeft(leftOf(target));
+  anchors->setLeftMargin(left);
+  anchors->setTop(topOf(target));
+  anchors->setTopMargin(top);
+}
+
+KsGraphicsPixmapItem* makeImage(KsGraphicsItem* parent, const char16_t* name) {
+  auto* image = new KsGraphicsPixmapItem(parent);
+  image->setPixmap(KsPixmap::fromUrl(KsUrl(ResourceName(name))));
+  return image;
+}
+
+KsGraphicsSimpleTextItem* makeText(KsGraphicsItem* parent, const KsString& text, int style, const KsColor& colour,
+                                   int pixelSize) {
+  auto* item = new KsGraphicsSimpleTextItem(parent);
+  KsTextStyle textStyle = item->textStyle();
+  textStyle.setStyle(style);
+  textStyle.setColor(colour);
+  textStyle.setPixelSize(pixelSize);
+  item->setTextStyle(textStyle);
+  item->setText(text);
+  return item;
+}
+
+KsPushButton* makeCloseButton(KsGraphicsItem* parent) {
+  return MakeImageButton(parent, u"normal_close.png", u"hover_close.png", u"press_close.png");
+}
+
+KsPushButton* makeMinimiseButton(KsGraphicsItem* parent) {
+  return MakeImageButton(parent, u"min_normal.png", u"min_hover.png", u"min_press.png");
+}
+
+KsPushButton* makeTextButton(KsGraphicsItem* parent, const KsString& text) {
+  KsPushButton* button = MakeImageButton(parent, u"button_normal.png", u"button_hover.png", u"button_click.png");
+  button->clearIcon();
+  button->setText(text);
+  return button;
+}
+
+}  // namespace veyo_window

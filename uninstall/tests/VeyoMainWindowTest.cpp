@@ -1,0 +1,165 @@
+// The progress window offscreen, fed the messages the cleaner thread posts through the view.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "VeyoMainWindow.h"
+#include "VeyoUninstallView.h"
+#include "core/KsApplication.h"
+#include "kernel/TextConversion.h"
+#include "paint/KsTextStyle.h"
+#include "scene/KsColumnPositioner.h"
+#include "support/MessagePump.h"
+#include "support/UninstallSandbox.h"
+#include "support/WindowDriver.h"
+#include "user/User.h"
+#include "widgets/KsGraphicsMarginsPixmapItem.h"
+#include "widgets/KsGraphicsSimpleTextItem.h"
+#include "widgets/KsProgressBar.h"
+#include "widgets/KsPushButton.h"
+#include "widgets/KsScrollArea.h"
+
+namespace {
+
+using engine_testing::PumpMessagesUntil;
+using uninstall_testing::Click;
+using uninstall_testing::ClientSize;
+using uninstall_testing::Utf8;
+
+constexpr DWORD kWaitMs = 20000;
+
+std::u16string FileName(int number) { return winport::Utf8ToUtf16("file " + std::to_string(number)); }
+
+class VeyoMainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    view = std::make_unique<VeyoUninstallView>();
+    view->showMainWindow();
+    main = view->mainWindow();
+    ASSERT_NE(main, nullptr);
+    window = main->winId();
+    ASSERT_NE(window, nullptr);
+    main->ticker().stop();  // the bar moves by the messages alone
+  }
+
+  // The cleaner thread's reports, done of 200 each, from a thread of their own.
+  void postProgress(int from, int to, int total = 200) {
+    std::thread([&] {
+      for (int done = from; done <= to; ++done) view->postProgress(FileName(done), done, total);
+    }).join();
+  }
+  void postFinished() {
+    std::thread([&] { view->postFinished(); }).join();
+  }
+  bool taken() const { return view->payloads().pending() == 0; }
+  bool closed() const { return IsWindow(window) == FALSE; }
+  int logItems() const { return static_cast<int>(main->logColumn()->children().size()); }
+  std::string logItem(int index) const {
+    return Utf8(static_cast<KsGraphicsSimpleTextItem*>(main->logColumn()->children()[index])->text());
+  }
+
+  uninstall_testing::UninstallSandbox sandbox;  // for the setup log
+  KsApplication application;
+  std::unique_ptr<VeyoUninstallView> view;
+  VeyoMainWindow* main = nullptr;
+  HWND window = nullptr;
+};
+
+TEST_F(VeyoMainWindowTest, OpensWithItsButtonsDisabledAndTheBarEmpty) {
+  EXPECT_EQ(ClientSize(window), KsSize(480, 360));
+  EXPECT_FALSE(main->okButton()->isEnabled());
+  EXPECT_FALSE(main->closeButton()->isEnabled());
+  EXPECT_TRUE(main->minimiseButton()->isEnabled());
+  EXPECT_FALSE(main->statusText()->isVisible());
+  EXPECT_TRUE(main->logList()->isVisible());
+  EXPECT_EQ(main->progressBar()->value(), 0.0);
+  EXPECT_EQ(Utf8(main->stepText()->text()), "正在卸载");
+  EXPECT_EQ(main->stepText()->textStyle().style(), KsTextStyle::Bold);
+  // Where the main job and the X tests press 确定.
+  EXPECT_EQ(uninstall_testing::CentreOf(main->okButton()), KsPoint(480 - 52, 360 - 26));
+  // A disabled close button takes no click.
+  Click(window, main->closeButton());
+  PumpMessagesUntil([] { return false; }, 100);
+  EXPECT_FALSE(closed());
+}
+
+TEST_F(VeyoMainWindowTest, TheBarTakesTheLargestRatioAndNoMoreThanItsMaximum) {
+  struct Step {
+    int done;
+    int total;
+    double value;
+  };
+  const Step steps[] = {{50, 200, 0.25}, {20, 200, 0.25}, {100, 200, 0.5}, {300, 200, 1.0}, {10, 200, 1.0}};
+  for (const Step& step : steps) {
+    postProgress(step.done, step.done, step.total);
+    ASSERT_TRUE(PumpMessagesUntil([this] { return taken(); }, kWaitMs));
+    EXPECT_DOUBLE_EQ(main->progressBar()->value(), step.value) << step.done << "/" << step.total;
+  }
+  // A full bar: the chunk spans it.
+  EXPECT_EQ(main->progressBar()->chunkItem()->width(), main->progressBar()->width());
+}
+
+TEST_F(VeyoMainWindowTest, LinesReachTheListInPairsAndThe200thItemTakesTheRest) {
+  postProgress(1, 3);
+  ASSERT_TRUE(PumpMessagesUntil([this] { return taken(); }, kWaitMs));
+  ASSERT_EQ(logItems(), 1);
+  EXPECT_EQ(logItem(0), "file 1\nfile 2");
+  postProgress(4, 600);
+  ASSERT_TRUE(PumpMessagesUntil([this] { return taken(); }, kWaitMs));
+  ASSERT_EQ(logItems(), VeyoMainWindow::kMaxLogItems);
+  EXPECT_EQ(logItem(1), "file 3\nfile 4");
+  EXPECT_EQ(logItem(198), "file 397\nfile 398");
+  EXPECT_EQ(logItem(199), "file 599\nfile 600");
+  // The column stacks its items; the list scrolls it.
+  auto* last = main->logColumn()->children()[199];
+  EXPECT_GT(last->y(), main->logList()->height());
+}
+
+TEST_F(VeyoMainWindowTest, TheEndMessageShowsTheEndStateAndEnablesClosing) {
+  postProgress(1, 3);
+  postFinished();
+  ASSERT_TRUE(PumpMessagesUntil([this] { return main->statusText()->isVisible(); }, kWaitMs));
+  EXPECT_EQ(Utf8(main->statusText()->text()), "卸载已完成！");
+  EXPECT_EQ(logItems(), 2);  // the odd line is flushed
+  EXPECT_EQ(logItem(1), "file 3");
+  EXPECT_FALSE(main->logList()->isVisible());
+  EXPECT_EQ(main->progressBar()->value(), 1.0);
+  EXPECT_EQ(main->stepText()->textStyle().style(), 0);
+  EXPECT_EQ(main->doneText()->textStyle().style(), KsTextStyle::Bold);
+  EXPECT_TRUE(main->okButton()->isEnabled());
+  EXPECT_TRUE(main->closeButton()->isEnabled());
+  EXPECT_NE(sandbox.setupLog().find("] Clean finish, stop timer.\r\n"), std::string::npos) << sandbox.setupLog();
+
+  Click(window, main->okButton());
+  EXPECT_TRUE(PumpMessagesUntil([this] { return closed(); }, kWaitMs));
+}
+
+TEST_F(VeyoMainWindowTest, TheTickerCreepsUpToTheFullBar) {
+  for (int tick = 0; tick < 150; ++tick) main->ticker().timeout.emit();
+  EXPECT_DOUBLE_EQ(main->progressBar()->value(), 1.0);
+}
+
+TEST_F(VeyoMainWindowTest, MinimiseNeverCloses) {
+  Click(window, main->minimiseButton());
+  EXPECT_TRUE(PumpMessagesUntil([this] { return IsIconic(window) != FALSE; }, kWaitMs));
+  EXPECT_FALSE(closed());
+  postProgress(1, 2);
+  EXPECT_TRUE(PumpMessagesUntil([this] { return taken(); }, kWaitMs));
+}
+
+// Closed mid-removal: the messages still queued are never taken, later posts fail, and the view
+// frees every payload (ASan finds no leak).
+TEST_F(VeyoMainWindowTest, AWindowClosedWithMessagesQueuedLeaksNothing) {
+  postProgress(1, 100);
+  main->close();
+  ASSERT_TRUE(closed());
+  PumpMessagesUntil([] { return false; }, 100);
+  EXPECT_EQ(view->payloads().pending(), 100u);
+  postProgress(101, 110);
+  postFinished();
+  EXPECT_EQ(view->payloads().pending(), 100u);
+  view.reset();
+}
+
+}  // namespace
