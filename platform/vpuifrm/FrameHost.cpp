@@ -62,7 +62,7 @@ bool RegisterFrameClass() {
 std::unique_ptr<View> BuildView(const LayoutNode& node, FrameHost* frame) {
   auto view = std::make_unique<View>(node.kind, frame);
   if (node.kind == ViewKind::Button) view->style.align = TextAlign::Center;
-  // Values were fitted when the layout was read.
+  // Values were checked when the layout was read.
   for (const auto& attribute : node.attributes) view->applyAttribute(attribute.first, attribute.second);
   for (const LayoutNode& child : node.children) view->add(BuildView(child, frame));
   return view;

@@ -1,6 +1,6 @@
 #pragma once
 // A skin layout as read from layouts/<id>.xml: <layout id="..." size="w,h"> around one root view.
-// The element names the view's kind; its attributes are kept as text (UTF-16), fitted once here.
+// The element names the view's kind; its attributes are kept as text (UTF-16), checked once here.
 
 #include <filesystem>
 #include <memory>
