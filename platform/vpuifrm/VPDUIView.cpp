@@ -44,14 +44,14 @@ const WCHAR* VPDUIView::getText() const {
   return view != nullptr ? view->style.text.c_str() : nullptr;
 }
 
-bool VPDUIView::setText(const WCHAR* text) {
+bool VPDUIView::setText(const WCHAR* text) const {
   View* view = Find(m_handle);
   if (view == nullptr) return false;
   view->style.text = text != nullptr ? text : u"";
   return Changed(view, false);
 }
 
-bool VPDUIView::setAttribute(const WCHAR* name, const WCHAR* value) {
+bool VPDUIView::setAttribute(const WCHAR* name, const WCHAR* value) const {
   View* view = Find(m_handle);
   if (view == nullptr || name == nullptr) return false;
   const std::string attribute = winport::Utf16ToUtf8(name);
@@ -59,18 +59,18 @@ bool VPDUIView::setAttribute(const WCHAR* name, const WCHAR* value) {
   return Changed(view, true);
 }
 
-bool VPDUIView::setAttribute(const WCHAR* name, long value) {
+bool VPDUIView::setAttribute(const WCHAR* name, long value) const {
   return setAttribute(name, winport::Utf8ToUtf16(std::to_string(value)).c_str());
 }
 
-bool VPDUIView::setAttribWidth(int width) {
+bool VPDUIView::setAttribWidth(int width) const {
   View* view = Find(m_handle);
   if (view == nullptr || width < 0) return false;
   view->style.width = Extent {true, false, width};
   return Changed(view, true);
 }
 
-bool VPDUIView::setAttribHeight(int height) {
+bool VPDUIView::setAttribHeight(int height) const {
   View* view = Find(m_handle);
   if (view == nullptr || height < 0) return false;
   view->style.height = Extent {true, false, height};
@@ -96,7 +96,7 @@ bool VPDUIView::getViewRegion(int* x, int* y, int* width, int* height) const {
   return known;
 }
 
-bool VPDUIView::setVisible(bool visible) {
+bool VPDUIView::setVisible(bool visible) const {
   View* view = Find(m_handle);
   if (view == nullptr) return false;
   if (view->style.visible == visible) return true;
@@ -109,14 +109,14 @@ bool VPDUIView::isVisible() const {
   return view != nullptr && view->style.visible;
 }
 
-bool VPDUIView::updateView(bool relayout) {
+bool VPDUIView::updateView(bool relayout) const {
   View* view = Find(m_handle);
   if (view == nullptr) return false;
   view->frame()->update(relayout);
   return true;
 }
 
-bool VPDUIView::setSkin(const WCHAR* skin) {
+bool VPDUIView::setSkin(const WCHAR* skin) const {
   View* view = Find(m_handle);
   if (view == nullptr) return false;
   view->style.skin = skin != nullptr ? skin : u"";
@@ -164,7 +164,7 @@ DWORD_PTR VPDUIView::getExtraData() const {
   return view != nullptr ? view->extraData : 0;
 }
 
-bool VPDUIView::setExtraData(DWORD_PTR data) {
+bool VPDUIView::setExtraData(DWORD_PTR data) const {
   View* view = Find(m_handle);
   if (view == nullptr) return false;
   view->extraData = data;

@@ -44,23 +44,23 @@ class VPDUIView {
   int getViewType() const;          // a kViewType* value, 0 for an invalid view
 
   const WCHAR* getText() const;  // valid until the text changes; null for an invalid view
-  bool setText(const WCHAR* text);
+  bool setText(const WCHAR* text) const;
   // Sets an attribute as a layout does; false for a malformed value or an invalid view.
-  bool setAttribute(const WCHAR* name, const WCHAR* value);
-  bool setAttribute(const WCHAR* name, long value);
-  bool setAttribWidth(int width);
-  bool setAttribHeight(int height);
+  bool setAttribute(const WCHAR* name, const WCHAR* value) const;
+  bool setAttribute(const WCHAR* name, long value) const;
+  bool setAttribWidth(int width) const;
+  bool setAttribHeight(int height) const;
   // The fixed height the attributes give, -1 when none does.
   int getAttribHeight() const;
   // The region in the window's client coordinates from the last layout; false (and -1 in all four)
   // when the view has not been laid out.
   bool getViewRegion(int* x, int* y, int* width, int* height) const;
-  bool setVisible(bool visible);
+  bool setVisible(bool visible) const;
   bool isVisible() const;
   // Lays the window out anew (with `relayout`) and paints this view again.
-  bool updateView(bool relayout = true);
+  bool updateView(bool relayout = true) const;
   // The view's background image, by skin name.
-  bool setSkin(const WCHAR* skin);
+  bool setSkin(const WCHAR* skin) const;
 
   VPDUIView rootView() const;
   // This view or the first below it, depth first.
@@ -72,7 +72,7 @@ class VPDUIView {
   VPDUIView nextChildView(const VPDUIView& child) const;
   int countChildren() const;
   DWORD_PTR getExtraData() const;
-  bool setExtraData(DWORD_PTR data);
+  bool setExtraData(DWORD_PTR data) const;
 
   ViewEx toViewEx() const;
   ViewStub toViewStub() const;
@@ -100,7 +100,7 @@ class ViewStub : public VPDUIView {
   explicit ViewStub(const VPDUIView& view);
   bool isInflate() const;
   // Fills the stub with the layout's views; false when it was filled before or the layout fails.
-  bool inflateView(const WCHAR* layoutId);
+  bool inflateView(const WCHAR* layoutId) const;
 };
 
 class ImageView : public VPDUIView {
@@ -108,11 +108,11 @@ class ImageView : public VPDUIView {
   ImageView() = default;
   explicit ImageView(const VPDUIView& view);
   // The image by skin name.
-  bool setSrcDrawable(const WCHAR* skin);
+  bool setSrcDrawable(const WCHAR* skin) const;
   // "fit" (stretched over the view, the default) or "center" (its own size, centred).
-  bool setScaleType(const WCHAR* scaleType);
+  bool setScaleType(const WCHAR* scaleType) const;
   // Which image of a strip shows.
-  bool setSubImageSrc(int index);
+  bool setSubImageSrc(int index) const;
 };
 
 // A row of tabs: items (type 601) made from a layout, each with its number as its view id.
@@ -121,10 +121,10 @@ class TabHost : public VPDUIView {
   TabHost() = default;
   explicit TabHost(const VPDUIView& view);
   // A new tab at the end; an invalid view when the layout fails or the number is taken.
-  VPDUIView appendTab(const WCHAR* layoutId, unsigned number);
-  bool deleteTab(unsigned number);
+  VPDUIView appendTab(const WCHAR* layoutId, unsigned number) const;
+  bool deleteTab(unsigned number) const;
   // Selects the tab and reports it (kind 5), also when it was selected already.
-  bool setCurSelTab(unsigned number);
+  bool setCurSelTab(unsigned number) const;
 };
 
 // A view that steps through the images of its strip.
@@ -132,8 +132,8 @@ class MovieView : public VPDUIView {
  public:
   MovieView() = default;
   explicit MovieView(const VPDUIView& view);
-  bool play();
-  bool stop();
+  bool play() const;
+  bool stop() const;
 };
 
 // A view that keeps the child window of its "childId" on its region.

@@ -44,7 +44,7 @@ bool ViewStub::isInflate() const {
   return stub != nullptr && stub->inflated;
 }
 
-bool ViewStub::inflateView(const WCHAR* layoutId) {
+bool ViewStub::inflateView(const WCHAR* layoutId) const {
   View* stub = FindOfKind(m_handle, ViewKind::Stub);
   if (stub == nullptr || stub->inflated || layoutId == nullptr) return false;
   std::unique_ptr<View> filling = stub->frame()->buildLayout(layoutId, nullptr, nullptr);
@@ -57,7 +57,7 @@ bool ViewStub::inflateView(const WCHAR* layoutId) {
 
 ImageView::ImageView(const VPDUIView& view) : VPDUIView(HandleIfKind(view, ViewKind::Image)) {}
 
-bool ImageView::setSrcDrawable(const WCHAR* skin) {
+bool ImageView::setSrcDrawable(const WCHAR* skin) const {
   View* image = FindOfKind(m_handle, ViewKind::Image);
   if (image == nullptr) return false;
   image->style.source = skin != nullptr ? skin : u"";
@@ -65,7 +65,7 @@ bool ImageView::setSrcDrawable(const WCHAR* skin) {
   return true;
 }
 
-bool ImageView::setScaleType(const WCHAR* scaleType) {
+bool ImageView::setScaleType(const WCHAR* scaleType) const {
   View* image = FindOfKind(m_handle, ViewKind::Image);
   if (image == nullptr || scaleType == nullptr) return false;
   if (image->applyAttribute("scaleType", scaleType) != AttributeResult::Applied) return false;
@@ -73,7 +73,7 @@ bool ImageView::setScaleType(const WCHAR* scaleType) {
   return true;
 }
 
-bool ImageView::setSubImageSrc(int index) {
+bool ImageView::setSubImageSrc(int index) const {
   View* image = FindOfKind(m_handle, ViewKind::Image);
   if (image == nullptr || index < 0) return false;
   image->style.subImage = index;
@@ -83,7 +83,7 @@ bool ImageView::setSubImageSrc(int index) {
 
 TabHost::TabHost(const VPDUIView& view) : VPDUIView(HandleIfKind(view, ViewKind::TabHost)) {}
 
-VPDUIView TabHost::appendTab(const WCHAR* layoutId, unsigned number) {
+VPDUIView TabHost::appendTab(const WCHAR* layoutId, unsigned number) const {
   View* host = FindOfKind(m_handle, ViewKind::TabHost);
   if (host == nullptr || layoutId == nullptr || TabOf(*host, number) != nullptr) return VPDUIView();
   FrameHost* frame = host->frame();
@@ -99,7 +99,7 @@ VPDUIView TabHost::appendTab(const WCHAR* layoutId, unsigned number) {
   return VPDUIView(added->handle());
 }
 
-bool TabHost::deleteTab(unsigned number) {
+bool TabHost::deleteTab(unsigned number) const {
   View* host = FindOfKind(m_handle, ViewKind::TabHost);
   View* item = host != nullptr ? TabOf(*host, number) : nullptr;
   if (item == nullptr) return false;
@@ -107,7 +107,7 @@ bool TabHost::deleteTab(unsigned number) {
   return true;
 }
 
-bool TabHost::setCurSelTab(unsigned number) {
+bool TabHost::setCurSelTab(unsigned number) const {
   View* host = FindOfKind(m_handle, ViewKind::TabHost);
   View* item = host != nullptr ? TabOf(*host, number) : nullptr;
   if (item == nullptr) return false;
@@ -117,12 +117,12 @@ bool TabHost::setCurSelTab(unsigned number) {
 
 MovieView::MovieView(const VPDUIView& view) : VPDUIView(HandleIfKind(view, ViewKind::Movie)) {}
 
-bool MovieView::play() {
+bool MovieView::play() const {
   View* movie = FindOfKind(m_handle, ViewKind::Movie);
   return movie != nullptr && movie->frame()->playMovie(*movie);
 }
 
-bool MovieView::stop() {
+bool MovieView::stop() const {
   View* movie = FindOfKind(m_handle, ViewKind::Movie);
   return movie != nullptr && movie->frame()->stopMovie(*movie);
 }

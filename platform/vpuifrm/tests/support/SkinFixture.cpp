@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <map>
 
 #include <QImage>
 
@@ -83,6 +84,30 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds) {
     if (GetTickCount64() >= end) return false;
     Sleep(1);
   }
+}
+
+namespace {
+
+std::map<UINT_PTR, std::function<void()>>& SoonWork() {
+  static std::map<UINT_PTR, std::function<void()>> work;
+  return work;
+}
+
+void RunSoonTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  const auto found = SoonWork().find(id);
+  if (found == SoonWork().end()) return;
+  const std::function<void()> work = std::move(found->second);
+  SoonWork().erase(found);
+  work();
+}
+
+}  // namespace
+
+void RunSoon(std::function<void()> work, UINT milliseconds) {
+  const UINT_PTR id = SetTimer(nullptr, 0, milliseconds, &RunSoonTimer);
+  ASSERT_NE(id, 0u);
+  SoonWork()[id] = std::move(work);
 }
 
 void Click(HWND window, int x, int y) {

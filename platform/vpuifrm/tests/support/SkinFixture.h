@@ -48,6 +48,9 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
 void Click(HWND window, int x, int y);
 // The pointer moved to a client point.
 void MoveTo(HWND window, int x, int y);
+// Runs the work from a thread timer of this thread once about `milliseconds` have passed: from
+// inside whatever message loop runs then (a modal one too).
+void RunSoon(std::function<void()> work, UINT milliseconds = 10);
 // The window's pixels (premultiplied ARGB as 0xAARRGGBB), read back through its DC.
 std::vector<std::uint32_t> WindowPixels(HWND window, int* width, int* height);
 std::uint32_t PixelAt(HWND window, int x, int y);
