@@ -1,23 +1,41 @@
-// linkcore_export_bench [--quick]
+// linkcore_export_bench [--quick] [--trace]
 // One server process and one client process talking through liblinkcore's exports, beside a raw
 // AF_UNIX socket pair between two processes that writes the same frames (the 16-byte message header
 // and the routing fields around the data). Three measures: 1 KiB messages client to server and
 // server to client with at most kWindow unacknowledged, and the 64-byte round trip client to server
 // to client. Prints both columns and the ratios.
+//
+// Beside them, the floor that linkcore's threads put under the round trip: a round trip passes
+// seven hand-overs between threads (caller to control thread, control to I/O thread, I/O to
+// callback thread, in each process, and the listener's wake-up of the waiting caller), so the floor
+// is the raw round trip plus the bare cost of those seven, measured as vpbase tasks posted to idle
+// threads and back.
+//
+// --trace adds where the round trip's time goes: the median time of each hand-over of one ping.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VPIPC.h"
+#include "ipc/HopTrace.h"
+#include "vpbase/Bind.h"
+#include "vpbase/Thread.h"
+#include "vpbase/WaitableEvent.h"
 
 namespace {
 
@@ -32,6 +50,25 @@ constexpr int kServerId = 10000;
 
 int g_messages = 100000;
 int g_pings = 10000;
+
+// --trace: the hop stamps of both processes (see HopTrace.h), and the median of each hop.
+using IPC::HopTrace::Hop;
+const char* const kHopNames[] = {
+  "client: VPIPC_Send -> control thread",
+  "client: control thread -> I/O write",
+  "socket: client write -> server read",
+  "server: I/O read -> callback thread",
+  "server: listener -> VPIPC_Send",
+  "server: VPIPC_Send -> control thread",
+  "server: control thread -> I/O write",
+  "socket: server write -> client read",
+  "client: I/O read -> callback thread",
+  "client: listener -> waiting caller",
+};
+constexpr int kHops = sizeof(kHopNames) / sizeof(kHopNames[0]);
+std::atomic<std::int64_t>* g_client_stamps = nullptr;
+std::atomic<std::int64_t>* g_server_stamps = nullptr;
+std::string g_trace_folder;
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
@@ -49,20 +86,25 @@ Inbox g_inbox;
 
 bool OnMessage(void*, int source, const void* bytes, unsigned int size, void**, unsigned int*) {
   const char* data = static_cast<const char*>(bytes);
-  std::lock_guard<std::mutex> hold(g_inbox.mutex);
+  if (data[0] == 'P') {  // answer the ping with a pong of the same size; nobody waits for it here
+    std::vector<char> pong(data, data + size);
+    pong[0] = 'Q';
+    VPIPC_Send(source, pong.data(), size);
+    return true;
+  }
+  std::unique_lock<std::mutex> hold(g_inbox.mutex);
   g_inbox.peer = source;
   switch (data[0]) {
-    case 'D': ++g_inbox.data; break;
-    case 'A': ++g_inbox.acks; break;
-    case 'P': {  // answer the ping with a pong of the same size
-      std::vector<char> pong(data, data + size);
-      pong[0] = 'Q';
-      VPIPC_Send(source, pong.data(), size);
+    case 'D':
+      // The receiver waits for whole groups of kAckEvery: waking it for each message would measure
+      // the wake-ups of this program, which the raw loop does not make.
+      if (++g_inbox.data % kAckEvery != 0) return true;
       break;
-    }
+    case 'A': ++g_inbox.acks; break;
     case 'Q': ++g_inbox.pongs; break;
     default: g_inbox.last.assign(data, data + size); break;
   }
+  hold.unlock();
   g_inbox.changed.notify_all();
   return true;
 }
@@ -96,15 +138,46 @@ void ReceiveStream(int sender) {
   }
 }
 
-double PingPong(int target) {
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The time stamps of one ping's way, in order; the last is the caller's wake-up.
+void ReadStamps(std::int64_t woke, std::int64_t* stamps) {
+  auto client = [](Hop hop) { return g_client_stamps[hop].load(std::memory_order_relaxed); };
+  auto server = [](Hop hop) { return g_server_stamps[hop].load(std::memory_order_relaxed); };
+  const std::int64_t way[kHops + 1] = {
+    client(IPC::HopTrace::kSendCall), client(IPC::HopTrace::kControl), client(IPC::HopTrace::kWrite),
+    server(IPC::HopTrace::kRead),     server(IPC::HopTrace::kCallback), server(IPC::HopTrace::kSendCall),
+    server(IPC::HopTrace::kControl),  server(IPC::HopTrace::kWrite),    client(IPC::HopTrace::kRead),
+    client(IPC::HopTrace::kCallback), woke,
+  };
+  std::copy(way, way + kHops + 1, stamps);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The round trip in microseconds; with --trace also each hop's median, in microseconds.
+double PingPong(int target, std::vector<double>* hop_medians) {
   std::vector<char> ping(kPingSize, 'p');
   ping[0] = 'P';
+  std::vector<std::vector<double>> hops(kHops);
   auto start = Clock::now();
   for (int i = 0; i < g_pings; ++i) {
     VPIPC_Send(target, ping.data(), static_cast<unsigned int>(ping.size()));
     WaitUntil([&] { return g_inbox.pongs > i; });
+    if (!g_client_stamps) continue;
+    std::int64_t stamps[kHops + 1];
+    ReadStamps(NowNs(), stamps);
+    for (int hop = 0; hop < kHops; ++hop) hops[hop].push_back((stamps[hop + 1] - stamps[hop]) / 1e3);
   }
-  return Seconds(Clock::now() - start) / g_pings * 1e6;
+  double rtt = Seconds(Clock::now() - start) / g_pings * 1e6;
+  for (auto& values : hops) hop_medians->push_back(Median(values));
+  return rtt;
 }
 
 void SendWord(int target, const std::string& word) { VPIPC_Send(target, word.data(), static_cast<unsigned int>(word.size())); }
@@ -117,8 +190,23 @@ std::string WaitWord() {
   return word;
 }
 
+std::atomic<std::int64_t>* MapStamps(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  void* mapped = mmap(nullptr, IPC::HopTrace::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  return mapped == MAP_FAILED ? nullptr : static_cast<std::atomic<std::int64_t>*>(mapped);
+}
+
 // The client process: streams to the server, receives its stream, measures the round trip.
 int RunClient(const std::string& name) {
+  if (!g_trace_folder.empty()) {
+    std::string client = g_trace_folder + "/client";
+    setenv("LINKCORE_HOP_TRACE", client.c_str(), 1);
+    g_client_stamps = MapStamps(client);
+    g_server_stamps = MapStamps(g_trace_folder + "/server");
+    if (!g_client_stamps || !g_server_stamps) return 1;
+  }
   void* handle = nullptr;
   for (int attempt = 0; attempt < 100 && !handle; ++attempt) handle = VPIPC_Connect(VPIPC_MODE_CLIENT, name.c_str());
   if (!handle) return 1;
@@ -129,9 +217,10 @@ int RunClient(const std::string& name) {
   SendWord(kServerId, "down");
   ReceiveStream(kServerId);
   WaitWord();
-  double rtt = PingPong(kServerId);
-  char result[128];
-  std::snprintf(result, sizeof(result), "R %.1f %.2f", up, rtt);
+  std::vector<double> hops;
+  double rtt = PingPong(kServerId, &hops);
+  std::string result = "R " + std::to_string(up) + " " + std::to_string(rtt);
+  for (double hop : hops) result += " " + std::to_string(hop);
   SendWord(kServerId, result);
   WaitWord();
   VPIPC_ShutDown(handle);
@@ -140,6 +229,7 @@ int RunClient(const std::string& name) {
 
 struct Figures {
   double up = 0, down = 0, rtt_us = 0;
+  std::vector<double> hops_us;  // --trace only
 };
 
 Figures RunExports(const char* self) {
@@ -150,7 +240,8 @@ Figures RunExports(const char* self) {
   pid_t child = fork();
   if (child == 0) {
     std::string messages = std::to_string(g_messages), pings = std::to_string(g_pings);
-    execl(self, self, "--client", name.c_str(), messages.c_str(), pings.c_str(), static_cast<char*>(nullptr));
+    execl(self, self, "--client", name.c_str(), messages.c_str(), pings.c_str(), g_trace_folder.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   Figures figures;
@@ -170,7 +261,9 @@ Figures RunExports(const char* self) {
   figures.down = SendStream(client);
   SendWord(client, "ping");
   std::string result = WaitWord();
-  std::sscanf(result.c_str(), "R %lf %lf", &figures.up, &figures.rtt_us);
+  std::istringstream fields(result.substr(1));
+  fields >> figures.up >> figures.rtt_us;
+  for (double hop; fields >> hop;) figures.hops_us.push_back(hop);
   SendWord(client, "bye");
   int status = 0;
   waitpid(child, &status, 0);
@@ -263,26 +356,125 @@ Figures RunRaw() {
   return figures;
 }
 
+// Tasks bounced between two idle vpbase threads: the time of one task posted to the far thread and
+// one posted back, in microseconds, that is two bare hand-overs. The far thread has a plain loop or
+// an I/O loop, as linkcore's threads have. Each round starts after a pause longer than any thread
+// polls before it sleeps: in a round trip every thread has been idle that long when it is posted to.
+struct Bounce {
+  base::scoped_refptr<base::MessageLoopProxy> near_loop, far_loop;
+  base::WaitableEvent done { false, false };
+  int rounds_left = 0;
+  Clock::time_point posted;
+  std::vector<double> rounds_us;
+};
+
+void BounceNear(Bounce* bounce);
+void BounceFar(Bounce* bounce) { bounce->near_loop->PostTask(FROM_HERE, base::Bind(&BounceNear, bounce)); }
+void BounceNear(Bounce* bounce) {
+  if (bounce->posted != Clock::time_point()) {
+    bounce->rounds_us.push_back(Seconds(Clock::now() - bounce->posted) * 1e6);
+  }
+  if (bounce->rounds_left-- == 0) {
+    bounce->done.Signal();
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  bounce->posted = Clock::now();
+  bounce->far_loop->PostTask(FROM_HERE, base::Bind(&BounceFar, bounce));
+}
+
+// The median round, in microseconds.
+double TaskRoundTripUs(base::MessageLoop::Type far_type) {
+  base::Thread near_thread("bench near"), far_thread("bench far");
+  near_thread.StartWithType(base::MessageLoop::TYPE_DEFAULT);
+  far_thread.StartWithType(far_type);
+  Bounce bounce;
+  bounce.near_loop = near_thread.message_loop_proxy();
+  bounce.far_loop = far_thread.message_loop_proxy();
+  bounce.rounds_left = std::min(g_pings, 2000);
+  bounce.near_loop->PostTask(FROM_HERE, base::Bind(&BounceNear, &bounce));
+  bounce.done.Wait();
+  far_thread.Stop();
+  near_thread.Stop();
+  return Median(bounce.rounds_us);
+}
+
+// Two files for the processes' hop stamps in a fresh folder; empty when they cannot be made.
+std::string MakeTraceFolder() {
+  char folder[] = "/tmp/linkcore-trace-XXXXXX";
+  if (!mkdtemp(folder)) return std::string();
+  for (const char* name : { "/client", "/server" }) {
+    std::string path = std::string(folder) + name;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || ftruncate(fd, IPC::HopTrace::kSize) != 0) return std::string();
+    close(fd);
+  }
+  return folder;
+}
+
+void RemoveTraceFolder(const std::string& folder) {
+  for (const char* name : { "/client", "/server" }) unlink((folder + name).c_str());
+  rmdir(folder.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 5 && std::strcmp(argv[1], "--client") == 0) {
+  if (argc >= 6 && std::strcmp(argv[1], "--client") == 0) {
     g_messages = std::atoi(argv[3]);
     g_pings = std::atoi(argv[4]);
+    g_trace_folder = argv[5];
     return RunClient(argv[2]);
   }
-  if (argc >= 2 && std::strcmp(argv[1], "--quick") == 0) {
-    g_messages = 10000;
-    g_pings = 1000;
+  bool trace = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      g_messages = 10000;
+      g_pings = 1000;
+    } else if (std::strcmp(argv[i], "--trace") == 0) {
+      trace = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--quick] [--trace]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (trace) {
+    g_trace_folder = MakeTraceFolder();
+    if (g_trace_folder.empty()) {
+      std::perror("linkcore_export_bench: trace files");
+      return 1;
+    }
+    setenv("LINKCORE_HOP_TRACE", (g_trace_folder + "/server").c_str(), 1);
   }
   // Raw first: its fork happens before linkcore starts any thread.
   Figures raw = RunRaw();
   Figures ipc = RunExports(argv[0]);
-  std::printf("%-34s %14s %14s %8s\n", "measure", "VPIPC", "raw AF_UNIX", "ratio");
-  std::printf("%-34s %14.0f %14.0f %8.2f  (goal >= 0.33)\n", "1 KiB client->server, msgs/s", ipc.up, raw.up, ipc.up / raw.up);
-  std::printf("%-34s %14.0f %14.0f %8.2f  (goal >= 0.33)\n", "1 KiB server->client, msgs/s", ipc.down, raw.down,
+  if (trace) RemoveTraceFolder(g_trace_folder);
+  double plain_round = TaskRoundTripUs(base::MessageLoop::TYPE_DEFAULT);
+  double io_round = TaskRoundTripUs(base::MessageLoop::TYPE_IO);
+  // Per process: to the control thread and to the callback thread (plain loops), to the I/O thread;
+  // and the waiting caller's wake-up, counted as a plain one.
+  double floor_us = raw.rtt_us + 1.5 * plain_round + 2 * io_round;
+
+  std::printf("%-38s %14s %14s %8s\n", "measure", "VPIPC", "raw AF_UNIX", "ratio");
+  std::printf("%-38s %14.0f %14.0f %8.2f  (goal >= 0.5)\n", "1 KiB client->server, msgs/s", ipc.up, raw.up,
+              ipc.up / raw.up);
+  std::printf("%-38s %14.0f %14.0f %8.2f  (goal >= 0.5)\n", "1 KiB server->client, msgs/s", ipc.down, raw.down,
               ipc.down / raw.down);
-  std::printf("%-34s %14.1f %14.1f %8.2f  (goal <= 3)\n", "64 B round trip, us", ipc.rtt_us, raw.rtt_us,
+  std::printf("%-38s %14.1f %14.1f %8.2f  (goal <= 3)\n", "64 B round trip, us", ipc.rtt_us, raw.rtt_us,
               ipc.rtt_us / raw.rtt_us);
+  std::printf("%-38s %14.1f %14s %8s\n", "task to a plain thread and back, us", plain_round, "", "");
+  std::printf("%-38s %14.1f %14s %8s\n", "task to an I/O thread and back, us", io_round, "", "");
+  std::printf("%-38s %14.1f %14s %8.2f  (against the round trip)\n", "floor: raw + 7 bare hand-overs, us", floor_us,
+              "", ipc.rtt_us / floor_us);
+  if (trace && static_cast<int>(ipc.hops_us.size()) == kHops) {
+    std::printf("\n%-40s %10s\n", "hop of one ping (medians)", "us");
+    double sum = 0;
+    for (int hop = 0; hop < kHops; ++hop) {
+      std::printf("%-40s %10.1f\n", kHopNames[hop], ipc.hops_us[hop]);
+      sum += ipc.hops_us[hop];
+    }
+    std::printf("%-40s %10.1f\n", "sum of the medians", sum);
+  }
   return 0;
 }

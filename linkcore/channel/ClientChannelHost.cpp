@@ -84,9 +84,9 @@ bool ClientChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
   return worker_->Send(message);
 }
 
-void ClientChannelHost::OnRoutingMessage(int source_id, const RoutingMessageParams& params) {
+void ClientChannelHost::OnRoutingMessage(int source_id, RoutingMessageParams params) {
   if (params.data.empty()) return;
-  auto buffer = base::MakeRefCounted<MessageBuffer>(params.data.data(), params.data.size());
+  auto buffer = base::MakeRefCounted<MessageBuffer>(std::move(params.data));
   BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ClientChannelHost::OnRoutingMessage"),
                        base::Bind(&ClientChannelHost::DeliverMessage, base::scoped_refptr<ClientChannelHost>(this),
                                   source_id, buffer, params.tag));

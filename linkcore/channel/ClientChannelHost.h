@@ -36,7 +36,7 @@ class ClientChannelHost : public ChannelHost {
   bool Send(int target_id, MessageBuffer* buffer, int tag) override;
 
   // Thread 2, from the worker filter.
-  void OnRoutingMessage(int source_id, const RoutingMessageParams& params);
+  void OnRoutingMessage(int source_id, RoutingMessageParams params);
   void OnChannelError();
 
  private:

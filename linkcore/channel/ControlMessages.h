@@ -37,6 +37,12 @@ class ChannelMsg_RoutingMessage : public IPC::Message {
   // The id, data block, flag and tag of a routing message take this many bytes besides the data.
   static constexpr std::uint64_t kFieldsSize = 16;
 
+  // The bytes a routing message with size bytes of data takes on a channel: header, fields, and the
+  // data padded to whole 4-byte units.
+  static constexpr std::uint64_t WireSize(std::uint64_t size) {
+    return IPC::kMessageHeaderSize + kFieldsSize + (size + 3) / 4 * 4;
+  }
+
   ChannelMsg_RoutingMessage(int id, const char* data, std::size_t size, bool flag, int tag);
   ChannelMsg_RoutingMessage(int id, const RoutingMessageParams& params);
 

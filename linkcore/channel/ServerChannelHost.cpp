@@ -168,7 +168,7 @@ void ServerChannelHost::ReopenListening() {
   listening_->AddFilter(host_filter_.get());
 }
 
-void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, const RoutingMessageParams& params,
+void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, RoutingMessageParams params,
                                          base::scoped_refptr<ServerWorkerFilter> from) {
   const std::uint64_t bytes = params.data.size();
   if (params.data.empty()) {
@@ -176,7 +176,7 @@ void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, const Rou
     return;
   }
   if (target_id == kServerCommunicationID) {
-    auto buffer = base::MakeRefCounted<MessageBuffer>(params.data.data(), params.data.size());
+    auto buffer = base::MakeRefCounted<MessageBuffer>(std::move(params.data));
     BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
                          base::Bind(&ServerChannelHost::DeliverRoutedMessage, base::scoped_refptr<ServerChannelHost>(this),
                                     source_id, buffer, params.tag, from));

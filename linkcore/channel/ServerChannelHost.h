@@ -41,7 +41,7 @@ class ServerChannelHost : public ChannelHost {
   // Thread 2, from the filters.
   std::string OnRequestService();
   // `from` hears when the data has been delivered or dropped.
-  void OnRoutingMessage(int source_id, int target_id, const RoutingMessageParams& params,
+  void OnRoutingMessage(int source_id, int target_id, RoutingMessageParams params,
                         base::scoped_refptr<ServerWorkerFilter> from);
   void OnHostChannelConnected();
   void OnHostChannelError();

@@ -7,6 +7,7 @@
 #include "channel/ClientChannelHost.h"
 #include "channel/GuardedRef.h"
 #include "channel/ServerChannelHost.h"
+#include "ipc/HopTrace.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/Logging.h"
@@ -91,6 +92,7 @@ class BaseService::ServiceImpl : public base::RefCountedThreadSafe<ServiceImpl> 
   }
 
   void Send(int target_id, base::scoped_refptr<MessageBuffer> buffer) {
+    IPC::HopTrace::Stamp(IPC::HopTrace::kControl);
     if (host_ && buffer) host_->Send(target_id, buffer.get(), kPlainMessageTag);
   }
 
@@ -117,9 +119,11 @@ class BaseService::ServiceImpl : public base::RefCountedThreadSafe<ServiceImpl> 
 
   void OnMessage(int source_id, MessageBuffer* buffer, int tag) {
     if (!buffer || tag != kPlainMessageTag) return;
-    // A listener may add or remove listeners while it runs; this message goes to those there now.
-    std::vector<MessageListener> listeners = listeners_;
-    for (const MessageListener& listener : listeners) {
+    IPC::HopTrace::Stamp(IPC::HopTrace::kCallback);
+    // Listeners are added and removed by tasks of this thread, never while this loop runs; each is
+    // still held by a copy of its own while it runs.
+    for (std::size_t i = 0; i < listeners_.size(); ++i) {
+      MessageListener listener = listeners_[i];
       listener.Run(source_id, buffer->data(), static_cast<unsigned int>(buffer->size()));
     }
   }

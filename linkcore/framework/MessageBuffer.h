@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "vpbase/RefCountedThreadSafe.h"
@@ -11,6 +12,8 @@ class MessageBuffer : public base::RefCountedThreadSafe<MessageBuffer> {
  public:
   MessageBuffer(const void* data, std::size_t size)
       : bytes_(static_cast<const char*>(data), static_cast<const char*>(data) + (data ? size : 0)) {}
+  // Takes bytes that were read off a channel, without copying them again.
+  explicit MessageBuffer(std::vector<char>&& bytes) : bytes_(std::move(bytes)) {}
 
   // Null when empty.
   const char* data() const { return bytes_.empty() ? nullptr : bytes_.data(); }

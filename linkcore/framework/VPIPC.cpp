@@ -11,6 +11,7 @@
 #include "framework/SendBudget.h"
 #include "framework/ServiceRegistry.h"
 #include "ipc/Channel.h"
+#include "ipc/HopTrace.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Logging.h"
 
@@ -20,9 +21,6 @@ namespace {
 // and the routing message's own fields.
 constexpr std::uint64_t kMaxSendSize =
     IPC::Channel::kMaxMessageSize - IPC::kMessageHeaderSize - ChannelMsg_RoutingMessage::kFieldsSize;
-
-// What a routed message adds to its data on the wire.
-constexpr std::uint64_t kRoutingOverhead = IPC::kMessageHeaderSize + ChannelMsg_RoutingMessage::kFieldsSize;
 
 // Set from a refusal until the unwritten bytes fall below half the bound: one log line per burst.
 std::atomic<bool> g_refusing { false };
@@ -92,6 +90,7 @@ int RemoveListener(VPIPC_MessageCallback callback, void* unused) {
 }
 
 int Send(int target_id, const void* data, unsigned int size) {
+  IPC::HopTrace::Stamp(IPC::HopTrace::kSendCall);
   if (ServiceRegistry::Get().Count() == 0) return 1;
   if (!data || size == 0) return -1;
   if (size > kMaxSendSize) {
@@ -99,7 +98,8 @@ int Send(int target_id, const void* data, unsigned int size) {
     return -1;
   }
   // Nothing is queued above the bound: the caller hears -1 and may try again once the peers read.
-  std::shared_ptr<const void> share = SendBudget::Take(size + kRoutingOverhead);
+  // Counted as the channel will hold it, so that its own bound on what waits is never reached first.
+  std::shared_ptr<const void> share = SendBudget::Take(ChannelMsg_RoutingMessage::WireSize(size));
   if (!share) {
     if (!g_refusing.exchange(true)) {
       LOG(WARNING) << "VPIPC_Send refused: more than " << SendBudget::kMaxUnwrittenBytes

@@ -21,7 +21,8 @@ class Channel : public Message::Sender {
   // the instance it replaces is closed, so that the pipe's name never lapses between clients.
   enum Mode { kServerMode = 1, kClientMode = 2, kReplacingMode = 4 };
 
-  static constexpr std::size_t kReadBufferSize = 4096;
+  // One read takes up to this much of what the pipe holds: as much as its socket usually does.
+  static constexpr std::size_t kReadBufferSize = 64 * 1024;
   // The largest message (header and payload) a channel accepts.
   static constexpr std::uint64_t kMaxMessageSize = 134217728;
 

@@ -9,6 +9,7 @@
 #include "base/ErrorCodes.h"
 #include "base/HandleTable.h"
 #include "base/LastError.h"
+#include "ipc/HopTrace.h"
 #include "kernel/TextConversion.h"
 #include "pipe/PipeApi.h"
 #include "vpbase/Bind.h"
@@ -25,6 +26,8 @@ constexpr DWORD kPipeBufferSize = 4096;
 constexpr DWORD kPipeDefaultTimeoutMs = 5000;
 // The instance that serves clients and, while a server hands over, the one that replaces it.
 constexpr DWORD kPipeInstances = 2;
+// Small messages waiting together are gathered into writes of up to this size.
+constexpr std::size_t kWriteBatchSize = 64 * 1024;
 
 bool IsDecimal(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -112,7 +115,7 @@ bool Channel::ChannelImpl::OpenPipe(const std::string& channel_id, Mode mode) {
     return false;
   }
   queued_bytes_ += hello->size();
-  output_queue_.push(std::move(hello));
+  output_queue_.push_back(std::move(hello));
   return true;
 }
 
@@ -234,14 +237,19 @@ bool Channel::ChannelImpl::WriteNext(IOContext* context, DWORD bytes_written) {
       LOG(ERROR) << "pipe error: " << GetLastError();
       return false;
     }
-    queued_bytes_ -= output_queue_.front()->size();
-    output_queue_.pop();
+    for (; writing_count_ > 0; --writing_count_) {
+      queued_bytes_ -= output_queue_.front()->size();
+      output_queue_.pop_front();
+    }
   }
   if (output_queue_.empty()) return true;
   if (pipe_ == INVALID_HANDLE_VALUE) return false;
 
-  const Message* message = output_queue_.front().get();
-  if (!WriteFile(pipe_, message->data(), static_cast<DWORD>(message->size()), nullptr, &output_state_.context.overlapped)) {
+  HopTrace::Stamp(HopTrace::kWrite);
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  NextWrite(&bytes, &size);
+  if (!WriteFile(pipe_, bytes, static_cast<DWORD>(size), nullptr, &output_state_.context.overlapped)) {
     DWORD error = GetLastError();
     if (error != ERROR_IO_PENDING) {
       LOG(ERROR) << "pipe error: " << error;
@@ -250,6 +258,28 @@ bool Channel::ChannelImpl::WriteNext(IOContext* context, DWORD bytes_written) {
   }
   output_state_.is_pending = true;
   return true;
+}
+
+// One system call for many small messages costs less than copying them once more.
+void Channel::ChannelImpl::NextWrite(const char** bytes, std::size_t* size) {
+  const Message& first = *output_queue_.front();
+  writing_count_ = 1;
+  if (output_queue_.size() == 1 || first.size() + output_queue_[1]->size() > kWriteBatchSize) {
+    *bytes = static_cast<const char*>(first.data());
+    *size = first.size();
+    return;
+  }
+  write_batch_.clear();
+  write_batch_.insert(write_batch_.end(), static_cast<const char*>(first.data()),
+                      static_cast<const char*>(first.data()) + first.size());
+  for (; writing_count_ < output_queue_.size(); ++writing_count_) {
+    const Message& next = *output_queue_[writing_count_];
+    if (write_batch_.size() + next.size() > kWriteBatchSize) break;
+    write_batch_.insert(write_batch_.end(), static_cast<const char*>(next.data()),
+                        static_cast<const char*>(next.data()) + next.size());
+  }
+  *bytes = write_batch_.data();
+  *size = write_batch_.size();
 }
 
 bool Channel::ChannelImpl::Send(Message* message) {
@@ -261,7 +291,7 @@ bool Channel::ChannelImpl::Send(Message* message) {
     return false;
   }
   queued_bytes_ += owned->size();
-  output_queue_.push(std::move(owned));
+  output_queue_.push_back(std::move(owned));
   if (waiting_connect_ || output_state_.is_pending) return true;
   if (WriteNext(nullptr, 0)) return true;
   // Stopped before the caller reports the failure: the peer hears the end at once.
@@ -328,7 +358,8 @@ void Channel::ChannelImpl::Stop(bool keep_instance) {
   while (input_state_.is_pending || output_state_.is_pending) {
     base::MessageLoopForIO::current()->WaitForIOCompletion(INFINITE, this);
   }
-  while (!output_queue_.empty()) output_queue_.pop();
+  output_queue_.clear();
+  writing_count_ = 0;
   queued_bytes_ = 0;
 }
 

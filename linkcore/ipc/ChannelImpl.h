@@ -1,15 +1,17 @@
 #pragma once
 // The named-pipe end behind IPC::Channel. All pipe I/O is overlapped and completes through the
 // I/O loop of the IPC I/O thread, which calls OnIoCompletion. At most one read and one write are in
-// flight; messages leave in queue order, each written straight from its own buffer.
+// flight; messages leave in queue order. Small messages that wait together leave in one write,
+// gathered into one buffer; the others are written straight from their own.
 //
 // Threads: constructed on the creating thread before the I/O thread sees it; everything else on
 // the I/O thread, so it holds no lock.
 
 #include <cstdint>
 #include <memory>
-#include <queue>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "base/WinTypes.h"
 #include "ipc/Channel.h"
@@ -60,6 +62,8 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   bool OpenPipe(const std::string& channel_id, Mode mode);
   bool AcceptClient();
   bool WriteNext(IOContext* context, DWORD bytes_written);
+  // The bytes of the next write; sets how many queued messages they hold.
+  void NextWrite(const char** bytes, std::size_t* size);
   bool PeerIsSameUser();
   void LogPeerPidMismatch(std::int32_t claimed_pid);
   void CloseAndReportError();
@@ -74,8 +78,10 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   std::string pipe_name_;  // for log lines
   bool server_ = false;
   std::int32_t peer_pid_ = 0;
-  std::queue<std::unique_ptr<Message>> output_queue_;
+  std::deque<std::unique_ptr<Message>> output_queue_;
   std::uint64_t queued_bytes_ = 0;  // of the messages in output_queue_
+  std::size_t writing_count_ = 0;   // messages at the queue's front that the pending write carries
+  std::vector<char> write_batch_;   // the gathered messages of the pending write
   bool waiting_connect_;
   bool validate_client_ = false;
   bool reading_paused_ = false;

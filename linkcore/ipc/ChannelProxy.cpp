@@ -64,6 +64,9 @@ void ChannelProxy::Context::OnChannelConnected(std::int32_t) {
 }
 
 void ChannelProxy::Context::OnChannelError() {
+  // As for messages: a filter added before the error was seen must hear of it, even when the task
+  // that installs it has not run yet (a client's worker filter reports its server's end).
+  if (filters_pending_.load(std::memory_order_acquire)) InstallPendingFilters();
   for (auto& filter : filters_) filter->OnChannelError();
   listener_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Context::OnChannelError"),
                            base::Bind(&Context::DeliverError, base::scoped_refptr<Context>(this)));

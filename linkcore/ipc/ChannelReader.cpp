@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ipc/HopTrace.h"
 #include "vpbase/Logging.h"
 
 namespace IPC {
@@ -11,7 +12,7 @@ namespace {
 
 // The overflow buffer keeps up to this much capacity between messages, so that assembling ordinary
 // messages does not allocate each time; after a larger message it gives its memory back.
-constexpr std::size_t kOverflowCapacityKept = 256 * Channel::kReadBufferSize;
+constexpr std::size_t kOverflowCapacityKept = 1024 * 1024;
 
 }  // namespace
 
@@ -58,6 +59,7 @@ bool ChannelReader::DispatchBytes(const char* bytes, std::size_t length) {
 
     Message message(p, static_cast<int>(total));
     if (!AcceptsMessage(message)) return false;
+    HopTrace::Stamp(HopTrace::kRead);
     if (IsHelloMessage(message)) {
       if (!OnHelloMessage(message)) return false;
     } else {

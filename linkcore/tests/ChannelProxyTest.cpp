@@ -14,6 +14,7 @@
 #include "testing/TempHome.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
+#include "vpbase/MessageLoop.h"
 #include "vpbase/WaitableEvent.h"
 
 namespace {
@@ -116,6 +117,28 @@ TEST_F(ChannelProxyTest, FilterAddedAfterTheConnectionIsAttachedThenToldThePeerP
   std::string connected = "late connected " + std::to_string(getpid());
   ASSERT_TRUE(log.WaitFor(connected));
   EXPECT_LT(log.IndexOf("late attached"), log.IndexOf(connected));
+}
+
+// No pipe's: a wait for its completions only takes the others' from the port and keeps them.
+class NobodysHandler : public base::MessagePumpForIO::IOHandler {
+  void OnIoCompletion(base::MessagePumpForIO::IOContext*, DWORD, DWORD) override {}
+};
+
+// The I/O loop takes its tasks and completions in turns, so a channel's error can be handled before
+// the task that installs a filter added earlier; the filter hears of it all the same. (A client's
+// worker filter is how its service learns that the server is gone.)
+TEST_F(ChannelProxyTest, FilterAddedBeforeAnErrorIsHandledHearsOfItBeforeItsInstallingTaskRuns) {
+  ConnectClient();
+  client.RunOnIoThread([&](IPC::Channel*) {
+    client.DestroyOnIoThread();
+    // The server end's error is taken from the port and waits; the filter's task comes after it.
+    NobodysHandler nobody;
+    base::MessageLoopForIO::current()->WaitForIOCompletion(0, &nobody);
+    proxy->AddFilter(Filter("late"));
+  });
+  ASSERT_TRUE(log.WaitFor("listener error"));
+  EXPECT_EQ(log.Count("late error"), 1);
+  EXPECT_LT(log.IndexOf("late attached"), log.IndexOf("late error"));
 }
 
 TEST_F(ChannelProxyTest, EarliestWillingFilterConsumesAndTheRestReachTheListenerOnItsThread) {

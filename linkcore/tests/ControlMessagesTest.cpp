@@ -29,6 +29,15 @@ TEST(ControlMessagesTest, RoutingMessageWritesAndReadsItsFourFields) {
   }
 }
 
+// What a sender counts against its bound on unwritten bytes is what the channel will hold.
+TEST(ControlMessagesTest, RoutingMessageWireSizeIsTheMessageSize) {
+  for (std::size_t size : { 0u, 1u, 2u, 3u, 4u, 5u, 1023u, 65537u }) {
+    std::string data(size, 'w');
+    ChannelMsg_RoutingMessage message(10000, data.data(), data.size(), false, -1);
+    EXPECT_EQ(message.size(), ChannelMsg_RoutingMessage::WireSize(size)) << size;
+  }
+}
+
 TEST(ControlMessagesTest, IncompleteOrNegativeRoutingMessagesDoNotRead) {
   IPC::Message no_flag(IPC::kRoutingIdControl, ChannelMsg_RoutingMessage::kType, IPC::Message::kPriorityNormal);
   no_flag.WriteInt(5);

@@ -1,10 +1,12 @@
 // The nine exports in this process; where a message must come in, a client runs in another process.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "support/ChannelHarness.h"
 #include "support/ServicePeerProcess.h"
 #include "testing/TempHome.h"
+#include "vpbase/LogCapture.h"
 
 namespace {
 
@@ -215,6 +218,57 @@ TEST_F(ExportsWithClientTest, RemoveListenerTakesOnlyListenersWithANullContext) 
   ASSERT_EQ(VPIPC_RemoveListener(&Listen, &with_context), 0);
   Sync(with_context, "one ");
   SUCCEED();  // ListenToo with a null context would have crashed on its null Heard
+}
+
+// Four threads send without pause to a client that reads nothing. What waits to be written stays
+// at the bound (the sockets between the processes hold a little more), the refusals are logged once,
+// and once the client reads again every accepted message arrives: the channel was never closed for
+// holding too much.
+TEST_F(ExportsWithClientTest, FourSendersIntoAPeerThatDoesNotReadStopAtTheBoundAndLoseNothing) {
+  constexpr std::uint64_t kBound = 256ull << 20;
+  constexpr std::uint64_t kSocketSlack = 16ull << 20;
+  constexpr unsigned int kSize = 64 * 1024 + 1;
+  constexpr int kRefusalsPerSender = 100;
+  constexpr int kMostAttemptsPerSender = 2 * static_cast<int>(kBound / kSize);
+  client.Command("slow 0");
+  ASSERT_TRUE(client.WaitForLine("slow", kWaitMs));
+  ASSERT_EQ(kill(client.process().pid(), SIGSTOP), 0);
+
+  logging::LogCapture capture;
+  std::atomic<std::uint64_t> accepted_bytes { 0 };
+  std::atomic<std::uint64_t> accepted_count { 0 };
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 4; ++i) {
+    senders.emplace_back([&] {
+      std::vector<char> data(kSize, 'f');
+      int refusals = 0;
+      for (int attempt = 0; attempt < kMostAttemptsPerSender && refusals < kRefusalsPerSender; ++attempt) {
+        if (VPIPC_Send(client_id, data.data(), kSize) == 0) {
+          accepted_bytes += kSize;
+          ++accepted_count;
+        } else {
+          ++refusals;
+        }
+      }
+    });
+  }
+  for (auto& sender : senders) sender.join();
+  EXPECT_GE(accepted_bytes.load(), kBound - 4 * kSize);
+  EXPECT_LE(accepted_bytes.load(), kBound + kSocketSlack);
+  EXPECT_EQ(capture.Count("VPIPC_Send refused", logging::LOG_WARNING), 1);
+
+  ASSERT_EQ(kill(client.process().pid(), SIGCONT), 0);
+  const std::string expected =
+      "received " + std::to_string(accepted_bytes.load()) + " " + std::to_string(accepted_count.load());
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (received != expected && std::chrono::steady_clock::now() < deadline) {
+    client.Command("received");
+    received = client.WaitForLine("received ", kWaitMs).value_or("");
+    if (received != expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(received, expected);
+  EXPECT_EQ(VPIPC_Send(client_id, "after", 5), 0);
 }
 
 TEST_F(ExportsTest, StatusCallbackRegisteredBeforeAnyServiceIsNeverCalled) {

@@ -57,12 +57,15 @@ void MessageLoop::QuitWhenIdle() {
 scoped_refptr<MessageLoopProxy> MessageLoop::message_loop_proxy() const { return proxy_; }
 
 void MessageLoop::AddToIncomingQueue(PendingTask task) {
+  bool was_empty;
   {
     AutoLock hold(incoming_lock_);
     task.sequence_num = next_sequence_num_++;
+    was_empty = incoming_queue_.empty();
     incoming_queue_.push_back(std::move(task));
   }
-  pump_->ScheduleWork();
+  // A queue that held tasks already has its wake-up on the way: the loop takes them all at once.
+  if (was_empty) pump_->ScheduleWork();
 }
 
 void MessageLoop::ReloadWorkQueue() {

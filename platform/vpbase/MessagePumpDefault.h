@@ -1,25 +1,21 @@
 #pragma once
-// The pump of a plain message loop: sleeps on a condition variable until work is posted or the
-// next delayed task is due.
-
-#include <condition_variable>
-#include <mutex>
+// The pump of a plain message loop: sleeps on a wake flag until work is posted or the next delayed
+// task is due.
 
 #include "vpbase/MessagePump.h"
+#include "vpbase/WakeFlag.h"
 
 namespace base {
 
 class MessagePumpDefault : public MessagePump {
  public:
-  void ScheduleWork() override;
+  void ScheduleWork() override { wake_.Set(); }
 
  protected:
-  void WaitForWork(TimeTicks next_delayed_work_time) override;
+  void WaitForWork(TimeTicks next_delayed_work_time) override { wake_.WaitAndClear(next_delayed_work_time); }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable condition_;
-  bool work_scheduled_ = false;  // under mutex_
+  WakeFlag wake_;
 };
 
 }  // namespace base

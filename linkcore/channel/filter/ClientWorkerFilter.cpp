@@ -1,5 +1,7 @@
 #include "channel/filter/ClientWorkerFilter.h"
 
+#include <utility>
+
 #include "channel/ClientChannelHost.h"
 #include "channel/ControlMessages.h"
 
@@ -17,6 +19,6 @@ bool ClientWorkerFilter::OnMessageReceived(const IPC::Message& message) {
   int source_id = 0;
   RoutingMessageParams params;
   if (!ChannelMsg_RoutingMessage::Read(message, &source_id, &params)) return true;
-  if (auto host = host_.Get()) host->OnRoutingMessage(source_id, params);
+  if (auto host = host_.Get()) host->OnRoutingMessage(source_id, std::move(params));
   return true;
 }

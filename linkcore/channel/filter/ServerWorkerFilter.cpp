@@ -1,5 +1,7 @@
 #include "channel/filter/ServerWorkerFilter.h"
 
+#include <utility>
+
 #include "channel/ControlMessages.h"
 #include "channel/ServerChannelHost.h"
 #include "vpbase/BaseThread.h"
@@ -19,7 +21,7 @@ bool ServerWorkerFilter::OnMessageReceived(const IPC::Message& message) {
   if (!host) return true;
   const std::uint64_t bytes = params.data.size();
   undelivered_.fetch_add(bytes);
-  host->OnRoutingMessage(worker_id_, target_id, params, base::scoped_refptr<ServerWorkerFilter>(this));
+  host->OnRoutingMessage(worker_id_, target_id, std::move(params), base::scoped_refptr<ServerWorkerFilter>(this));
   if (undelivered_.load() > kPauseAboveBytes && !paused_.exchange(true)) {
     if (channel()) channel()->PauseReading(true);
     // Delivered may have run down the count before the flag was up.

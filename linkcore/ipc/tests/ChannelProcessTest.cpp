@@ -136,6 +136,35 @@ TEST_F(ChannelProcessTest, SixtyFourMebibyteMessagesCrossIntactBothWays) {
   EXPECT_EQ(channel.error_count(), 0);
 }
 
+// A burst far larger than the socket holds: writes wait for room, and the small messages waiting
+// meanwhile leave together, around larger ones that leave alone. Every message comes back whole and
+// in order.
+TEST_F(ChannelProcessTest, ABurstOfSmallAndLargeMessagesComesBackWholeAndInOrder) {
+  std::string name = UniqueName("burst");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  PeerProcess peer(kPeer, { "client", name });
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+  constexpr int kCount = 3000;
+  std::vector<std::string> sent;
+  for (int i = 0; i < kCount; ++i) {
+    const std::size_t size = i % 500 == 250 ? 100 * 1024 + 3 : 1 + i % 777;
+    std::string text(size, static_cast<char>('a' + i % 26));
+    text.replace(0, std::min(size, std::to_string(i).size()), std::to_string(i).substr(0, size));
+    sent.push_back(text);
+    channel.Send(MakeMessage(linkcore_testing::kEchoType, text));
+  }
+  ASSERT_TRUE(channel.WaitForMessages(kCount, 60000));
+  auto messages = channel.messages();
+  ASSERT_EQ(messages.size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    base::PickleIterator reader(messages[i]);
+    std::string text;
+    ASSERT_TRUE(reader.ReadString(&text)) << i;
+    ASSERT_EQ(text, sent[i]) << i;
+  }
+  EXPECT_EQ(channel.error_count(), 0);
+}
+
 bool NameIsFree(const std::string& name) {
   std::u16string path = winport::Utf8ToUtf16(PipePath(name));
   HANDLE again = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, 0, 1, 4096, 4096, 5000, nullptr);

@@ -62,6 +62,15 @@ bool CompletionPort::Get(DWORD timeout_ms, CompletionPacket* packet) {
   const bool infinite = timeout_ms == INFINITE;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeout_ms);
   for (;;) {
+    int wait_ms = -1;
+    if (!infinite) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait_ms = left > 0 ? static_cast<int>(left) : 0;
+    }
+    // Only a sleeper needs the wake descriptor written; a poll that does not wait is none. (Polling
+    // a while before sleeping made the sockets' hand-overs slower: the poller holds the processor
+    // that the thread it is about to hear from may need.)
+    const bool sleeps = wait_ms != 0;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       if (closed_) return false;
@@ -70,16 +79,11 @@ bool CompletionPort::Get(DWORD timeout_ms, CompletionPacket* packet) {
         packets_.pop_front();
         return true;
       }
-      ++sleepers_;
-    }
-    int wait_ms = -1;
-    if (!infinite) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait_ms = left > 0 ? static_cast<int>(left) : 0;
+      if (sleeps) ++sleepers_;
     }
     epoll_event events[kEventsPerWait];
     int count = epoll_wait(epoll_fd_, events, kEventsPerWait, wait_ms);
-    {
+    if (sleeps) {
       std::lock_guard<std::mutex> hold(mutex_);
       --sleepers_;
     }

@@ -96,17 +96,21 @@ void NamedPipe::ReadPeerCredentials() {
 }
 
 BOOL NamedPipe::Associate(std::shared_ptr<CompletionPort> port, ULONG_PTR key, HANDLE self) {
+  std::shared_ptr<PipeListener> listener = Listener();
+  // The listening socket stays watched for good: every later connection gets its answer. Each
+  // instance watches its own duplicate, as one port cannot watch one descriptor twice. Made outside
+  // this pipe's lock: the listener locks the instances it offers a client to.
+  const int listen_watch_fd = listener ? listener->DuplicateSocket() : -1;
   std::lock_guard<std::mutex> hold(mutex_);
-  if (closed_ || port_) return Fail(ERROR_INVALID_PARAMETER);
+  if (closed_ || port_) {
+    if (listen_watch_fd >= 0) close(listen_watch_fd);
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
   port_ = std::move(port);
   key_ = key;
   token_ = reinterpret_cast<std::uintptr_t>(self);
-  // The listening socket stays watched for good: every later connection gets its answer. Each
-  // instance watches its own duplicate, as one port cannot watch one descriptor twice.
-  if (listener_) {
-    listen_watch_fd_ = listener_->DuplicateSocket();
-    if (listen_watch_fd_ >= 0) port_->Watch(listen_watch_fd_, token_ | 1, EPOLLIN, false);
-  }
+  listen_watch_fd_ = listen_watch_fd;
+  if (listen_watch_fd_ >= 0) port_->Watch(listen_watch_fd_, token_ | 1, EPOLLIN, false);
   WatchConnection();
   return TRUE;
 }
@@ -194,23 +198,33 @@ BOOL NamedPipe::Start(Operation& slot, Progress (NamedPipe::*attempt)(Operation&
 }
 
 // Reads come out of the pipe's own buffer, which one receive fills with what the socket holds: a
-// reader that asks for small pieces costs one system call per buffer, not one per piece.
+// reader that asks for small pieces costs one system call per buffer, not one per piece. A read as
+// large as that buffer takes the socket's bytes straight.
 NamedPipe::Progress NamedPipe::TryReceive(Operation& operation) {
   if (read_ahead_begin_ == read_ahead_end_) {
+    if (operation.size >= kReadAheadSize) return Receive(operation.buffer, operation.size, &operation.done);
     if (read_ahead_.empty()) read_ahead_.resize(kReadAheadSize);
-    ssize_t got;
-    do {
-      got = recv(conn_fd_, read_ahead_.data(), read_ahead_.size(), MSG_DONTWAIT);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kWouldBlock;
-    if (got <= 0) return kBroken;
+    std::size_t got = 0;
+    Progress progress = Receive(read_ahead_.data(), read_ahead_.size(), &got);
+    if (progress != kFinished) return progress;
     read_ahead_begin_ = 0;
-    read_ahead_end_ = static_cast<std::size_t>(got);
+    read_ahead_end_ = got;
   }
   std::size_t take = std::min(operation.size, read_ahead_end_ - read_ahead_begin_);
   std::memcpy(operation.buffer, read_ahead_.data() + read_ahead_begin_, take);
   read_ahead_begin_ += take;
   operation.done = take;
+  return kFinished;
+}
+
+NamedPipe::Progress NamedPipe::Receive(char* buffer, std::size_t size, std::size_t* received) {
+  ssize_t got;
+  do {
+    got = recv(conn_fd_, buffer, size, MSG_DONTWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kWouldBlock;
+  if (got <= 0) return kBroken;
+  *received = static_cast<std::size_t>(got);
   return kFinished;
 }
 
@@ -318,12 +332,19 @@ void NamedPipe::AnswerBusy(int fd) {
   close(fd);
 }
 
-// The connected socket is watched once, edge-triggered, for its whole life: an operation that
-// cannot finish at once is retried on the next edge, and an idle socket costs nothing. No edge is
-// lost: Read and Write always try the socket themselves before they wait for one.
+// The connected socket is watched edge-triggered for its whole life: an operation that cannot
+// finish at once is retried on the next edge, and an idle socket costs nothing. It is watched for
+// room to write only while a write waits for some, as the peer's every read would otherwise wake
+// this side. No edge is lost: Read and Write always try the socket themselves before they wait for
+// one, and a changed watch reports what is ready at once.
 void NamedPipe::WatchConnection() {
-  if (!port_ || conn_fd_ < 0 || conn_watched_) return;
-  conn_watched_ = port_->Watch(conn_fd_, token_, EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET, false);
+  if (!port_ || conn_fd_ < 0) return;
+  const std::uint32_t events = EPOLLIN | EPOLLRDHUP | EPOLLET | (write_.overlapped ? EPOLLOUT : 0u);
+  if (conn_watched_ && events == watched_events_) return;
+  if (port_->Watch(conn_fd_, token_, events, conn_watched_)) {
+    conn_watched_ = true;
+    watched_events_ = events;
+  }
 }
 
 BOOL NamedPipe::ClientProcessId(ULONG* pid) {

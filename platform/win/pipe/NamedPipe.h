@@ -69,6 +69,8 @@ class NamedPipe : public KernelObject, public PollableObject {
 
   // All with mutex_ held.
   Progress TryReceive(Operation& operation);
+  // One receive of at most size bytes.
+  Progress Receive(char* buffer, std::size_t size, std::size_t* received);
   Progress TrySend(Operation& operation);
   void Complete(Operation& operation, DWORD bytes, DWORD error);
   void WatchConnection();
@@ -86,6 +88,7 @@ class NamedPipe : public KernelObject, public PollableObject {
   ULONG_PTR key_ = 0;
   std::uint64_t token_ = 0;
   bool conn_watched_ = false;
+  std::uint32_t watched_events_ = 0;  // while conn_watched_
   Operation accept_;
   Operation read_;
   Operation write_;
