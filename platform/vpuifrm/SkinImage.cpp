@@ -7,63 +7,114 @@
 namespace vp {
 namespace dui {
 
-std::unique_ptr<SkinImage> SkinImage::Load(const std::filesystem::path& file, const ImageGeometry& geometry) {
-  GpBitmap* bitmap = nullptr;
-  const std::u16string path = winport::Utf8ToUtf16(file.string());
-  if (GdipCreateBitmapFromFile(path.c_str(), &bitmap) != Gdiplus::Ok) return nullptr;
-  UINT width = 0;
-  UINT height = 0;
-  GdipGetImageWidth(bitmap, &width);
-  GdipGetImageHeight(bitmap, &height);
-  ImageGeometry fitted = geometry;
-  fitted.frames = std::clamp(geometry.frames, 1, std::max(1, static_cast<int>(width)));
-  return std::unique_ptr<SkinImage>(new SkinImage(bitmap, static_cast<int>(width), static_cast<int>(height), fitted));
+namespace {
+
+using Gdiplus::REAL;
+
+constexpr int kGridParts = 9;
+
+bool HasGrid(const RECT& grid) { return grid.left != 0 || grid.top != 0 || grid.right != 0 || grid.bottom != 0; }
+
+// A copy of one rectangle of the image; null when it is empty or cannot be made.
+GpBitmap* CopyOf(GpBitmap* whole, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  GpBitmap* copy = nullptr;
+  if (GdipCreateBitmapFromScan0(width, height, 0, Gdiplus::PixelFormat32bppPARGB, nullptr, &copy) != Gdiplus::Ok) {
+    return nullptr;
+  }
+  GpGraphics* graphics = nullptr;
+  if (GdipGetImageGraphicsContext(copy, &graphics) == Gdiplus::Ok) {
+    GdipSetCompositingMode(graphics, Gdiplus::CompositingModeSourceCopy);
+    GdipDrawImageRectRect(graphics, whole, 0, 0, static_cast<REAL>(width), static_cast<REAL>(height),
+                          static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
+                          static_cast<REAL>(height), Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+    GdipDeleteGraphics(graphics);
+  }
+  return copy;
 }
 
-SkinImage::SkinImage(GpBitmap* bitmap, int width, int height, const ImageGeometry& geometry)
-    : m_bitmap(bitmap), m_width(width), m_height(height), m_geometry(geometry) {}
+void DrawStretched(GpGraphics* graphics, GpBitmap* bitmap, int x, int y, int width, int height) {
+  if (bitmap == nullptr || width <= 0 || height <= 0) return;
+  GdipDrawImageRect(graphics, bitmap, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
+                    static_cast<REAL>(height));
+}
 
-SkinImage::~SkinImage() { GdipDisposeImage(m_bitmap); }
+}  // namespace
 
-void SkinImage::drawPart(GpGraphics* graphics, int x, int y, int width, int height, int sourceX, int sourceY,
-                         int sourceWidth, int sourceHeight) const {
-  if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
-  GdipDrawImageRectRect(graphics, m_bitmap, static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
-                        static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height),
-                        static_cast<Gdiplus::REAL>(sourceX), static_cast<Gdiplus::REAL>(sourceY),
-                        static_cast<Gdiplus::REAL>(sourceWidth), static_cast<Gdiplus::REAL>(sourceHeight),
-                        Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+std::unique_ptr<SkinImage> SkinImage::Load(const std::filesystem::path& file, const ImageGeometry& geometry) {
+  GpBitmap* whole = nullptr;
+  const std::u16string path = winport::Utf8ToUtf16(file.string());
+  if (GdipCreateBitmapFromFile(path.c_str(), &whole) != Gdiplus::Ok) return nullptr;
+  UINT width = 0;
+  UINT height = 0;
+  GdipGetImageWidth(whole, &width);
+  GdipGetImageHeight(whole, &height);
+  ImageGeometry fitted = geometry;
+  fitted.frames = std::clamp(geometry.frames, 1, std::max(1, static_cast<int>(width)));
+  std::unique_ptr<SkinImage> image(
+      new SkinImage(static_cast<int>(width) / fitted.frames, static_cast<int>(height), fitted));
+  const bool cut = image->cut(whole);
+  GdipDisposeImage(whole);
+  return cut ? std::move(image) : nullptr;
+}
+
+SkinImage::SkinImage(int frameWidth, int height, const ImageGeometry& geometry)
+    : m_frameWidth(frameWidth), m_height(height), m_geometry(geometry) {}
+
+SkinImage::~SkinImage() {
+  for (GpBitmap* part : m_parts) {
+    if (part != nullptr) GdipDisposeImage(part);
+  }
+}
+
+bool SkinImage::cut(GpBitmap* whole) {
+  const RECT& g = m_geometry.grid;
+  const int columns[4] = {0, static_cast<int>(g.left), m_frameWidth - static_cast<int>(g.right), m_frameWidth};
+  const int rows[4] = {0, static_cast<int>(g.top), m_height - static_cast<int>(g.bottom), m_height};
+  for (int frame = 0; frame < m_geometry.frames; ++frame) {
+    const int left = frame * m_frameWidth;
+    GpBitmap* copy = CopyOf(whole, left, 0, m_frameWidth, m_height);
+    if (copy == nullptr) return false;
+    m_parts.push_back(copy);
+    if (!HasGrid(g)) continue;
+    for (int part = 0; part < kGridParts; ++part) {
+      const int column = part % 3;
+      const int row = part / 3;
+      m_parts.push_back(CopyOf(whole, left + columns[column], rows[row], columns[column + 1] - columns[column],
+                               rows[row + 1] - rows[row]));
+    }
+  }
+  return true;
+}
+
+GpBitmap* const* SkinImage::partsOf(int frame) const {
+  const std::size_t perFrame = HasGrid(m_geometry.grid) ? 1 + kGridParts : 1;
+  return &m_parts[static_cast<std::size_t>(std::clamp(frame, 0, m_geometry.frames - 1)) * perFrame];
 }
 
 void SkinImage::draw(GpGraphics* graphics, const RECT& target, int frame) const {
-  const int frameW = frameWidth();
-  const int sourceX = std::clamp(frame, 0, m_geometry.frames - 1) * frameW;
+  GpBitmap* const* parts = partsOf(frame);
   const int width = target.right - target.left;
   const int height = target.bottom - target.top;
   const RECT& g = m_geometry.grid;
-  if (g.left == 0 && g.top == 0 && g.right == 0 && g.bottom == 0) {
-    drawPart(graphics, target.left, target.top, width, height, sourceX, 0, frameW, m_height);
+  if (!HasGrid(g)) {
+    DrawStretched(graphics, parts[0], target.left, target.top, width, height);
     return;
   }
-  // Columns and rows of the grid, in the source and in the target.
-  const int sourceColumns[4] = {0, static_cast<int>(g.left), frameW - static_cast<int>(g.right), frameW};
-  const int sourceRows[4] = {0, static_cast<int>(g.top), m_height - static_cast<int>(g.bottom), m_height};
   const int columns[4] = {0, static_cast<int>(g.left), std::max<int>(g.left, width - g.right), width};
   const int rows[4] = {0, static_cast<int>(g.top), std::max<int>(g.top, height - g.bottom), height};
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      drawPart(graphics, target.left + columns[column], target.top + rows[row], columns[column + 1] - columns[column],
-               rows[row + 1] - rows[row], sourceX + sourceColumns[column], sourceRows[row],
-               sourceColumns[column + 1] - sourceColumns[column], sourceRows[row + 1] - sourceRows[row]);
-    }
+  for (int part = 0; part < kGridParts; ++part) {
+    const int column = part % 3;
+    const int row = part / 3;
+    DrawStretched(graphics, parts[1 + part], target.left + columns[column], target.top + rows[row],
+                  columns[column + 1] - columns[column], rows[row + 1] - rows[row]);
   }
 }
 
 void SkinImage::drawCentred(GpGraphics* graphics, const RECT& target, int frame) const {
-  const int frameW = frameWidth();
-  const int x = target.left + (target.right - target.left - frameW) / 2;
+  const int x = target.left + (target.right - target.left - m_frameWidth) / 2;
   const int y = target.top + (target.bottom - target.top - m_height) / 2;
-  drawPart(graphics, x, y, frameW, m_height, std::clamp(frame, 0, m_geometry.frames - 1) * frameW, 0, frameW, m_height);
+  DrawStretched(graphics, partsOf(frame)[0], x, y, m_frameWidth, m_height);
 }
 
 }  // namespace dui

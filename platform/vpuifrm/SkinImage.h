@@ -1,9 +1,12 @@
 #pragma once
 // One skin image, decoded once: a strip of equal frames side by side, drawn stretched, centred or
-// as a nine-grid (its margins keep their size, the middle stretches).
+// as a nine-grid (its margins keep their size, the middle stretches). Each frame, and each part of
+// a grid, is kept as an image of its own: stretched smoothly, a part then blends only with its own
+// pixels, never with the frame or margin beside it.
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "base/WinTypes.h"
 #include "gdiplus/GdiPlus.h"
@@ -25,7 +28,7 @@ class SkinImage {
   SkinImage& operator=(const SkinImage&) = delete;
 
   int frameCount() const { return m_geometry.frames; }
-  int frameWidth() const { return m_width / m_geometry.frames; }
+  int frameWidth() const { return m_frameWidth; }
   int height() const { return m_height; }
 
   // The frame (clamped to the strip) over the whole target: through its grid when it has one,
@@ -35,14 +38,15 @@ class SkinImage {
   void drawCentred(GpGraphics* graphics, const RECT& target, int frame) const;
 
  private:
-  SkinImage(GpBitmap* bitmap, int width, int height, const ImageGeometry& geometry);
-  void drawPart(GpGraphics* graphics, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
-                int sourceHeight) const;
+  SkinImage(int frameWidth, int height, const ImageGeometry& geometry);
+  bool cut(GpBitmap* whole);
+  // The frame's pieces: the whole frame, then its grid's nine parts (null for an empty part).
+  GpBitmap* const* partsOf(int frame) const;
 
-  GpBitmap* m_bitmap;
-  int m_width;
-  int m_height;
-  ImageGeometry m_geometry;
+  const int m_frameWidth;
+  const int m_height;
+  const ImageGeometry m_geometry;
+  std::vector<GpBitmap*> m_parts;
 };
 
 }  // namespace dui
