@@ -24,21 +24,32 @@ function(ks_deliverable_library name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${arg_VERSION_SCRIPT})
 endfunction()
 
-# ks_gtest(<name> LABELS <label>... SOURCES ... [LIBS ...]): a GoogleTest program whose tests CTest
-# discovers when it runs them. The test command runs CTest under a virtual X server; tests labelled
-# x11 draw on it, all others stay offscreen.
+# ks_gtest(<name> [QT_MAIN] LABELS <label>... SOURCES ... [LIBS ...]): a GoogleTest program whose
+# tests CTest discovers when it runs them. The test command runs CTest under a virtual X server;
+# tests labelled x11 draw on it, all others stay offscreen. QT_MAIN: the program's main makes one
+# QApplication on that platform for the whole run (shared/testing/QtTestMain.cpp).
 function(ks_gtest name)
-  cmake_parse_arguments(arg "" "" "LABELS;SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${arg_SOURCES})
-  target_link_libraries(${name} PRIVATE ${arg_LIBS} ks_testing GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  set(environment ${KS_TEST_ENVIRONMENT} "KS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  cmake_parse_arguments(arg "QT_MAIN" "" "LABELS;SOURCES;LIBS" ${ARGN})
   if("x11" IN_LIST arg_LABELS)
-    list(APPEND environment "QT_QPA_PLATFORM=xcb")
+    set(platform xcb)
+  else()
+    set(platform offscreen)
+  endif()
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} ks_testing GTest::gtest GTest::gmock Threads::Threads)
+  if(arg_QT_MAIN)
+    find_package(Qt5 REQUIRED COMPONENTS Widgets)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/shared/testing/QtTestMain.cpp)
+    target_compile_definitions(${name} PRIVATE KS_TEST_QPA_PLATFORM="${platform}")
+    target_link_libraries(${name} PRIVATE Qt5::Widgets)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set(environment ${KS_TEST_ENVIRONMENT} "KS_BUILD_DIR=${CMAKE_BINARY_DIR}" "QT_QPA_PLATFORM=${platform}")
+  if(platform STREQUAL "xcb")
     # libxkbcommon-x11 hands strndup key names that are not NUL-terminated, which strndup allows
     # and ASan's strict string checks report as an overflow when Qt connects to the X server.
     list(TRANSFORM environment REPLACE "strict_string_checks=1" "strict_string_checks=0")
-  else()
-    list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int32_t kBytesPerSample { 2 };
+// Above this the detector's buffers grow without use; no audio interface runs faster.
+constexpr int32_t kMaxSampleRate { 384000 };
 // Both detector probabilities, in percent, that SetSpeechProbabilities puts in place.
 constexpr spx_int32_t kSpeechProbability { 60 };
 
@@ -14,10 +16,13 @@ int32_t SamplesPerChannel(int32_t frameBytes, int32_t channels) {
   return frameBytes / kBytesPerSample / channels;
 }
 
-// The detector divides by the frame size and the sample rate and crashes on 0.
+// The detector divides by the frame size and the sample rate and crashes on 0; its memory and time
+// grow with the frame, and it crashes on frames of 256 MiB and more. A frame holds at most one
+// second of audio per channel.
 bool ArgumentsUsable(int32_t frameBytes, int32_t sampleRate, int32_t channels) {
-  if (channels < 1 || frameBytes <= 0 || sampleRate <= 0) return false;
-  return SamplesPerChannel(frameBytes, channels) >= 1;
+  if (channels < 1 || frameBytes <= 0 || sampleRate <= 0 || sampleRate > kMaxSampleRate) return false;
+  const int32_t samples = SamplesPerChannel(frameBytes, channels);
+  return samples >= 1 && samples <= sampleRate;
 }
 
 // Samples are little-endian whatever the host; the frame may be unaligned.
@@ -101,10 +106,11 @@ void AudioComponent::DownMix(const char* frame, int32_t frameBytes, int32_t chan
     return;
   }
   for (int32_t i = 0; i < samples; ++i) {
-    int32_t sum = 0;
+    // 64 bits: 65,538 channels of full-scale samples already overflow 32.
+    int64_t sum = 0;
     for (int32_t c = 0; c < channels; ++c) sum += SampleAt(frame, i * channels + c);
-    const int32_t mean = sum / channels;
-    mono[i] = static_cast<spx_int16_t>(std::clamp<int32_t>(mean, std::numeric_limits<int16_t>::min(),
+    const int64_t mean = sum / channels;
+    mono[i] = static_cast<spx_int16_t>(std::clamp<int64_t>(mean, std::numeric_limits<int16_t>::min(),
                                                            std::numeric_limits<int16_t>::max()));
   }
 }

@@ -4,6 +4,7 @@
 
 #include "StatpostLog.h"
 #include "base/LastError.h"
+#include "base/ScopedHandle.h"
 #include "kernel/TextConversion.h"
 
 namespace vp::tally {
@@ -11,10 +12,11 @@ namespace vp::tally {
 namespace {
 
 // Time-outs that one value sets, in the order they are set: connect, data receive, data send, and
-// three more the session keeps for the connection, then receive and send.
+// three more the session keeps for the connection, then receive and send; last the bound of the
+// whole request, without which a server that sends a byte now and then holds a request for ever.
 constexpr DWORD kTimeOutOptions[] = {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT,
                                      INTERNET_OPTION_DATA_SEND_TIMEOUT, 63, 128, INTERNET_OPTION_RECEIVE_TIMEOUT,
-                                     INTERNET_OPTION_SEND_TIMEOUT};
+                                     INTERNET_OPTION_SEND_TIMEOUT, WINPORT_INTERNET_OPTION_REQUEST_TIMEOUT};
 constexpr std::size_t kMaxHostName = 255;
 
 DWORD ChunkSize(DWORD contentLength) {
@@ -25,10 +27,12 @@ DWORD ChunkSize(DWORD contentLength) {
 
 }  // namespace
 
+using InternetHandle = winport::BasicScopedHandle<InternetCloseHandle>;
+
 struct CWinInetHttpBase::Settings {
-  HINTERNET internet { nullptr };
-  HINTERNET connection { nullptr };
-  HINTERNET request { nullptr };
+  InternetHandle internet;
+  InternetHandle connection;
+  InternetHandle request;
   int context { 0 };
   IWinInetHttpCallback* callback { nullptr };
   DWORD requestFlags { 0 };
@@ -62,9 +66,9 @@ DWORD CWinInetHttpBase::requestFlags() const { return m_settings->requestFlags; 
 void CWinInetHttpBase::SetTimeOut(DWORD milliseconds) {
   m_settings->timeOutMs = milliseconds;
   std::lock_guard<std::mutex> lock(m_handleMutex);
-  if (m_settings->internet == nullptr) return;
+  if (!m_settings->internet) return;
   for (DWORD option : kTimeOutOptions) {
-    InternetSetOptionW(m_settings->internet, option, &milliseconds, sizeof milliseconds);
+    InternetSetOptionW(m_settings->internet.get(), option, &milliseconds, sizeof milliseconds);
   }
 }
 
@@ -73,8 +77,7 @@ bool CWinInetHttpBase::Open() {
   if (internet == nullptr) return false;
   {
     std::lock_guard<std::mutex> lock(m_handleMutex);
-    if (m_settings->internet != nullptr) InternetCloseHandle(m_settings->internet);
-    m_settings->internet = internet;
+    m_settings->internet.reset(internet);
   }
   SetTimeOut(m_settings->timeOutMs);
   return true;
@@ -82,23 +85,21 @@ bool CWinInetHttpBase::Open() {
 
 void CWinInetHttpBase::closeRequestHandles() {
   std::lock_guard<std::mutex> lock(m_handleMutex);
-  if (m_settings->request) InternetCloseHandle(m_settings->request);
-  if (m_settings->connection) InternetCloseHandle(m_settings->connection);
-  m_settings->request = nullptr;
-  m_settings->connection = nullptr;
+  m_settings->request.reset();
+  m_settings->connection.reset();
 }
 
 void CWinInetHttpBase::Close() {
   closeRequestHandles();
   std::lock_guard<std::mutex> lock(m_handleMutex);
-  if (m_settings->internet) InternetCloseHandle(m_settings->internet);
-  m_settings->internet = nullptr;
+  m_settings->internet.reset();
 }
 
 void CWinInetHttpBase::Abort() {
   std::lock_guard<std::mutex> lock(m_handleMutex);
-  // Closing the session cancels whatever runs on it; the closed id is never handed out again.
-  if (m_settings->internet) InternetCloseHandle(m_settings->internet);
+  // Closing the session cancels whatever runs on it; the owner closes the id again later, which
+  // does nothing, since a closed id is never handed out again.
+  if (m_settings->internet) InternetCloseHandle(m_settings->internet.get());
 }
 
 bool CWinInetHttpBase::Request(const char16_t* url, const char16_t* headers, const BYTE* body, DWORD bodyLength,
@@ -121,7 +122,7 @@ bool CWinInetHttpBase::Request(const char16_t* url, const char16_t* headers, con
   HINTERNET internet;
   {
     std::lock_guard<std::mutex> lock(m_handleMutex);
-    internet = m_settings->internet;
+    internet = m_settings->internet.get();
   }
   const INTERNET_PORT port = m_settings->secure ? INTERNET_DEFAULT_HTTPS_PORT : parts.nPort;
   HINTERNET connection =
@@ -139,8 +140,8 @@ bool CWinInetHttpBase::Request(const char16_t* url, const char16_t* headers, con
                                        m_settings->requestFlags, static_cast<DWORD_PTR>(m_settings->context));
   {
     std::lock_guard<std::mutex> lock(m_handleMutex);
-    m_settings->connection = connection;
-    m_settings->request = request;
+    m_settings->connection.reset(connection);
+    m_settings->request.reset(request);
   }
   if (request == nullptr) {
     StatpostLog("cannot open a request (%u)", GetLastError());
@@ -159,7 +160,7 @@ bool CWinInetHttpBase::Request(const char16_t* url, const char16_t* headers, con
 }
 
 bool CWinInetHttpBase::readResponse() {
-  HINTERNET request = m_settings->request;
+  HINTERNET request = m_settings->request.get();
   DWORD status = 0;
   DWORD size = sizeof status;
   if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) return false;

@@ -79,9 +79,7 @@ std::string LittleEndianBytes(std::u16string_view text) {
 
 SetupLog::SetupLog() { findFolder(); }
 
-SetupLog::~SetupLog() {
-  if (m_file >= 0) close(m_file);
-}
+SetupLog::~SetupLog() = default;
 
 SetupLog& SetupLog::instance() {
   static SetupLog log;
@@ -112,8 +110,7 @@ std::u16string SetupLog::logFilePath() const {
 
 void SetupLog::reset() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_file >= 0) close(m_file);
-  m_file = -1;
+  m_file.reset();
   m_open = false;
   m_openedPath.clear();
   findFolder();
@@ -129,9 +126,9 @@ void SetupLog::writeLine(std::u16string_view message) {
   if (!ensureOpen()) return;
   // One append-mode write per line, under the lock that guards a restart: a line of this process
   // never lands between another process's emptying of the file and its byte-order mark.
-  flock(m_file, LOCK_EX);
-  [[maybe_unused]] const ssize_t written = write(m_file, bytes.data(), bytes.size());
-  flock(m_file, LOCK_UN);
+  flock(m_file.get(), LOCK_EX);
+  [[maybe_unused]] const ssize_t written = write(m_file.get(), bytes.data(), bytes.size());
+  flock(m_file.get(), LOCK_UN);
 }
 
 bool SetupLog::ensureOpen() {
@@ -139,19 +136,19 @@ bool SetupLog::ensureOpen() {
   if (m_logFilePath.empty()) return false;
   m_openedPath = m_logFilePath;
   const std::string path = winport::Utf16ToUtf8(m_openedPath);
-  m_file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (m_file < 0) return false;
+  m_file.reset(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!m_file) return false;
   m_open = true;
   // The size check and the restart happen under the file lock, so that a second process that opens
   // the log at the same moment sees either the old file or the restarted one, never half of each.
-  flock(m_file, LOCK_EX);
+  flock(m_file.get(), LOCK_EX);
   struct stat info {};
-  if (fstat(m_file, &info) == 0 && (info.st_size == 0 || info.st_size > kRestartSize)) {
-    if (ftruncate(m_file, 0) == 0) {
+  if (fstat(m_file.get(), &info) == 0 && (info.st_size == 0 || info.st_size > kRestartSize)) {
+    if (ftruncate(m_file.get(), 0) == 0) {
       static const char kByteOrderMark[] = {'\xFF', '\xFE'};
-      [[maybe_unused]] const ssize_t written = write(m_file, kByteOrderMark, sizeof kByteOrderMark);
+      [[maybe_unused]] const ssize_t written = write(m_file.get(), kByteOrderMark, sizeof kByteOrderMark);
     }
   }
-  flock(m_file, LOCK_UN);
+  flock(m_file.get(), LOCK_UN);
   return true;
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/ScopedFd.h"
+
 // One value for a %s or %d of a log format. The value decides how it is written.
 class LogArgument {
  public:
@@ -63,7 +65,7 @@ class SetupLog {
   void findFolder();
 
   mutable std::mutex m_mutex;
-  int m_file = -1;
+  winport::ScopedFd m_file;
   std::u16string m_openedPath;
   bool m_open = false;
   std::u16string m_logFilePath;

@@ -19,6 +19,8 @@
 #include "base/ErrorCodes.h"
 #include "base/ErrorFromErrno.h"
 #include "base/LastError.h"
+#include "base/ScopedFd.h"
+#include "base/ScopedHandle.h"
 #include "kernel/KernelObject.h"
 #include "kernel/Md5.h"
 #include "kernel/Module.h"
@@ -39,13 +41,11 @@ std::u16string Wide(const std::string& bytes) { return winport::Utf8ToUtf16(byte
 // Names inside an open folder, read before anything in it is removed.
 std::vector<std::string> ListFolder(int folder) {
   std::vector<std::string> names;
-  const int listing = dup(folder);
-  if (listing < 0) return names;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listing), closedir);
-  if (!dir) {
-    close(listing);
-    return names;
-  }
+  winport::ScopedFd listing(dup(folder));
+  if (!listing) return names;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listing.get()), closedir);
+  if (!dir) return names;
+  listing.release();  // the listing owns it now
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
@@ -91,16 +91,16 @@ void DeleteInside(int folder, const Placement& installation, const std::string& 
     struct stat info {};
     if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
-      const int child = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0) continue;
-      const std::optional<Placement> placement = PlacementOf(child);
+      winport::ScopedFd child(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!child) continue;
+      const std::optional<Placement> placement = PlacementOf(child.get());
       const bool inside = placement && !IsAnotherMount(*placement, installation);
       if (inside) {
-        DeleteInside(child, installation, path, onFile);
+        DeleteInside(child.get(), installation, path, onFile);
       } else {
         log(u"deleteFolderContents, %s is a mount point or cannot be examined; it is left whole", Wide(path));
       }
-      close(child);
+      child.reset();
       if (inside) unlinkat(folder, name.c_str(), AT_REMOVEDIR);
       continue;
     }
@@ -134,11 +134,11 @@ void runExeFile(const std::u16string& program, const std::u16string& parameters,
     log(u"runExeFile, CreateProcess return false, last error is %d.", GetLastError());
     return;
   }
-  if (wait && WaitForSingleObject(process.hProcess, siblingWaitMilliseconds()) == WAIT_TIMEOUT) {
+  const winport::ScopedHandle processHandle(process.hProcess);
+  const winport::ScopedHandle threadHandle(process.hThread);
+  if (wait && WaitForSingleObject(processHandle.get(), siblingWaitMilliseconds()) == WAIT_TIMEOUT) {
     log(u"runExeFile, WaitForSingleObject timeout.");
   }
-  CloseHandle(process.hProcess);
-  if (process.hThread != nullptr) CloseHandle(process.hThread);
 }
 
 std::u16string applicationDataFolder() {
@@ -153,12 +153,11 @@ void deleteFolderContents(const std::u16string& folder,
                           const std::function<void(const std::u16string&, DWORD)>& onFile) {
   const std::string root = WithoutClosingSeparators(Bytes(folder));
   if (root.empty()) return;
-  const int rootFolder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (rootFolder < 0) return;
-  if (const std::optional<Placement> installation = PlacementOf(rootFolder)) {
-    DeleteInside(rootFolder, *installation, root == "/" ? "" : root, onFile);
+  const winport::ScopedFd rootFolder(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!rootFolder) return;
+  if (const std::optional<Placement> installation = PlacementOf(rootFolder.get())) {
+    DeleteInside(rootFolder.get(), *installation, root == "/" ? "" : root, onFile);
   }
-  close(rootFolder);
 }
 
 void emptyFolder(const std::u16string& folder) { deleteFolderContents(folder, nullptr); }

@@ -12,6 +12,8 @@
 #include "VeyoUninstallObserver.h"
 #include "base/ErrorCodes.h"
 #include "base/ErrorFromErrno.h"
+#include "base/ScopedFd.h"
+#include "base/ScopedHandle.h"
 #include "kernel/KernelObject.h"
 #include "kernel/Process.h"
 #include "kernel/ProcessSnapshot.h"
@@ -59,19 +61,18 @@ int VeyoFileCleaner::productInfoNumber(const std::u16string& installFolder) {
   const std::u16string folder = productInfoFolder(installFolder);
   if (folder.empty()) return 1;
   const std::string file = winport::Utf16ToUtf8(folder + u"ProductInfo.txt");
-  const int handle = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle < 0) return 1;
+  const winport::ScopedFd handle(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!handle) return 1;
   std::string bytes(kMaxProductInfoLine + 3, '\0');
   ssize_t length = 0;
   for (ssize_t got; length < static_cast<ssize_t>(bytes.size()) &&
-                    (got = read(handle, bytes.data() + length, bytes.size() - static_cast<std::size_t>(length))) != 0;) {
+                    (got = read(handle.get(), bytes.data() + length, bytes.size() - static_cast<std::size_t>(length))) != 0;) {
     if (got < 0) {
       if (errno == EINTR) continue;
       break;
     }
     length += got;
   }
-  close(handle);
   bytes.resize(static_cast<std::size_t>(length));
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   std::string line = bytes.substr(0, std::min(bytes.find('\n'), kMaxProductInfoLine));
@@ -99,27 +100,23 @@ void VeyoFileCleaner::startVeyoRun() {
 }
 
 void VeyoFileCleaner::endInstallationProcesses() {
-  HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (processes == INVALID_HANDLE_VALUE) return;
+  const winport::ScopedHandle processes(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!processes) return;
   const DWORD self = GetCurrentProcessId();
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(processes, &entry); more; more = Process32NextW(processes, &entry)) {
+  for (BOOL more = Process32FirstW(processes.get(), &entry); more; more = Process32NextW(processes.get(), &entry)) {
     // The folder being emptied may hold this very program: it must finish its own work.
     if (entry.th32ProcessID == self) continue;
-    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, entry.th32ProcessID);
-    if (modules == INVALID_HANDLE_VALUE) continue;
+    const winport::ScopedHandle modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, entry.th32ProcessID));
+    if (!modules) continue;
     MODULEENTRY32W module{};
     module.dwSize = sizeof module;
-    const bool inFolder = Module32FirstW(modules, &module) && folderOf(module.szExePath) == m_path;
-    CloseHandle(modules);
-    if (!inFolder) continue;
-    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
-    if (process == nullptr) continue;
-    if (WaitForSingleObject(process, kEndWaitMilliseconds) == WAIT_TIMEOUT) TerminateProcess(process, 0);
-    CloseHandle(process);
+    if (!Module32FirstW(modules.get(), &module) || folderOf(module.szExePath) != m_path) continue;
+    const winport::ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    if (!process) continue;
+    if (WaitForSingleObject(process.get(), kEndWaitMilliseconds) == WAIT_TIMEOUT) TerminateProcess(process.get(), 0);
   }
-  CloseHandle(processes);
 }
 
 void VeyoFileCleaner::deleteDirectory(const std::u16string& folder) {

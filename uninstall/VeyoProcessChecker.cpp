@@ -4,30 +4,28 @@
 #include <thread>
 
 #include "VeyoUninstallObserver.h"
+#include "base/ScopedHandle.h"
 #include "kernel/KernelObject.h"
 #include "kernel/ProcessSnapshot.h"
 
 VeyoProcessChecker::~VeyoProcessChecker() { stop(); }
 
 bool VeyoProcessChecker::isClientRunning(const std::u16string& folder) {
-  HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (processes == INVALID_HANDLE_VALUE) return false;
+  const winport::ScopedHandle processes(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!processes) return false;
   const std::u16string clientPath = folder + kClientFileName;
-  bool running = false;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(processes, &entry); more && !running; more = Process32NextW(processes, &entry)) {
+  for (BOOL more = Process32FirstW(processes.get(), &entry); more; more = Process32NextW(processes.get(), &entry)) {
     if (std::u16string(entry.szExeFile) != kClientFileName) continue;
-    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, entry.th32ProcessID);
-    if (modules == INVALID_HANDLE_VALUE) continue;
+    const winport::ScopedHandle modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, entry.th32ProcessID));
+    if (!modules) continue;
     MODULEENTRY32W module{};
     module.dwSize = sizeof module;
     // Linux names are case-sensitive: only the exact path is this installation's client.
-    running = Module32FirstW(modules, &module) && clientPath == module.szExePath;
-    CloseHandle(modules);
+    if (Module32FirstW(modules.get(), &module) && clientPath == module.szExePath) return true;
   }
-  CloseHandle(processes);
-  return running;
+  return false;
 }
 
 void VeyoProcessChecker::run() {

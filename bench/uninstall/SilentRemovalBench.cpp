@@ -6,9 +6,7 @@
 //
 // Everything happens in a fresh temporary folder that serves as HOME, so the uninstaller's log and
 // folders stay out of the real user's home.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +17,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "testing/ChildProcess.h"
 
 namespace {
 
@@ -28,6 +26,7 @@ namespace fs = std::filesystem;
 constexpr int kTopFolders = 50;
 constexpr int kSubfoldersEach = 39;  // 50 + 50 * 39 = 2,000 folders
 constexpr int kFilesPerFolder = 10;  // 20,000 files
+constexpr std::chrono::minutes kRunDeadline { 10 };
 
 void MakeTree(const fs::path& root) {
   const std::string content(200, 'x');
@@ -43,17 +42,13 @@ void MakeTree(const fs::path& root) {
 }
 
 // Runs a program to its end and returns the wall time in milliseconds (-1 on failure).
-double TimeRun(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+double TimeRun(const std::vector<std::string>& arguments) {
+  ks_testing::ChildProcess::Options options;
+  options.captureOutput = false;
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  ks_testing::ChildProcess program(arguments[0], {arguments.begin() + 1, arguments.end()}, options);
+  if (program.exitCode(kRunDeadline) != 0) return -1;
   const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 

@@ -18,7 +18,7 @@ bool verifiedByAnyKey(const QByteArray& payload, const QByteArray& signature, co
 }  // namespace
 
 bool KsAddonPackage::read(const QByteArray& file, const QList<QByteArray>& publicKeys,
-                          KsUtility::zip::MemoryEntries& entries) {
+                          KsUtility::zip::MemoryEntries& entries, qint64 maxUnpackedBytes) {
   if (file.isEmpty()) return false;
   KsBinaryStream stream(file);
   QString magic;
@@ -35,7 +35,10 @@ bool KsAddonPackage::read(const QByteArray& file, const QList<QByteArray>& publi
   const QByteArray archive = KsAddonPackageFormat::scramble(payload);
   if (archive.isEmpty()) return false;
   KsUtility::zip::MemoryEntries unpacked;
-  KsUtility::zip::UnZip7zToMemory(archive, unpacked);
+  // A damaged archive keeps the entries read before the damage; one that unpacks too large is refused.
+  if (KsUtility::zip::UnZip7zToMemory(archive, unpacked, maxUnpackedBytes) == KsUtility::zip::UnpackResult::TooLarge) {
+    return false;
+  }
   for (auto& entry : unpacked) {
     entry.first.replace(QLatin1Char('/'), QLatin1Char('\\'));
     entries.append(entry);

@@ -9,7 +9,12 @@
 
 class KsAddonPackage {
  public:
-  // False when a field is wrong, no key verifies the signature, or the payload is empty. The
-  // archive's own damage does not fail: entries holds what could be unpacked, names with '\'.
-  static bool read(const QByteArray& file, const QList<QByteArray>& publicKeys, KsUtility::zip::MemoryEntries& entries);
+  // A package whose entries unpack to more is refused: it would be held whole in memory.
+  static constexpr qint64 kMaxUnpackedBytes = 256LL * 1024 * 1024;
+
+  // False when a field is wrong, no key verifies the signature, the payload is empty, or the
+  // entries unpack to more than maxUnpackedBytes. The archive's own damage does not fail: entries
+  // holds what could be unpacked, names with '\'.
+  static bool read(const QByteArray& file, const QList<QByteArray>& publicKeys, KsUtility::zip::MemoryEntries& entries,
+                   qint64 maxUnpackedBytes = kMaxUnpackedBytes);
 };

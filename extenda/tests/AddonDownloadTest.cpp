@@ -5,6 +5,7 @@
 #include "support/HostFixture.h"
 #include "support/TaskStartingHost.h"
 #include "testing/LoopbackHttpServer.h"
+#include "testing/WaitUntil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +57,7 @@ class AddonDownloadTest : public HostFixture {
   }
 
   bool downloadEnded(uint id, uint version) {
-    return waitUntil([&] { return !manager->isAddonBeenDownloading(id, version); });
+    return ks_testing::WaitUntil([&] { return !manager->isAddonBeenDownloading(id, version); });
   }
 
   TaskStartingHost host;
@@ -74,7 +75,7 @@ TEST_F(AddonDownloadTest, CompletedDownloadInstallsThePackageAndLoadsAgain) {
   ASSERT_TRUE(downloadEnded(50001, 2));
   EXPECT_TRUE(host.errors.isEmpty());
   // Once installed, the add-on is unpacked and runs.
-  EXPECT_TRUE(waitUntil([&] { return manager->isAddonLoaded(50001); }));
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return manager->isAddonLoaded(50001); }));
   const QString folder = KsAddonHelper::versionFolder(50001, 2);
   EXPECT_TRUE(manager->isMarkFileExist(50001, 2, md5));
   EXPECT_TRUE(QFileInfo(folder + QStringLiteral("50001")).isFile());

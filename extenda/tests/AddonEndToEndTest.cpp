@@ -12,6 +12,7 @@
 #include "support/TaskStartingHost.h"
 #include "testing/LoopbackHttpServer.h"
 #include "uiforge/DuiFrameWindow.h"
+#include "testing/WaitUntil.h"
 
 #include <QFile>
 
@@ -116,7 +117,7 @@ TEST_F(AddonEndToEndTest, CataloguedAddonIsDownloadedRunCalledAndRemoved) {
   const QString md5 = QString::fromLatin1(KsUtility::crypto::md5(archive).toHex());
   channel->m_add(requestFor(QString::fromStdString(server.baseUrl()) + QStringLiteral("/30001/v3"), md5));
   channel->m_switched(5);
-  ASSERT_TRUE(waitUntil([&] { return !host.loaded.empty(); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return !host.loaded.empty(); }));
   EXPECT_EQ(host.loaded, (std::vector<std::vector<uint>> {{kAddonId, kTag, 1, 3}}));
   EXPECT_TRUE(tasks.errors.isEmpty());
   EXPECT_EQ(server.requestCount(), 1u);

@@ -3,6 +3,7 @@
 #include "addonmanager/KSUpdateTaskQTWarper.h"
 #include "support/HostFixture.h"
 #include "support/ScriptRecorder.h"
+#include "testing/WaitUntil.h"
 
 #include <QDir>
 #include <QPointer>
@@ -102,7 +103,7 @@ class AddonLoadingTest : public HostFixture {
   }
 
   bool loadedSoon(uint id) {
-    return waitUntil([&] { return manager->isAddonLoaded(id) && !manager->isAddonUnzipping(id); });
+    return ks_testing::WaitUntil([&] { return manager->isAddonLoaded(id) && !manager->isAddonUnzipping(id); });
   }
 
   TestFilter filter;
@@ -141,7 +142,7 @@ TEST_F(AddonLoadingTest, BuiltInAddonJoinsOnceAndSurvivesEverySwitch) {
   manager->onJoined();
   ASSERT_TRUE(loadedSoon(20));
   manager->onJoined();  // once it runs, a join finds it loaded
-  ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("[error addon loaded] addonId:20")); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return log.contains(QStringLiteral("[error addon loaded] addonId:20")); }));
   EXPECT_EQ(manager->findChildren<KsJsAddon*>().size(), 1);
   EXPECT_EQ(host.loaded, (std::vector<std::vector<uint>> {{20, 0, 0x20001, 0}}));
   request({install(40003, recordingScript(40003))}, {{5, SubChannelApps {5, {40003}, 0}}});
@@ -157,7 +158,7 @@ TEST_F(AddonLoadingTest, FilteredAddonRunsOnlyWhenTheHostCallsIt) {
   filter.answers[40004] = 2;
   request({install(40004, recordingScript(40004))}, {}, {40004});
   manager->on_switch_subChannel(1);
-  ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("filter addon:40004")); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return log.contains(QStringLiteral("filter addon:40004")); }));
   EXPECT_FALSE(manager->isAddonLoaded(40004));
   EXPECT_TRUE(manager->callAddon(40004));  // the public call does not ask the filter
   EXPECT_TRUE(manager->isAddonLoaded(40004));
@@ -173,10 +174,10 @@ TEST_F(AddonLoadingTest, PackageThatFailsVerificationIsUnpackedAgainOnTheNextLoa
   const AppInfoPack pack = install(40005, recordingScript(40005), 2);  // key 2 is not configured
   request({pack}, {}, {40005});
   manager->on_switch_subChannel(1);
-  ASSERT_TRUE(waitUntil([&] { return !manager->isAddonUnzipping(40005); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return !manager->isAddonUnzipping(40005); }));
   EXPECT_EQ(log.count(QStringLiteral("verify addon ")), 1);
   request({}, {});  // a request switches to the current sub-channel again
-  ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("verify addon ")) == 2; }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return log.count(QStringLiteral("verify addon ")) == 2; }));
   EXPECT_FALSE(manager->isAddonLoaded(40005));
 }
 
@@ -201,7 +202,7 @@ TEST_F(AddonLoadingTest, LanguageGateStopsTheRunStep) {
   KsI18n::setChannelAddonBlackList(QStringLiteral("40007"));
   request({install(40007, recordingScript(40007))}, {}, {40007});
   manager->on_switch_subChannel(1);
-  ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("run failure for lang,addonId:40007")); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return log.contains(QStringLiteral("run failure for lang,addonId:40007")); }));
   EXPECT_FALSE(manager->isAddonLoaded(40007));
   EXPECT_FALSE(manager->callAddon(40007));  // never entered the run buffer
 }
@@ -240,12 +241,12 @@ TEST_F(AddonLoadingTest, ScriptThatSwitchesItsOwnAddonAwayIsStoppedSafely) {
   request({install(40010, script)}, {{5, SubChannelApps {5, {40010}, 0}}, {6, SubChannelApps {6, {40011}, 0}}});
   recorder.onPoke = [this] { manager->on_switch_subChannel(6); };
   manager->on_switch_subChannel(5);
-  ASSERT_TRUE(waitUntil([&] { return !host.removed.empty(); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return !host.removed.empty(); }));
   const QPointer<KsJsAddon> addon = manager->findChild<KsJsAddon*>(QStringLiteral("40010"));
   EXPECT_EQ(host.removed, std::vector<uint> {40010});
   EXPECT_FALSE(manager->isAddonLoaded(40010));
   EXPECT_EQ(recorder.values, (QVariantList {QStringLiteral("main"), QStringLiteral("unload")}));
-  EXPECT_TRUE(waitUntil([&] { return addon.isNull(); }));
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return addon.isNull(); }));
   EXPECT_FALSE(log.contains(QStringLiteral("[Script exception]")));
 }
 
@@ -253,7 +254,7 @@ TEST_F(AddonLoadingTest, AddonRemovedByTheHostOnItsLoadNotificationNeverStarts) 
   request({install(40012, recordingScript(40012))}, {}, {40012});
   host.onLoaded = [this](uint id) { manager->removeAddonById(id); };
   manager->on_switch_subChannel(1);
-  ASSERT_TRUE(waitUntil([&] { return !host.removed.empty(); }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return !host.removed.empty(); }));
   EXPECT_EQ(recorder.values, QVariantList {QStringLiteral("unload 40012")});
   EXPECT_FALSE(manager->isAddonLoaded(40012));
 }

@@ -1,9 +1,11 @@
 #include "addonmanager/KsAddonMemCache.h"
+#include "addonmanager/KsAddonPackage.h"
 #include "addonmanager/KsAddonPackageFormat.h"
 #include "addonmanager/KsAddonVerifyKeys.h"
 #include "ksutility/KsCrypto.h"
 #include "KsAddonPackageWriter.h"
 #include "support/TestSupport.h"
+#include "support/ZeroBomb.h"
 #include "testing/TempHome.h"
 
 #include <QDir>
@@ -21,7 +23,6 @@ namespace {
 class AddonMemCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureApplication();
     writeVerifyKeys({testKey(0).publicPkcs1Pem, testKey(1).publicSpkiPem});
   }
 
@@ -142,6 +143,17 @@ TEST_F(AddonMemCacheTest, DamagedArchiveIsCachedWithoutEntries) {
   EXPECT_FALSE(cache->getAddonFile(dir, QStringLiteral("30001"), QStringLiteral("main.js"), false, nullptr));
   EXPECT_TRUE(log.contains(QStringLiteral("cache can't be found main.js")));
   EXPECT_FALSE(log.contains(QStringLiteral("verify addon")));
+}
+
+// A signed package of a few hundred kilobytes that unpacks past the bound, counted as it inflates.
+TEST_F(AddonMemCacheTest, APackageThatUnpacksPastTheBoundIsRefusedAndNotCached) {
+  const QByteArray bomb = ks_test_bombs::ZeroBomb(1, KsAddonPackage::kMaxUnpackedBytes + 1);
+  ASSERT_FALSE(bomb.isEmpty());
+  const QString dir = writePackage(QStringLiteral("bomb"),
+                                   KsAddonPackageWriter::serialize(KsAddonPackageWriter::sign(bomb, testKey(0).privatePem)));
+  EXPECT_FALSE(cache->prepareAddonCache(dir, QStringLiteral("30001"), false));
+  EXPECT_FALSE(cache->getAddonFile(dir, QStringLiteral("30001"), QStringLiteral("zeros0"), false, nullptr));
+  EXPECT_TRUE(log.contains(QStringLiteral("verify addon ") + dir + QStringLiteral(" failed!")));
 }
 
 TEST_F(AddonMemCacheTest, PackageFileIsReadOnce) {

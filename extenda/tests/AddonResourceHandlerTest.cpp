@@ -28,7 +28,6 @@ QByteArray pngOf(int shade) {
 class AddonResourceHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureApplication();
     writeVerifyKeys({testKey(0).publicPkcs1Pem});
   }
   void TearDown() override {

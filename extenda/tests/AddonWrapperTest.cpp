@@ -4,6 +4,7 @@
 #include "support/HostFixture.h"
 #include "support/ScriptRecorder.h"
 #include "uiforge/KsBinaryStream.h"
+#include "testing/WaitUntil.h"
 
 #include <QPointer>
 
@@ -159,7 +160,7 @@ TEST_F(AddonWrapperTest, ReceiverReleasingTheWrapperInsideTheScriptsSendIsSafe) 
   EXPECT_TRUE(raw->send(hello.constData(), static_cast<uint>(hello.size())));
   ASSERT_EQ(receiver.received.size(), 1);
   EXPECT_TRUE(recorder.values.isEmpty());  // the script stopped where it sent
-  EXPECT_TRUE(waitUntil([&] { return addon.isNull(); }));
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return addon.isNull(); }));
   EXPECT_FALSE(log.contains(QStringLiteral("[Script exception]")));
 }
 

@@ -7,6 +7,7 @@
 #include "support/TestProxies.h"
 #include "testing/BuildPaths.h"
 #include "uiforge/DuiWidget.h"
+#include "testing/WaitUntil.h"
 
 #include <QFile>
 #include <QImage>
@@ -119,7 +120,7 @@ TEST_F(ComponentTableTest, ManagerFollowsTheChannelServiceOnce) {
   EXPECT_EQ(info->addonExpandInfo(301), QStringLiteral("expanded"));
   EXPECT_EQ(log.count(QStringLiteral("[Switch Sub channel]: 8")), 1);
   EXPECT_TRUE(manager->isAddonUnzipping(20));  // the join found the built-in add-on
-  EXPECT_TRUE(waitUntil([&] { return manager->isAddonLoaded(20); }));
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return manager->isAddonLoaded(20); }));
   PDelAppReq removal;
   removal.subChannels = {SubChannelApps {8, {301}, 0}};
   channel->m_remove(removal);

@@ -7,6 +7,7 @@
 #include "support/TestProxies.h"
 #include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiPushButton.h"
+#include "testing/WaitUntil.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -346,7 +347,7 @@ TEST_F(JsAddonTest, ChannelWindowStateReachesTheScript) {
   EXPECT_FALSE(addon->visibleByWindow());
   emit channelWindow.visibleChanged(true);
   EXPECT_TRUE(recorder.values.isEmpty());  // relayed through the event loop
-  EXPECT_TRUE(waitUntil([&] { return !recorder.values.isEmpty(); }));
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return !recorder.values.isEmpty(); }));
   EXPECT_EQ(recorder.values, QVariantList {true});
   channel->window = nullptr;
   AddonPtr windowless = make(30018, "function main() {}");

@@ -1,6 +1,7 @@
 // The package writer program, run as a real process, makes packages the framework accepts.
 
 #include "addonmanager/KsAddonMemCache.h"
+#include "addonmanager/KsAddonPackage.h"
 #include "support/TestSupport.h"
 #include "testing/TempHome.h"
 
@@ -13,7 +14,6 @@ using namespace extenda_test;
 namespace {
 
 TEST(PackageToolTest, WritesPackagesAndDownloadArchivesTheCacheAccepts) {
-  ensureApplication();
   ks_testing::TempHome home;
   const QString dir = QString::fromStdString(home.path().string());
   writeVerifyKeys({testKey(1).publicPkcs1Pem});
@@ -39,7 +39,8 @@ TEST(PackageToolTest, WritesPackagesAndDownloadArchivesTheCacheAccepts) {
   QFile archive(dir + QStringLiteral("/download.7z"));
   ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
   KsUtility::zip::MemoryEntries entries;
-  ASSERT_TRUE(KsUtility::zip::UnZip7zToMemory(archive.readAll(), entries));
+  ASSERT_EQ(KsUtility::zip::UnZip7zToMemory(archive.readAll(), entries, KsAddonPackage::kMaxUnpackedBytes),
+            KsUtility::zip::UnpackResult::Complete);
   ASSERT_EQ(entries.size(), 1);
   EXPECT_EQ(entries[0].first, QStringLiteral("30009"));
 

@@ -13,7 +13,6 @@ namespace {
 
 class ScriptObjectManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ensureApplication(); }
   void TearDown() override { manager->clear(); }
 
   KsScriptObjectManager* manager = getScriptObjectManager();

@@ -39,7 +39,6 @@ class ScriptTypesTest : public ::testing::Test {
     return result.toString();
   }
 
-  const bool applicationMade = (ensureApplication(), true);  // before the engine and widgets
   QScriptEngine engine;
   QGraphicsScene scene;
   DuiWidget* parent = new DuiWidget;  // the scene's

@@ -3,7 +3,6 @@
 
 #include "addonmanager/KSUpdateTaskQTWarper.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -11,10 +10,6 @@
 namespace {
 
 TEST(UpdateLibraryMissingTest, EveryTaskReportsTheMissingLibraryAtStageZero) {
-  static int argc = 1;
-  static char name[] = "extenda_isolated_tests";
-  static char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
   EXPECT_FALSE(QFileInfo::exists(KSUpdateTaskQTWarper::updateLibraryPath()));
   for (int i = 0; i < 2; ++i) {
     KSUpdateTaskQTWarper task(DOWNLOAD_TASK_PARAMS {}, INSTALL_TASK_PARAMS {});

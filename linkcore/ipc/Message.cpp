@@ -33,24 +33,17 @@ Message& Message::operator=(const Message& other) = default;
 
 Message::~Message() = default;
 
-std::int32_t Message::RoutingId() const {
-  const Header* header = headerT<Header>();
-  return header ? header->routing : kRoutingIdNone;
-}
+std::int32_t Message::RoutingId() const { return data() ? headerCopy<Header>().routing : kRoutingIdNone; }
 
-std::uint32_t Message::Type() const {
-  const Header* header = headerT<Header>();
-  return header ? header->type : 0;
-}
+std::uint32_t Message::Type() const { return headerCopy<Header>().type; }
 
-std::uint32_t Message::Flags() const {
-  const Header* header = headerT<Header>();
-  return header ? header->flags : 0;
-}
+std::uint32_t Message::Flags() const { return headerCopy<Header>().flags; }
 
 void Message::SetFlag(std::uint32_t flag) {
-  Header* header = headerT<Header>();
-  if (header) header->flags |= flag;
+  if (!data()) return;
+  Header header = headerCopy<Header>();
+  header.flags |= flag;
+  std::memcpy(headerT<Header>(), &header, sizeof(header));
 }
 
 }  // namespace IPC

@@ -16,6 +16,7 @@
 #include "support/ChannelHarness.h"
 #include "support/ServicePeerProcess.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 #include "vpbase/LogCapture.h"
 
 namespace {
@@ -60,6 +61,14 @@ bool ListenToo(void* context, int source, const void* data, unsigned int size, v
 }
 
 bool Ignore(void*, int, const void*, unsigned int, void**, unsigned int*) { return true; }
+
+// Counts the messages it hears, for registrations whose context is null.
+std::atomic<int> g_nullContextCalls { 0 };
+bool CountNullContext(void* context, int, const void*, unsigned int, void**, unsigned int*) {
+  EXPECT_EQ(context, nullptr);
+  ++g_nullContextCalls;
+  return true;
+}
 
 void Status(void* context, void*, int status) { static_cast<Heard*>(context)->Add("status " + std::to_string(status)); }
 
@@ -203,21 +212,36 @@ TEST_F(ExportsWithClientTest, ListenersHearEachPlainMessageOnceInRegistrationOrd
     }
     return found;
   };
-  for (int wait = 0; wait < 100 && hellos().size() < 2; ++wait) heard.WaitFor(heard.Lines().size() + 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Messages arrive in order: once both listeners heard the marker sent after it, every call for
+  // "hello" has been made.
+  client.Send(10000, "marker");
+  const std::string marker = " " + std::to_string(client_id) + " marker";
+  auto heardMarker = [&] {
+    int count = 0;
+    for (auto& line : heard.Lines()) count += line.size() > marker.size() && line.compare(line.size() - marker.size(), marker.size(), marker) == 0;
+    return count;
+  };
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return heardMarker() >= 2; }));
+  EXPECT_EQ(heardMarker(), 2);
   EXPECT_EQ(hellos(), (std::vector<std::string> { "one" + tail, "two" + tail }));
 }
 
 TEST_F(ExportsWithClientTest, RemoveListenerTakesOnlyListenersWithANullContext) {
   Heard with_context;
-  Heard without_context;
-  // Both go through one function; only the registration with a null context is removed.
+  g_nullContextCalls = 0;
+  // The context given to a removal does not matter: it takes the function's registration with a
+  // null context, and never one with a context.
   ASSERT_EQ(VPIPC_AddListener(server, &Listen, &with_context), 0);
-  ASSERT_EQ(VPIPC_AddListener(server, &ListenToo, nullptr), 0);
-  ASSERT_EQ(VPIPC_RemoveListener(&ListenToo, &with_context), 0);
+  ASSERT_EQ(VPIPC_AddListener(server, &CountNullContext, nullptr), 0);
+  ASSERT_EQ(VPIPC_RemoveListener(&CountNullContext, &with_context), 0);
   ASSERT_EQ(VPIPC_RemoveListener(&Listen, &with_context), 0);
   Sync(with_context, "one ");
-  SUCCEED();  // ListenToo with a null context would have crashed on its null Heard
+  // One more message, counted: the listener with a context hears it, the removed one does not.
+  const std::size_t before = with_context.Lines().size();
+  client.Send(10000, "counted");
+  ASSERT_TRUE(with_context.WaitFor(before + 1));
+  EXPECT_EQ(with_context.Lines().back(), "one " + std::to_string(client_id) + " counted");
+  EXPECT_EQ(g_nullContextCalls.load(), 0);
 }
 
 // Four threads send without pause to a client that reads nothing. What waits to be written stays
@@ -278,7 +302,7 @@ TEST_F(ExportsTest, StatusCallbackRegisteredBeforeAnyServiceIsNeverCalled) {
   ASSERT_TRUE(server_process.Connect(1, name));
   void* client = VPIPC_Connect(2, name.c_str());
   ASSERT_NE(client, nullptr);
-  server_process.process().Kill();
+  server_process.process().kill();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(heard.Lines().empty());
   EXPECT_EQ(VPIPC_ShutDown(client), 0);
@@ -303,7 +327,7 @@ TEST_F(ExportsTest, ClientHearsStatus255AndMessagesFromItsServer) {
   ASSERT_FALSE(heard.Lines().empty());
   EXPECT_EQ(heard.Lines()[0], "one " + std::to_string(*server_id) + " down");
   std::size_t before = heard.Lines().size();
-  server_process.process().Kill();
+  server_process.process().kill();
   ASSERT_TRUE(heard.WaitFor(before + 2));
   for (std::size_t i = before; i < before + 2; ++i) EXPECT_EQ(heard.Lines()[i].rfind("status 255", 0), 0u);
   EXPECT_EQ(VPIPC_ShutDown(client), 0);

@@ -13,7 +13,9 @@
 #include "framework/IpcRuntime.h"
 #include "support/ChannelHarness.h"
 #include "support/ServicePeerProcess.h"
+#include "testing/BuildPaths.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/LogCapture.h"
@@ -57,13 +59,8 @@ class ServerChannelHostTest : public ::testing::Test {
     OnControlThread([&] { count = host->routed_count(); });
     return count;
   }
-  // Polls the routing table until it has the size (bounded).
   bool WaitForRoutedCount(std::size_t expected) {
-    for (int i = 0; i < 400; ++i) {
-      if (RoutedCount() == expected) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
+    return ks_testing::WaitUntil([&] { return RoutedCount() == expected; });
   }
 
   ks_testing::TempHome home;
@@ -88,7 +85,7 @@ TEST_F(ServerChannelHostTest, AKilledClientLeavesTheRoutingTable) {
   ASSERT_TRUE(first.Connect(2, name));
   ASSERT_TRUE(second.Connect(2, name));
   ASSERT_TRUE(WaitForRoutedCount(2));
-  first.process().Kill();
+  first.process().kill();
   EXPECT_TRUE(WaitForRoutedCount(1));
 }
 
@@ -157,13 +154,13 @@ TEST_F(ServerChannelHostTest, MalformedFramesOnTheListeningPipeDoNotStopTheServe
     // The pipe is briefly missing while the server re-creates it after the previous connection.
     bool served = false;
     for (int attempt = 0; attempt < 40 && !served; ++attempt) {
-      linkcore_testing::PeerProcess raw("linkcore_channel_peer", { "raw", "\\\\.\\pipe\\vpipc." + name, bytes });
-      if (raw.WaitForLine("open ", 20000) != "open 0") {
+      ks_testing::ChildProcess raw((ks_testing::BinDir() / "linkcore_channel_peer").string(), { "raw", "\\\\.\\pipe\\vpipc." + name, bytes });
+      if (raw.waitForLine("open ", std::chrono::seconds(20)) != "open 0") {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         continue;
       }
       // The server ends each of these connections, by error or by the hold limit.
-      EXPECT_TRUE(raw.WaitForLine("closed", 20000));
+      EXPECT_TRUE(raw.waitForLine("closed", std::chrono::seconds(20)));
       served = true;
     }
     EXPECT_TRUE(served);

@@ -16,15 +16,16 @@
 #include "kernel/TextConversion.h"
 #include "pipe/PipeApi.h"
 #include "support/ChannelHarness.h"
-#include "support/PeerProcess.h"
+#include "support/ProgramCopyForOthers.h"
 #include "support/ServicePeerProcess.h"
 #include "support/ServiceProtocol.h"
+#include "testing/BuildPaths.h"
 #include "testing/TempHome.h"
 
 namespace {
 
 using linkcore_testing::MessageLine;
-using linkcore_testing::PeerProcess;
+using ks_testing::ChildProcess;
 using linkcore_testing::ServicePeerProcess;
 
 constexpr int kServerTarget = 10000;
@@ -144,8 +145,8 @@ TEST_F(ServiceProcessTest, ServerKeepsServingWhenAClientIsKilledMidStream) {
   constexpr int kBurst = 20000;
   a.Command("burst " + std::to_string(idb) + " " + std::to_string(kBurst));
   ASSERT_TRUE(b.NextMessage());
-  a.process().Kill();
-  a.process().Wait(10000);
+  a.process().kill();
+  a.process().wait(std::chrono::seconds(10));
   ASSERT_EQ(server.Send(kEveryClient, "after-kill"), 0);
   for (int seen = 0; seen <= kBurst; ++seen) {
     auto line = b.NextMessage();
@@ -166,7 +167,7 @@ TEST_F(ServiceProcessTest, ServerKeepsServingWhenAClientIsKilledMidStream) {
 
 TEST_F(ServiceProcessTest, ClientsHearStatus255WhenTheServerDies) {
   ConnectAll();
-  server.process().Kill();
+  server.process().kill();
   EXPECT_TRUE(a.WaitForLine("status 255"));
   EXPECT_TRUE(b.WaitForLine("status 255"));
   // Sends still answer 0: delivery is never reported.
@@ -176,11 +177,11 @@ TEST_F(ServiceProcessTest, ClientsHearStatus255WhenTheServerDies) {
 
 TEST_F(ServiceProcessTest, ConnectToASilentServerFailsWithinItsBudgetAndTheLibraryStillWorks) {
   // A channel server that says hello and then answers nothing.
-  PeerProcess silent("linkcore_channel_peer", { "server", name });
-  ASSERT_TRUE(silent.WaitForLine("opening", 10000));
+  ChildProcess silent((ks_testing::BinDir() / "linkcore_channel_peer").string(), { "server", name });
+  ASSERT_TRUE(silent.waitForLine("opening", std::chrono::seconds(10)));
   EXPECT_FALSE(a.Connect(2, name));
-  silent.Kill();
-  silent.Wait(10000);
+  silent.kill();
+  silent.wait(std::chrono::seconds(10));
   ASSERT_TRUE(server.Connect(1, name));
   auto ida_now = a.Connect(2, name);
   ASSERT_TRUE(ida_now);
@@ -198,8 +199,10 @@ TEST_F(ServiceProcessTest, AnotherUserCannotLockClientsOut) {
   const std::u16string pipe = winport::Utf8ToUtf16("\\\\.\\pipe\\vpipc." + name);
   ASSERT_TRUE(winport::GetNamedPipeSocketPath(pipe.c_str(), &socket_file));
   linkcore_testing::ProgramCopyForOthers program("linkcore_squatter");
-  PeerProcess squatter(program.path(), { "120", "@vpipc." + name, socket_file }, kNobody);
-  ASSERT_TRUE(squatter.WaitForLine("squatting", linkcore_testing::kAnswerMs));
+  ChildProcess::Options asNobody;
+  asNobody.user = kNobody;
+  ChildProcess squatter(program.path(), { "120", "@vpipc." + name, socket_file }, asNobody);
+  ASSERT_TRUE(squatter.waitForLine("squatting", std::chrono::milliseconds(linkcore_testing::kAnswerMs)));
   constexpr int kClients = 40;
   int connected = 0;
   for (int i = 0; i < kClients; ++i) {

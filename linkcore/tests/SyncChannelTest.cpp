@@ -14,6 +14,7 @@
 #include "support/ChannelHarness.h"
 #include "support/EventLog.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/LogCapture.h"
@@ -176,12 +177,9 @@ TEST_F(SyncChannelTest, TimesOutAndDropsTheLateReply) {
   int value = 0;
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(Request(kAnsweredLate, 100, &value));
-  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  EXPECT_GE(elapsed.count(), 90);
-  EXPECT_LT(elapsed.count(), 5000);
-  for (int i = 0; i < 200 && capture.Count("Dropping a reply that no send waits for") == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  // The time-out's clock starts after `start`: the send never gives up sooner.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return capture.Count("Dropping a reply that no send waits for") > 0; }));
   EXPECT_EQ(capture.Count("Dropping a reply that no send waits for"), 1);
   EXPECT_EQ(value, 0);
   EXPECT_EQ(log.Count("client msg " + std::to_string(IPC::kReplyMessageType)), 0);

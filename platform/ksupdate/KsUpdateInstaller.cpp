@@ -22,8 +22,9 @@ QString withoutTrailingSlash(QString path) {
 
 }  // namespace
 
-KsUpdateInstaller::KsUpdateInstaller(const QString& targetFolder, const QString& md5, const QString& commands)
-    : m_target(withoutTrailingSlash(targetFolder)), m_md5(md5), m_commands(commands) {}
+KsUpdateInstaller::KsUpdateInstaller(const QString& targetFolder, const QString& md5, const QString& commands,
+                                     qint64 maxInstalledBytes)
+    : m_target(withoutTrailingSlash(targetFolder)), m_md5(md5), m_commands(commands), m_maxInstalledBytes(maxInstalledBytes) {}
 
 bool KsUpdateInstaller::install(const QByteArray& archive, QString* error) {
   if (!QFileInfo(m_target).isAbsolute() || m_target == QLatin1String("/")) {
@@ -45,7 +46,7 @@ bool KsUpdateInstaller::install(const QByteArray& archive, QString* error) {
     return false;
   }
   QString why;
-  if (!KsUtility::zip::UnZip7zToFolder(archive, staging, &why)) {
+  if (!KsUtility::zip::UnZip7zToFolder(archive, staging, m_maxInstalledBytes, &why)) {
     QDir(staging).removeRecursively();
     if (error) *error = why;
     return false;

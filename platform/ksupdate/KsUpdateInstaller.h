@@ -7,7 +7,11 @@
 
 class KsUpdateInstaller {
  public:
-  KsUpdateInstaller(const QString& targetFolder, const QString& md5, const QString& commands);
+  // A package whose entries unpack to more fails the install.
+  static constexpr qint64 kMaxInstalledBytes = 1024LL * 1024 * 1024;
+
+  KsUpdateInstaller(const QString& targetFolder, const QString& md5, const QString& commands,
+                    qint64 maxInstalledBytes = kMaxInstalledBytes);
 
   // False (with the reason in error) leaves no part of the package under the target name.
   bool install(const QByteArray& archive, QString* error);
@@ -18,4 +22,5 @@ class KsUpdateInstaller {
   QString m_target;  // without a trailing '/'
   QString m_md5;
   QString m_commands;
+  qint64 m_maxInstalledBytes;
 };

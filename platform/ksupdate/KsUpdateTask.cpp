@@ -3,17 +3,42 @@
 #include "ksbase/KsLog.h"
 #include "ksupdate/KsUpdateInstaller.h"
 #include "ksutility/KsCrypto.h"
+#include "exportguard/ExportGuard.h"
 
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
+
+#include <exception>
 
 #define UPDATE_LOG(text) ksbase::log(1, "Update", __FILE__, __LINE__, (text))
 
 namespace {
+
+// A server that sends no byte for this long has failed the download.
+constexpr int kNoDataTimeoutMs = 30 * 1000;
+// A larger download fails, whatever the server declares.
+constexpr qint64 kMaxDownloadBytes = 512LL * 1024 * 1024;
+// What Qt may hold for us between two reads; the download itself goes to a file.
+constexpr qint64 kReplyBufferBytes = 1024 * 1024;
+
+QAtomicInteger<quint32> g_downloadCounter;
+
+// Tests shorten the waits and bounds through these variables; any other value keeps the default.
+qint64 settingFromEnvironment(const char* name, qint64 fallback) {
+  bool ok = false;
+  const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+  return ok && value > 0 ? value : fallback;
+}
 
 bool isMd5Text(const QString& text) {
   static const QRegularExpression md5(QStringLiteral("^[0-9A-Fa-f]{32}$"));
@@ -73,20 +98,98 @@ void KsUpdateTask::start() {
     fail(UPDATE_TASK_ERROR_PARAMS, QStringLiteral("unsupported task for ") + url.toString());
     return;
   }
+  if (!openDownloadFile()) {
+    fail(UPDATE_TASK_ERROR_INSTALL, QStringLiteral("cannot write the download beside ") + toQString(m_install.path));
+    return;
+  }
   m_running = true;
   m_error = UPDATE_TASK_ERROR_NONE;
   m_downloaded = 0;
   m_total = 0;
+  m_limit = settingFromEnvironment("KSUPDATE_TEST_MAX_DOWNLOAD_BYTES", kMaxDownloadBytes);
   if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   m_reply = m_network->get(request);
-  connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-    m_downloaded = received;
-    m_total = total;
-  });
+  m_reply->setReadBufferSize(kReplyBufferBytes);
+  connect(m_reply, &QNetworkReply::metaDataChanged, this, &KsUpdateTask::onMetaData);
+  connect(m_reply, &QNetworkReply::readyRead, this, &KsUpdateTask::onReadyRead);
   connect(m_reply, &QNetworkReply::finished, this, &KsUpdateTask::onReplyFinished);
+  if (!m_silence) {
+    m_silence = std::make_unique<QTimer>();
+    m_silence->setSingleShot(true);
+    m_silence->setTimerType(Qt::PreciseTimer);
+    connect(m_silence.get(), &QTimer::timeout, this, [this] {
+      abortDownload(QStringLiteral("no data for ") + QString::number(m_silence->interval()) + QStringLiteral(" ms"));
+    });
+  }
+  m_silence->start(static_cast<int>(settingFromEnvironment("KSUPDATE_TEST_NO_DATA_MS", kNoDataTimeoutMs)));
   reachStage(UPDATE_TASK_STAGE_DOWNLOADING);
+}
+
+bool KsUpdateTask::openDownloadFile() {
+  const QString target = toQString(m_install.path);
+  QString base = target;
+  while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
+  if (!QFileInfo(base).isAbsolute() || !QDir().mkpath(QFileInfo(base).path())) return false;
+  m_file = std::make_unique<QFile>(QStringLiteral("%1.download-%2-%3")
+                                       .arg(base)
+                                       .arg(QCoreApplication::applicationPid())
+                                       .arg(g_downloadCounter.fetchAndAddRelaxed(1)));
+  if (m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return true;
+  m_file.reset();
+  return false;
+}
+
+void KsUpdateTask::removeDownloadFile() {
+  if (!m_file) return;
+  m_file->close();
+  m_file->remove();
+  m_file.reset();
+}
+
+void KsUpdateTask::onMetaData() {
+  if (!m_reply) return;
+  const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+  if (!declared.isValid()) return;
+  const qint64 length = declared.toLongLong();
+  m_total = length;
+  if (length > m_limit) {
+    abortDownload(QStringLiteral("declared size %1 is above the limit of %2 bytes").arg(length).arg(m_limit));
+    return;
+  }
+  m_limit = length;
+}
+
+void KsUpdateTask::onReadyRead() {
+  if (!m_reply || !m_file) return;
+  m_silence->start();
+  for (;;) {
+    const QByteArray chunk = m_reply->read(kReplyBufferBytes);
+    if (chunk.isEmpty()) return;
+    if (m_downloaded + chunk.size() > m_limit) {
+      abortDownload(QStringLiteral("more than %1 bytes").arg(m_limit));
+      return;
+    }
+    if (m_file->write(chunk) != chunk.size()) {
+      abortDownload(QStringLiteral("cannot write ") + m_file->fileName());
+      return;
+    }
+    m_downloaded += chunk.size();
+  }
+}
+
+// Ends the download as a network failure: the reply goes, and so does the partial file.
+void KsUpdateTask::abortDownload(const QString& why) {
+  if (m_reply) {
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply->deleteLater();
+    m_reply = nullptr;
+  }
+  m_silence->stop();
+  removeDownloadFile();
+  fail(UPDATE_TASK_ERROR_NETWORK, QStringLiteral("download failed: ") + why);
 }
 
 void KsUpdateTask::stop() {
@@ -94,8 +197,11 @@ void KsUpdateTask::stop() {
     m_reply->disconnect(this);
     m_reply->abort();
     m_reply->deleteLater();
+    m_reply = nullptr;
   }
+  if (m_silence) m_silence->stop();
   joinInstaller();
+  removeDownloadFile();
   m_running = false;
 }
 
@@ -104,21 +210,24 @@ void KsUpdateTask::joinInstaller() {
 }
 
 void KsUpdateTask::onReplyFinished() {
+  if (m_reply == nullptr) return;
+  onReadyRead();  // what is left in the reply
   QNetworkReply* reply = m_reply;
+  if (reply == nullptr) return;  // the last bytes broke a bound
   m_reply = nullptr;
-  if (reply == nullptr) return;
+  m_silence->stop();
   reply->deleteLater();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+    removeDownloadFile();
     fail(UPDATE_TASK_ERROR_NETWORK, QStringLiteral("download failed: ") + reply->errorString());
     return;
   }
-  const QByteArray body = reply->readAll();
-  m_downloaded = body.size();
-  m_total = body.size();
+  m_total = m_downloaded.loadAcquire();
+  m_file->close();
   const QString md5 = QString::fromStdString(m_download.md5);
-  if (m_download.checkKind == kCheckKindMd5 &&
-      KsUtility::crypto::md5(body).toHex().compare(md5.toLatin1(), Qt::CaseInsensitive) != 0) {
+  if (m_download.checkKind == kCheckKindMd5 && !hasMd5(m_file->fileName(), md5)) {
+    removeDownloadFile();
     fail(UPDATE_TASK_ERROR_CHECK, QStringLiteral("md5 mismatch for ") + reply->url().toString());
     return;
   }
@@ -126,11 +235,18 @@ void KsUpdateTask::onReplyFinished() {
   m_stage = UPDATE_TASK_STAGE_INSTALLING;
   joinInstaller();
   const QPointer<KsUpdateTask> self(this);
-  m_installer = std::thread([self, body, target = toQString(m_install.path), md5,
+  m_installer = std::thread([self, archive = m_file->fileName(), target = toQString(m_install.path), md5,
                              commands = toQString(m_install.commands), task = this] {
-    KsUpdateInstaller installer(target, md5, commands);
+    bool ok = false;
     QString why;
-    const bool ok = installer.install(body, &why);
+    // Nothing may leave this thread: an exception here would end the host.
+    try {
+      ok = installFile(archive, target, md5, commands, &why);
+    } catch (const std::exception& e) {
+      why = QString::fromUtf8(e.what());
+    } catch (...) {
+      why = QStringLiteral("unexpected failure");
+    }
     // The destructor joins this thread, so the task is alive until the call is queued.
     QMetaObject::invokeMethod(task, [self, ok, why] {
       if (self) self->onInstalled(ok, why);
@@ -138,8 +254,37 @@ void KsUpdateTask::onReplyFinished() {
   });
 }
 
+bool KsUpdateTask::hasMd5(const QString& file, const QString& md5) {
+  QFile download(file);
+  if (!download.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = download.size();
+  const uchar* bytes = size > 0 ? download.map(0, size) : nullptr;
+  if (size > 0 && bytes == nullptr) return false;
+  const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<int>(size));
+  return KsUtility::crypto::md5(view).toHex().compare(md5.toLatin1(), Qt::CaseInsensitive) == 0;
+}
+
+// The archive is read through a mapping of the downloaded file, never copied into memory.
+bool KsUpdateTask::installFile(const QString& archive, const QString& target, const QString& md5,
+                               const QString& commands, QString* why) {
+  QFile download(archive);
+  const qint64 size = download.open(QIODevice::ReadOnly) ? download.size() : -1;
+  const uchar* bytes = size > 0 ? download.map(0, size) : nullptr;
+  bool ok = false;
+  if (bytes == nullptr) {
+    *why = QStringLiteral("cannot read ") + archive;
+  } else {
+    KsUpdateInstaller installer(target, md5, commands);
+    ok = installer.install(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<int>(size)), why);
+  }
+  download.close();
+  download.remove();
+  return ok;
+}
+
 void KsUpdateTask::onInstalled(bool ok, const QString& why) {
   joinInstaller();
+  m_file.reset();  // the installer removed the file
   if (!ok) {
     fail(UPDATE_TASK_ERROR_INSTALL, QStringLiteral("install failed: ") + why);
     return;
@@ -169,9 +314,13 @@ void KsUpdateTask::fail(UPDATE_TASK_ERROR error, const QString& why) {
   --m_notifying;
 }
 
-extern "C" IKSUpdateTask* createUpdateTask(const DOWNLOAD_TASK_PARAMS* download, const INSTALL_TASK_PARAMS* install) {
-  if (download == nullptr || install == nullptr) return nullptr;
-  auto* task = new KsUpdateTask(*download, *install);
-  task->addRef();
-  return task;
+extern "C" IKSUpdateTask* createUpdateTask(const DOWNLOAD_TASK_PARAMS* download,
+                                           const INSTALL_TASK_PARAMS* install) noexcept {
+  const auto log = [](const std::string& line) { UPDATE_LOG(QString::fromStdString(line)); };
+  return ks_export::Guarded("createUpdateTask", static_cast<IKSUpdateTask*>(nullptr), log, [&]() -> IKSUpdateTask* {
+    if (download == nullptr || install == nullptr) return nullptr;
+    auto* task = new KsUpdateTask(*download, *install);
+    task->addRef();
+    return task;
+  });
 }

@@ -1,5 +1,6 @@
 #pragma once
-// One download task of the update library: fetches a URL over http or https, checks the MD5 it was
+// One download task of the update library: fetches a URL over http or https into a file beside the
+// target (never whole in memory, bounded in size and in time without data), checks the MD5 it was
 // given, and installs the download (see KsUpdateInstaller) on a worker thread. Lives on the thread
 // that made it, which must run a Qt event loop; every notification comes on that thread.
 
@@ -13,8 +14,10 @@
 #include <memory>
 #include <thread>
 
+class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 class KsUpdateTask : public QObject, public IKSUpdateTask {
   Q_OBJECT
@@ -39,7 +42,15 @@ class KsUpdateTask : public QObject, public IKSUpdateTask {
   sigslot::signal<IKSUpdateTask*>& taskCreated() override { return m_taskCreated; }
 
  private:
+  bool openDownloadFile();
+  void removeDownloadFile();
+  void onMetaData();
+  void onReadyRead();
+  void abortDownload(const QString& why);
   void onReplyFinished();
+  static bool hasMd5(const QString& file, const QString& md5);
+  static bool installFile(const QString& archive, const QString& target, const QString& md5, const QString& commands,
+                          QString* why);
   void onInstalled(bool ok, const QString& why);
   bool reachStage(UPDATE_TASK_STAGE stage);  // false when the task is no longer wanted
   void fail(UPDATE_TASK_ERROR error, const QString& why);
@@ -54,6 +65,9 @@ class KsUpdateTask : public QObject, public IKSUpdateTask {
   QAtomicInteger<qint64> m_total { 0 };
   std::unique_ptr<QNetworkAccessManager> m_network;
   QPointer<QNetworkReply> m_reply;
+  std::unique_ptr<QFile> m_file;     // the download, beside the target; the installer removes it
+  std::unique_ptr<QTimer> m_silence;  // fails a download that receives nothing for a while
+  qint64 m_limit { 0 };               // the most bytes this download may take
   std::thread m_installer;
   bool m_running { false };
   int m_notifying { 0 };

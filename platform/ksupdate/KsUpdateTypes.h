@@ -69,4 +69,5 @@ struct IKSUpdateTask : ksComponentBase {
 
 // Exported by the update library; the task comes with one reference for the caller.
 using CreateUpdateTaskFunction = IKSUpdateTask* (*)(const DOWNLOAD_TASK_PARAMS*, const INSTALL_TASK_PARAMS*);
-extern "C" IKSUpdateTask* createUpdateTask(const DOWNLOAD_TASK_PARAMS* download, const INSTALL_TASK_PARAMS* install);
+extern "C" IKSUpdateTask* createUpdateTask(const DOWNLOAD_TASK_PARAMS* download,
+                                           const INSTALL_TASK_PARAMS* install) noexcept;

@@ -65,13 +65,18 @@ QString entryName(archive_entry* entry) {
   return narrow ? QString::fromUtf8(narrow) : QString();
 }
 
-bool readBody(archive* a, QByteArray& out) {
+// Reads the current entry's data block by block into sink, counting every inflated byte against
+// the budget left.
+template <typename Sink>
+UnpackResult readBody(archive* a, qint64& budget, Sink sink) {
   char block[kReadBlockSize];
   for (;;) {
     const la_ssize_t n = archive_read_data(a, block, sizeof block);
-    if (n == 0) return true;
-    if (n < 0) return false;
-    out.append(block, static_cast<int>(n));
+    if (n == 0) return UnpackResult::Complete;
+    if (n < 0) return UnpackResult::Damaged;
+    budget -= n;
+    if (budget < 0) return UnpackResult::TooLarge;
+    if (!sink(block, n)) return UnpackResult::Damaged;
   }
 }
 
@@ -100,18 +105,24 @@ bool fail(QString* error, const QString& why) {
 
 }  // namespace
 
-bool UnZip7zToMemory(const QByteArray& archiveBytes, MemoryEntries& out) {
+UnpackResult UnZip7zToMemory(const QByteArray& archiveBytes, MemoryEntries& out, qint64 maxTotalBytes) {
   const Utf8LocaleScope utf8;
   ReadArchive a = open7z(archiveBytes);
-  if (!a) return false;
+  if (!a) return UnpackResult::Damaged;
+  qint64 budget = maxTotalBytes;
   archive_entry* entry = nullptr;
   for (;;) {
     const int status = archive_read_next_header(a.get(), &entry);
-    if (status == ARCHIVE_EOF) return true;
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return false;
+    if (status == ARCHIVE_EOF) return UnpackResult::Complete;
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return UnpackResult::Damaged;
     if (archive_entry_filetype(entry) != AE_IFREG) continue;
     QByteArray body;
-    if (!readBody(a.get(), body)) return false;
+    const UnpackResult read = readBody(a.get(), budget, [&body](const char* block, la_ssize_t n) {
+      body.append(block, static_cast<int>(n));
+      return true;
+    });
+    if (read == UnpackResult::TooLarge) out.clear();
+    if (read != UnpackResult::Complete) return read;
     out.append(qMakePair(entryName(entry), body));
   }
 }
@@ -148,12 +159,13 @@ bool Zip7zToMemory(const MemoryEntries& entries, QByteArray& out) {
   return true;
 }
 
-bool UnZip7zToFolder(const QByteArray& archiveBytes, const QString& folder, QString* error) {
+bool UnZip7zToFolder(const QByteArray& archiveBytes, const QString& folder, qint64 maxTotalBytes, QString* error) {
   const Utf8LocaleScope utf8;
   ReadArchive a = open7z(archiveBytes);
   if (!a) return fail(error, QStringLiteral("not a 7z archive"));
   const QDir root(folder);
   if (!root.exists()) return fail(error, QStringLiteral("no folder ") + folder);
+  qint64 budget = maxTotalBytes;
   archive_entry* entry = nullptr;
   for (;;) {
     const int status = archive_read_next_header(a.get(), &entry);
@@ -176,12 +188,12 @@ bool UnZip7zToFolder(const QByteArray& archiveBytes, const QString& folder, QStr
     if (!root.mkpath(QFileInfo(relative).path())) return fail(error, QStringLiteral("cannot make folder for ") + target);
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(error, QStringLiteral("cannot write ") + target);
-    char block[kReadBlockSize];
-    for (;;) {
-      const la_ssize_t n = archive_read_data(a.get(), block, sizeof block);
-      if (n == 0) break;
-      if (n < 0 || file.write(block, n) != n) return fail(error, QStringLiteral("cannot unpack ") + stored);
+    const UnpackResult read =
+        readBody(a.get(), budget, [&file](const char* block, la_ssize_t n) { return file.write(block, n) == n; });
+    if (read == UnpackResult::TooLarge) {
+      return fail(error, QStringLiteral("the entries unpack to more than %1 bytes").arg(maxTotalBytes));
     }
+    if (read != UnpackResult::Complete) return fail(error, QStringLiteral("cannot unpack ") + stored);
   }
 }
 

@@ -41,6 +41,25 @@ void DuiApplication::workerLoop() {
       m_queue.pop_front();
     }
     task->run();
-    QMetaObject::invokeMethod(this, [task] { task->completed(); }, Qt::QueuedConnection);
+    // The task crosses to the other thread under our own lock, not inside Qt's queued call, whose
+    // lock lies in libQt5Core, out of ThreadSanitizer's sight.
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_completed.push_back(std::move(task));
+    }
+    QMetaObject::invokeMethod(this, "deliverCompleted", Qt::QueuedConnection);
+  }
+}
+
+void DuiApplication::deliverCompleted() {
+  for (;;) {
+    std::shared_ptr<DuiThreadTask> task;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_completed.empty()) return;
+      task = std::move(m_completed.front());
+      m_completed.pop_front();
+    }
+    task->completed();
   }
 }

@@ -32,10 +32,13 @@ class DuiApplication : public QObject {
  private:
   DuiApplication();
   void workerLoop();
+  // On the user-interface thread: the completion steps of the tasks that ran, in order.
+  Q_INVOKABLE void deliverCompleted();
 
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::deque<std::shared_ptr<DuiThreadTask>> m_queue;
+  std::deque<std::shared_ptr<DuiThreadTask>> m_completed;  // ran, completion step not yet run
   bool m_stopping { false };
   std::thread m_worker;
 };

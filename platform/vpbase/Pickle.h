@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace base {
@@ -51,7 +52,7 @@ class Pickle {
 
   std::size_t size() const { return header_ ? header_size_ + payload_size() : 0; }
   const void* data() const { return header_; }
-  std::uint32_t payload_size() const { return header_ ? header_->payload_size : 0; }
+  std::uint32_t payload_size() const { return header_ ? headerCopy<Header>().payload_size : 0; }
   const char* payload() const { return reinterpret_cast<const char*>(header_) + header_size_; }
   const char* end_of_payload() const { return payload() + payload_size(); }
 
@@ -67,6 +68,14 @@ class Pickle {
   T* headerT() { return static_cast<T*>(header_); }
   template <typename T>
   const T* headerT() const { return static_cast<const T*>(header_); }
+  // The header read into an aligned copy: a view's header lies wherever the bytes it covers begin
+  // (a channel reads one frame right after another), which may suit no wider type than char.
+  template <typename T>
+  T headerCopy() const {
+    T copy {};
+    if (header_) std::memcpy(&copy, header_, sizeof(T));
+    return copy;
+  }
 
  private:
   static constexpr std::size_t kCapacityReadOnly = static_cast<std::size_t>(-1);

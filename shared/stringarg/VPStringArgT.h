@@ -25,26 +25,29 @@ class VPStringArgT final : public VPStringArgRefT<Interface, Char> {
   int assign(const Char* text, int length) override {
     if (text == nullptr || text[0] == 0) {
       this->m_target->clear();
-    } else if (length < 0) {  // -1 means the whole text; other negatives would overrun it
-      this->m_target->assign(text);
     } else {
-      this->m_target->assign(text, static_cast<std::size_t>(length));
+      this->m_target->assign(text, TakenLength(text, length));
     }
     return 1;
   }
 
   int append(const Char* text, int length) override {
     if (text == nullptr || text[0] == 0) return 0;
-    if (length < 0) {
-      this->m_target->append(text);
-    } else {
-      this->m_target->append(text, static_cast<std::size_t>(length));
-    }
+    this->m_target->append(text, TakenLength(text, length));
     return 1;
   }
 
   unsigned length() override { return static_cast<unsigned>(this->m_target->size()); }
   const Char* c_str() override { return this->m_target->c_str(); }
+
+ private:
+  // The text up to its terminator, or up to `length` characters when that comes first: a negative
+  // length means the whole text, and a length past the terminator must not read beyond it.
+  static std::size_t TakenLength(const Char* text, int length) {
+    std::size_t taken = 0;
+    while ((length < 0 || taken < static_cast<std::size_t>(length)) && text[taken] != 0) ++taken;
+    return taken;
+  }
 };
 
 }  // namespace vp

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ks_testing {
@@ -16,6 +17,20 @@ namespace ks_testing {
 namespace {
 
 constexpr std::size_t kMaxRequestBytes = 1 << 20;
+// An endless body still ends here, so that a client that never stops reading cannot keep a test
+// running for ever.
+constexpr std::uint64_t kMaxEndlessBytes = 16ULL << 30;
+constexpr std::size_t kEndlessChunkBytes = 64 * 1024;
+
+bool SendAll(int connection, const char* data, std::size_t size) {
+  std::size_t sent = 0;
+  while (sent < size) {
+    const ssize_t n = send(connection, data + sent, size - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -155,6 +170,12 @@ void LoopbackHttpServer::reapFinishedWorkers() {
   }
 }
 
+void LoopbackHttpServer::setDelivery(Delivery delivery, std::chrono::milliseconds dripInterval) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_delivery = delivery;
+  m_dripInterval = dripInterval;
+}
+
 void LoopbackHttpServer::serveFile(const std::string& path, std::string body) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_files[path] = std::move(body);
@@ -199,10 +220,14 @@ void LoopbackHttpServer::serve(int connection) {
     }
     int status;
     std::string body;
+    Delivery delivery;
+    std::chrono::milliseconds dripInterval;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       status = m_status;
       body = m_body;
+      delivery = m_delivery;
+      dripInterval = m_dripInterval;
       if (!m_files.empty()) {
         const auto file = m_files.find(request.target());
         status = file == m_files.end() ? 404 : 200;
@@ -216,22 +241,44 @@ void LoopbackHttpServer::serve(int connection) {
       while (recv(connection, buffer, sizeof buffer, 0) > 0) {
       }
     } else {
-      std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
-      if (status != 204) answer += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-      answer += "Connection: close\r\n\r\n";
-      if (status != 204) answer += body;
-      std::size_t sent = 0;
-      while (sent < answer.size()) {
-        const ssize_t n = send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
+      answer(connection, status, body, delivery, dripInterval);
     }
   }
   std::lock_guard<std::mutex> lock(m_mutex);
   m_openConnections.erase(std::remove(m_openConnections.begin(), m_openConnections.end(), connection),
                           m_openConnections.end());
   close(connection);
+}
+
+void LoopbackHttpServer::answer(int connection, int status, const std::string& body, Delivery delivery,
+                                std::chrono::milliseconds dripInterval) {
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
+  if (status != 204 && delivery != Delivery::Endless) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  if (!SendAll(connection, head.data(), head.size()) || status == 204) return;
+  switch (delivery) {
+    case Delivery::Whole:
+      SendAll(connection, body.data(), body.size());
+      return;
+    case Delivery::PastDeclaredLength:
+      if (!SendAll(connection, body.data(), body.size())) return;
+      [[fallthrough]];
+    case Delivery::Endless: {
+      const std::string chunk(kEndlessChunkBytes, 'x');
+      for (std::uint64_t sent = 0; sent < kMaxEndlessBytes; sent += chunk.size()) {
+        if (!SendAll(connection, chunk.data(), chunk.size())) return;
+      }
+      return;
+    }
+    case Delivery::Drip:
+      for (char byte : body) {
+        // Waits out the interval unless the client goes or the server stops (both wake the poll).
+        pollfd gone {connection, POLLIN, 0};
+        if (poll(&gone, 1, static_cast<int>(dripInterval.count())) != 0) return;
+        if (!SendAll(connection, &byte, 1)) return;
+      }
+      return;
+  }
 }
 
 }  // namespace ks_testing

@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 (a port the system picks) that records every request it gets and
-// answers each with a status chosen by the test, or keeps silent. One connection per request.
+// answers each with a status chosen by the test, or keeps silent, or answers as a hostile server
+// would. One connection per request.
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +39,15 @@ class LoopbackHttpServer {
 
   // Status and body of every following answer; status 0 keeps silent (the connection stays open).
   void setResponse(int status, std::string body = {});
+  // How the body of the following answers is sent, to try clients that must bound what they take.
+  enum class Delivery {
+    Whole,               // the body, after its Content-Length
+    Endless,             // no Content-Length, and bytes without end until the client goes
+    PastDeclaredLength,  // the body's Content-Length, then the body and more bytes without end
+    Drip,                // the body's Content-Length, then one byte of the body per drip interval
+  };
+  void setDelivery(Delivery delivery, std::chrono::milliseconds dripInterval = std::chrono::milliseconds(500));
+
   // Serves `body` with status 200 at `path`. Once any path is served, other paths answer 404.
   void serveFile(const std::string& path, std::string body);
 
@@ -50,6 +60,8 @@ class LoopbackHttpServer {
   void acceptLoop();
   void serve(int connection);
   void reapFinishedWorkers();
+  void answer(int connection, int status, const std::string& body, Delivery delivery,
+              std::chrono::milliseconds dripInterval);
 
   int m_listener { -1 };
   int m_wakePipe[2] { -1, -1 };
@@ -60,6 +72,8 @@ class LoopbackHttpServer {
   std::vector<int> m_openConnections;
   int m_status { 200 };
   std::string m_body;
+  Delivery m_delivery { Delivery::Whole };
+  std::chrono::milliseconds m_dripInterval { 500 };
   std::map<std::string, std::string> m_files;
   bool m_stopping { false };
   struct Worker {

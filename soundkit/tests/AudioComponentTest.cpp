@@ -4,6 +4,7 @@
 #include "support/ReferenceDetector.h"
 
 #include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -142,6 +144,9 @@ TEST(AudioComponentTest, FactoryRefusesArgumentsTheDetectorCannotWorkWith) {
     { 3, 8000, 2 },   // one sample for two channels
     { 7, 8000, 4 },   // less than one sample per channel
     { 320, 0, 1 },    { 320, -8000, 1 },
+    { 16002, 8000, 1 },       // one sample more than a second
+    { 64008, 8000, 4 },       // one sample per channel more than a second
+    { 640, 384001, 1 },       // a sample rate above any audio interface's
   };
   for (const auto& a : refused) {
     ComponentPtr component(CreateAudioComponent(a.frameBytes, a.sampleRate, a.channels));
@@ -151,6 +156,7 @@ TEST(AudioComponentTest, FactoryRefusesArgumentsTheDetectorCannotWorkWith) {
 
   const Arguments accepted[] {
     { 320, 8000, 1 }, { 1280, 16000, 2 }, { 2, 8000, 1 }, { 4, 8000, 2 }, { 7, 8000, 1 }, { 8, 44100, 4 },
+    { 16000, 8000, 1 }, { 64000, 8000, 4 }, { 7680, 384000, 1 },  // a second per channel; the highest rate
   };
   for (const auto& a : accepted) {
     ComponentPtr component(CreateAudioComponent(a.frameBytes, a.sampleRate, a.channels));
@@ -158,6 +164,16 @@ TEST(AudioComponentTest, FactoryRefusesArgumentsTheDetectorCannotWorkWith) {
                                   << " channels";
     const std::vector<char> silence(a.frameBytes, 0);
     EXPECT_FALSE(component->ProcessFrame(silence.data(), a.frameBytes));
+  }
+}
+
+// Huge frames crashed inside speexdsp or took many seconds and gigabytes; each runs in a process
+// of its own, so that a crash fails this test alone.
+TEST(AudioComponentTest, HugeFramesAreRefusedWithoutCrashing) {
+  constexpr int32_t kMiB { 1 << 20 };
+  for (const int32_t frameBytes : { 128 * kMiB, 256 * kMiB, 1024 * kMiB }) {
+    ks_testing::ChildProcess child([frameBytes] { return CreateAudioComponent(frameBytes, 48000, 1) == nullptr ? 0 : 1; });
+    EXPECT_EQ(child.exitCode(std::chrono::seconds(60)), 0) << frameBytes << " bytes";
   }
 }
 
@@ -175,6 +191,8 @@ TEST(AudioComponentTest, DownMixAveragesChannelsTruncatingTowardZero) {
     { { -1, 0, 1, 2, 3, 4 }, 2, { 0, 1, 3 } },
     { { -5, -5, -6, 7, 8, 9 }, 3, { -5, 8 } },
     { { 12, -7, 32767, -32768 }, 1, { 12, -7, 32767, -32768 } },
+    { std::vector<int16_t>(100000, 32767), 100000, { 32767 } },  // past a 32-bit sum
+    { std::vector<int16_t>(100000, -32768), 100000, { -32768 } },
   };
   for (const auto& c : cases) {
     std::vector<int16_t> mono(c.mono.size() + 1, 4321);

@@ -5,9 +5,9 @@
 
 #include "MachineId.h"
 #include "kernel/TextConversion.h"
-#include "support/ChildProcess.h"
 #include "support/StatpostFixture.h"
 #include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
 #include "vpcommon/VPCoder.h"
 
 namespace fs = std::filesystem;
@@ -55,9 +55,9 @@ TEST_F(MachineIdTest, ASecondProcessReusesTheCache) {
   ASSERT_FALSE(first.empty());
   fs::remove_all(m_net / "eth0");
   addAdapter("eth1", "02:00:00:00:00:01");  // new hardware: the cache still decides
-  statpost_test::ChildProcess helper((ks_testing::BinDir() / "statpost_helper").string(), {"machineid"});
+  ks_testing::ChildProcess helper((ks_testing::BinDir() / "statpost_helper").string(), {"machineid"});
   EXPECT_EQ(helper.readLine(std::chrono::seconds(60)), winport::Utf16ToUtf8(first));
-  EXPECT_EQ(helper.wait(std::chrono::seconds(60)), 0);
+  EXPECT_EQ(helper.exitCode(std::chrono::seconds(60)), 0);
 }
 
 TEST_F(MachineIdTest, WithoutAdaptersTheSystemIdIsDigestedAndNotCached) {

@@ -11,11 +11,11 @@
 
 #include "SharedParameterBlock.h"
 #include "kernel/TextConversion.h"
-#include "support/ChildProcess.h"
 #include "support/StatpostFixture.h"
 #include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
 
-using statpost_test::ChildProcess;
+using ks_testing::ChildProcess;
 using vp::tally::SharedParameterBlock;
 
 namespace {
@@ -77,9 +77,9 @@ TEST_F(SharedParameterBlockTest, TextThatWouldNotFitKeepsThePreviousOne) {
 
 TEST_F(SharedParameterBlockTest, TwoProcessesLeaveBothEntries) {
   ChildProcess a(Helper(), {"set", "a", "x=1"});
-  ASSERT_EQ(a.wait(kHelperTime), 0);
+  ASSERT_EQ(a.exitCode(kHelperTime), 0);
   ChildProcess b(Helper(), {"set", "b", "y=2"});
-  ASSERT_EQ(b.wait(kHelperTime), 0);
+  ASSERT_EQ(b.exitCode(kHelperTime), 0);
   EXPECT_EQ(m_block.text(), u"a=x=1---b=y=2");
 }
 
@@ -96,8 +96,8 @@ TEST_F(SharedParameterBlockTest, ConcurrentProcessesLoseNoUpdate) {
   ChildProcess b(Helper(), {"stress", "b", std::to_string(kUpdates)});
   EXPECT_EQ(a.readLine(kHelperTime), "lost 0");
   EXPECT_EQ(b.readLine(kHelperTime), "lost 0");
-  EXPECT_EQ(a.wait(kHelperTime), 0);
-  EXPECT_EQ(b.wait(kHelperTime), 0);
+  EXPECT_EQ(a.exitCode(kHelperTime), 0);
+  EXPECT_EQ(b.exitCode(kHelperTime), 0);
   const std::u16string last = winport::Utf8ToUtf16("n=" + std::to_string(kUpdates));
   EXPECT_EQ(m_block.text(), u"a=" + last + u"---b=" + last);
 }
@@ -107,9 +107,9 @@ TEST_F(SharedParameterBlockTest, AProcessKilledWhileHoldingTheLockBlocksNobody) 
   ChildProcess holder(Helper(), {"hold"});
   ASSERT_EQ(holder.readLine(kHelperTime), "locked");
   holder.kill();
-  ASSERT_EQ(holder.wait(kHelperTime), -1);
+  ASSERT_EQ(holder.exitCode(kHelperTime), -1);
   ChildProcess writer(Helper(), {"set", "b", "y=2"});
-  EXPECT_EQ(writer.wait(kHelperTime), 0);
+  EXPECT_EQ(writer.exitCode(kHelperTime), 0);
   EXPECT_EQ(m_block.text(), u"a=x=1---b=y=2");
 }
 

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "Statpost.h"
 #include "support/StatpostFixture.h"
+#include "testing/WaitUntil.h"
 #include "vpcommon/VPCoder.h"
 
 using namespace std::chrono_literals;
@@ -101,6 +104,27 @@ TEST_F(StatpostExportsTest, SilentServerIsGivenUpAfterTheTimeOut) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 20s);
+}
+
+// A byte every 200 ms restarts no clock that matters: the time-out bounds the whole request.
+TEST_F(StatpostExportsTest, ADrippingServerIsGivenUpAfterTheTimeOut) {
+  m_environment.home().setEnv("STATPOST_TIMEOUT_MS", "1000");
+  server().setResponse(200, std::string(500, 'x'));
+  server().setDelivery(ks_testing::LoopbackHttpServer::Delivery::Drip, 200ms);
+  ASSERT_TRUE(StartUp());
+  const StatpostReportInfo info = Info();
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<bool> done { false };
+  bool posted = true;
+  std::thread poster([&] {
+    posted = PostErrorSync(&info, 1, 0, u"", 0, nullptr);
+    done = true;
+  });
+  // Unbounded, the post would take the drip's 100 s (and so would this join).
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return done.load(); }, 30s));
+  poster.join();
+  EXPECT_FALSE(posted);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
 }
 
 TEST_F(StatpostExportsTest, BackgroundReportsArriveInOrder) {

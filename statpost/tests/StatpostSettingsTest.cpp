@@ -41,6 +41,15 @@ TEST_F(StatpostSettingsTest, FileGivesValuesAndVariablesWin) {
   EXPECT_EQ(settings.serverUrl, "http://127.0.0.1:9");
 }
 
+// A key is any 24 characters, " #" among them, so a "#" after a value is part of it: comments
+// take a whole line.
+TEST_F(StatpostSettingsTest, OnlyAWholeLineIsAComment) {
+  writeConfig("  # server_url = http://commented.test\ndes3_key = abcdefghijk #mnopqrstuvwx\n");
+  const StatpostSettings settings = StatpostSettings::Load();
+  EXPECT_EQ(settings.serverUrl, "");
+  EXPECT_EQ(settings.des3Key, "abcdefghijk #mnopqrstuvwx");
+}
+
 TEST_F(StatpostSettingsTest, UnreadableTimeOutKeepsTheDefault) {
   for (const char* text : {"0", "-5", "12ms", "99999999999"}) {
     m_environment.home().setEnv("STATPOST_TIMEOUT_MS", text);

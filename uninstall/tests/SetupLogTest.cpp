@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
@@ -10,7 +8,9 @@
 #include "SetupLog.h"
 #include "support/UninstallSandbox.h"
 #include "kernel/TextConversion.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -115,22 +115,18 @@ TEST_F(SetupLogTest, NoFolderNoFileAndNoLineElsewhere) {
 
 TEST_F(SetupLogTest, TwoProcessesWritingAtOnceLoseNoLine) {
   constexpr int kLines = 400;
-  pid_t children[2] = {};
-  for (int child = 0; child < 2; ++child) {
-    children[child] = fork();
-    ASSERT_GE(children[child], 0);
-    if (children[child] == 0) {
+  auto writer = [](int child) {
+    return [child] {
       SetupLog log;
       log.setLogName(u"unistV2.log");
       for (int i = 0; i < kLines; ++i) log.log(u"process %d line %d", {child, i});
-      _exit(0);
-    }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+      return 0;
+    };
+  };
+  ks_testing::ChildProcess first(writer(0));
+  ks_testing::ChildProcess second(writer(1));
+  EXPECT_EQ(first.exitCode(std::chrono::seconds(60)), 0);
+  EXPECT_EQ(second.exitCode(std::chrono::seconds(60)), 0);
   const std::string bytes = ReadBytes(file);
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
   EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos);  // restarted once only
@@ -154,26 +150,20 @@ TEST_F(SetupLogTest, ARestartWhileAnotherProcessWritesKeepsTheMarkFirstAndEveryL
   existing.replace(0, 2, "\xFF\xFE");
   writeExisting(existing);
   auto writer = [](int process, int lines) {
-    const pid_t child = fork();
-    if (child == 0) {
+    return [process, lines] {
       SetupLog log;
       log.setLogName(u"unistV2.log");
       for (int i = 0; i < lines; ++i) log.log(u"process %d line %d", {process, i});
-      _exit(0);
-    }
-    return child;
+      return 0;
+    };
   };
-  const pid_t first = writer(0, kFirstLines);
-  ASSERT_GT(first, 0);
-  ASSERT_TRUE(uninstall_testing::WaitUntil(
-      [&] { return std::filesystem::file_size(file) > static_cast<std::uintmax_t>(SetupLog::kRestartSize); }, 30));
-  const pid_t second = writer(1, kSecondLines);
-  ASSERT_GT(second, 0);
-  for (pid_t child : {first, second}) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  ks_testing::ChildProcess first(writer(0, kFirstLines));
+  ASSERT_TRUE(ks_testing::WaitUntil(
+      [&] { return std::filesystem::file_size(file) > static_cast<std::uintmax_t>(SetupLog::kRestartSize); },
+      std::chrono::seconds(30)));
+  ks_testing::ChildProcess second(writer(1, kSecondLines));
+  EXPECT_EQ(first.exitCode(std::chrono::seconds(60)), 0);
+  EXPECT_EQ(second.exitCode(std::chrono::seconds(60)), 0);
   const std::string bytes = ReadBytes(file);
   ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
   EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos);

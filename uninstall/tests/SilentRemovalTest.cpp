@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -16,46 +15,34 @@
 #include "base/ErrorCodes.h"
 #include "registry/Registry.h"
 #include "support/UninstallSandbox.h"
-
-extern char** environ;
+#include "testing/ChildProcess.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
 using uninstall_testing::Listing;
 using uninstall_testing::UninstallSandbox;
-using uninstall_testing::WaitUntil;
+using ks_testing::WaitUntil;
 using uninstall_testing::Wide;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Runs `program` with `arguments` and waits for it (bounded); its exit code, or nullopt when it did
-// not end normally in time. `inChild` runs in the child before the program starts.
-std::optional<int> RunProgram(const std::filesystem::path& program, std::vector<std::string> arguments,
-                       const std::function<bool()>& inChild = nullptr) {
-  arguments.insert(arguments.begin(), program.string());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return std::nullopt;
-  if (pid == 0) {
-    if (inChild && !inChild()) _exit(125);
-    execve(argv[0], argv.data(), environ);
-    _exit(127);
-  }
-  int status = 0;
-  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return std::nullopt;
-  }
-  if (!WIFEXITED(status)) return std::nullopt;
-  return WEXITSTATUS(status);
+// not end normally in time. `inChild` runs in the child before the program starts. The output is
+// not captured: the detached copy that a silent run starts would hold it open.
+std::optional<int> RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                              const std::function<bool()>& inChild = nullptr) {
+  ks_testing::ChildProcess::Options options;
+  options.captureOutput = false;
+  options.beforeStart = inChild;
+  ks_testing::ChildProcess child(program.string(), arguments, options);
+  const std::optional<ks_testing::ChildProcess::Exit> exit = child.wait(std::chrono::seconds(60));
+  if (!exit || !exit->exited()) return std::nullopt;
+  return exit->code();
 }
 
-bool RunToEnd(const std::filesystem::path& program, std::vector<std::string> arguments) {
-  return RunProgram(program, std::move(arguments)) == 0;
+bool RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  return RunProgram(program, arguments) == 0;
 }
 
 TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
@@ -76,14 +63,14 @@ TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
   RegCloseKey(key);
   std::ofstream(sandbox.home().desktop() / "Veyo.lnk") << "shortcut";
   const DWORD client = sandbox.start(sandbox.addFakeProgram("Veyo.exe"));
-  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, 30));
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, std::chrono::seconds(30)));
   const auto before = Listing(root);
 
   ASSERT_TRUE(RunToEnd(program, {"-silence"}));
   // The first process only starts its copy; the copy removes the installation.
-  ASSERT_TRUE(WaitUntil([&] { return Contains(sandbox.setupLog(), "] End delete files.\r\n"); }, 60));
-  ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(sandbox.install()); }, 10));
-  EXPECT_TRUE(WaitUntil([&] { return !sandbox.running(client); }, 10));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(sandbox.setupLog(), "] End delete files.\r\n"); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(sandbox.install()); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(WaitUntil([&] { return !sandbox.running(client); }, std::chrono::seconds(10)));
 
   auto after = Listing(root);
   const std::string setup = ".local/share/kestrin/veyo/setup";

@@ -13,6 +13,7 @@
 #include "VeyoFileCleaner.h"
 #include "support/RecordingObserver.h"
 #include "support/UninstallSandbox.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(VeyoFileCleaner, RunsTheSiblingsEndsTheFoldersProgramsAndDeletesTheFolder) 
   const DWORD inFolder = sandbox.start(sandbox.addFakeProgram("helper.exe"));
   const DWORD inSubfolder = sandbox.start(sandbox.addFakeProgram("bin/tool.exe"));
   sandbox.home().setEnv("VEYO_FAKE_LINGER_MS", "0");
-  ASSERT_TRUE(uninstall_testing::WaitUntil([&] { return sandbox.recordedRuns().size() == 2; }, 30));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return sandbox.recordedRuns().size() == 2; }, std::chrono::seconds(30)));
 
   RecordingObserver observer;
   VeyoFileCleaner cleaner;
@@ -64,7 +65,7 @@ TEST(VeyoFileCleaner, RunsTheSiblingsEndsTheFoldersProgramsAndDeletesTheFolder) 
   cleaner.wait();
 
   EXPECT_FALSE(std::filesystem::exists(sandbox.install()));
-  EXPECT_TRUE(uninstall_testing::WaitUntil([&] { return !sandbox.running(inFolder); }, 10));  // SIGKILL lands a moment later
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return !sandbox.running(inFolder); }, std::chrono::seconds(10)));  // SIGKILL lands a moment later
   EXPECT_TRUE(sandbox.running(inSubfolder));  // only programs directly in the folder are ended
 
   const std::string install = sandbox.install().string();

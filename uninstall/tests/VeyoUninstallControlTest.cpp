@@ -10,6 +10,7 @@
 #include "registry/Registry.h"
 #include "support/RecordingObserver.h"
 #include "support/UninstallSandbox.h"
+#include "testing/WaitUntil.h"
 #include "testing/BuildPaths.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 using uninstall_testing::CallRecord;
 using uninstall_testing::RecordingView;
 using uninstall_testing::UninstallSandbox;
-using uninstall_testing::WaitUntil;
+using ks_testing::WaitUntil;
 using uninstall_testing::Wide;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -69,7 +70,7 @@ TEST(VeyoUninstallControl, InteractiveRunWaitsForTheClientThenStartsTheCopy) {
   UninstallSandbox sandbox;
   const auto program = sandbox.addFakeProgram("UnInstall.exe");
   const DWORD client = sandbox.start(sandbox.addFakeProgram("Veyo.exe"));
-  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, 30));  // the client is up
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, std::chrono::seconds(30)));  // the client is up
   CallRecord record;
   auto view = std::make_unique<RecordingView>(record);
   RecordingView* prompt = view.get();
@@ -80,15 +81,15 @@ TEST(VeyoUninstallControl, InteractiveRunWaitsForTheClientThenStartsTheCopy) {
     ASSERT_EQ(prompt->control(), &control);
 
     prompt->control()->onConfirm();
-    ASSERT_TRUE(WaitUntil([&] { return record.calls().size() == 2; }, 30));
+    ASSERT_TRUE(WaitUntil([&] { return record.calls().size() == 2; }, std::chrono::seconds(30)));
     EXPECT_EQ(record.calls()[1], "showRetry 请退出Veyo，再进行卸载");
 
     sandbox.end(client);
     prompt->control()->onConfirm();
-    ASSERT_TRUE(WaitUntil([&] { return record.has("closePrompt"); }, 30));
+    ASSERT_TRUE(WaitUntil([&] { return record.has("closePrompt"); }, std::chrono::seconds(30)));
   }
   EXPECT_EQ(record.calls().size(), 3u);
-  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 2; }, 30)) << sandbox.setupLog();
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 2; }, std::chrono::seconds(30))) << sandbox.setupLog();
   const auto copy = sandbox.recordedRuns().back();
   ASSERT_EQ(copy.size(), 4u);
   EXPECT_TRUE(Contains(copy[0], (sandbox.veyoData() / "setup" / "uninstall").string()));
@@ -108,7 +109,7 @@ TEST(VeyoUninstallControl, SilentRunOnlyStartsTheSilentCopy) {
     EXPECT_EQ(control.uninstall(Line(u"UnInstall.exe -silence")), 1);
   }
   EXPECT_TRUE(record.calls().empty());
-  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, 30));
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, std::chrono::seconds(30)));
   EXPECT_EQ(sandbox.recordedRuns()[0][1], "-silencedelete");
   EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "UnInstall.exe"));
 }
@@ -143,7 +144,7 @@ TEST_F(RemovalRunTest, RemovalWithProgressReportsEveryStepThenRemovesTheTraces) 
   {
     VeyoUninstallControl control(std::make_unique<RecordingView>(record));
     EXPECT_EQ(control.uninstall(Line(commandLine(u"-delete"))), 2);
-    ASSERT_TRUE(WaitUntil([&] { return record.has("postFinished"); }, 60));
+    ASSERT_TRUE(WaitUntil([&] { return record.has("postFinished"); }, std::chrono::seconds(60)));
   }
   const auto calls = record.calls();
   ASSERT_EQ(calls.size(), 1u + 3u + 5u + 1u);  // window, three steps, five files, end

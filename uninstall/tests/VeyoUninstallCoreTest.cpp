@@ -9,13 +9,14 @@
 #include "registry/Registry.h"
 #include "support/RecordingObserver.h"
 #include "support/UninstallSandbox.h"
+#include "testing/WaitUntil.h"
 #include "testing/BuildPaths.h"
 
 namespace {
 
 using uninstall_testing::RecordingObserver;
 using uninstall_testing::UninstallSandbox;
-using uninstall_testing::WaitUntil;
+using ks_testing::WaitUntil;
 using uninstall_testing::Wide;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -34,7 +35,7 @@ TEST(VeyoProcessChecker, FindsOnlyTheClientOfThisInstallationByItsExactName) {
   std::filesystem::copy_file(ks_testing::BinDir() / "uninstall_fake_program", other / "Veyo.exe");
   sandbox.start(other / "Veyo.exe");
   sandbox.start(sandbox.addFakeProgram("veyo.exe"));  // the name differs in letter case
-  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 2; }, 30));
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 2; }, std::chrono::seconds(30)));
   EXPECT_FALSE(VeyoProcessChecker::isClientRunning(sandbox.installFolder()));
   EXPECT_TRUE(VeyoProcessChecker::isClientRunning(Wide(other) + u"/"));
 
@@ -51,12 +52,12 @@ TEST(VeyoUninstallCore, CheckWaitsForTheRetryAndReportsTheClientGone) {
   VeyoUninstallCore core(&observer, u"");
   core.setPath(Wide(sandbox.install()));
   core.startCheck();
-  ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 1; }, 30));
+  ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 1; }, std::chrono::seconds(30)));
   core.startCheck();  // a retry while the client still runs: it is reported again
-  ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 2; }, 30));
+  ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 2; }, std::chrono::seconds(30)));
   sandbox.end(client);
   core.startCheck();
-  ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 3; }, 30));
+  ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 3; }, std::chrono::seconds(30)));
   EXPECT_EQ(observer.record.calls(), (std::vector<std::string>{"running", "running", "exited"}));
 }
 
@@ -68,7 +69,7 @@ TEST(VeyoUninstallCore, StoppingAWaitingCheckEndsItWithoutReport) {
     VeyoUninstallCore core(&observer, u"");
     core.setPath(sandbox.installFolder());
     core.startCheck();
-    ASSERT_TRUE(WaitUntil([&] { return observer.record.has("running"); }, 30));
+    ASSERT_TRUE(WaitUntil([&] { return observer.record.has("running"); }, std::chrono::seconds(30)));
   }
   EXPECT_EQ(observer.record.calls(), std::vector<std::string>{"running"});
 }
@@ -105,7 +106,7 @@ TEST(SelfCopy, CopiesIntoOneFreshGuidFolderAndStartsTheCopy) {
     const auto copy = copies[0] / "uninstall.exe";
     EXPECT_NE(std::filesystem::status(copy).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
-    ASSERT_TRUE(WaitUntil([&] { return !sandbox.recordedRuns().empty(); }, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !sandbox.recordedRuns().empty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(sandbox.recordedRuns().back(),
               (std::vector<std::string>{copy.string(), c.option, "-path", sandbox.install().string()}));
     EXPECT_TRUE(Contains(sandbox.setupLog(),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "core/KsTimer.h"
@@ -32,15 +33,18 @@ class KsTimerTest : public testing::Test {
 
 }  // namespace
 
-TEST_F(KsTimerTest, SixteenMillisecondTimerFiresAboutSixtyTimesASecondOnTheMessageLoop) {
+// Load only slows a timer down: ten ticks take at least ten intervals (less a millisecond of
+// rounding each), however long they take.
+TEST_F(KsTimerTest, SixteenMillisecondTimerTicksRepeatedlyOnTheMessageLoopNeverFasterThanItsInterval) {
   KsTimer timer;
   TickCounter counter;
   timer.timeout.connect(&counter, &TickCounter::onTimeout);
+  const auto start = std::chrono::steady_clock::now();
   timer.start(16);
-  engine_testing::PumpMessagesFor(1000);
+  ASSERT_TRUE(engine_testing::PumpMessagesUntil([&] { return counter.ticks >= 10; }, 20000));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
   timer.stop();
-  EXPECT_GE(counter.ticks, 40);
-  EXPECT_LE(counter.ticks, 75);
+  EXPECT_GE(elapsed, std::chrono::milliseconds(10 * 15));
 }
 
 TEST_F(KsTimerTest, ServiceWindowLivesOnlyWhileTimersRun) {

@@ -13,7 +13,6 @@
 class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    extenda_test::ensureApplication();
     extenda_test::writeVerifyKeys({extenda_test::testKey(0).publicPkcs1Pem});
     root = comptr<TestServiceRoot>(new TestServiceRoot);
     channel = comptr<TestChannelService>(new TestChannelService);

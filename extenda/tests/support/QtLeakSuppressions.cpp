@@ -1,4 +1,5 @@
-// Linked into every test program of the framework that deletes its Qt application object.
+// Linked into the framework's helper programs that delete their Qt application object (the test
+// programs get the same from the Qt test main).
 // Deleting the application object leaves Qt's offscreen platform objects (screen, cursor) behind;
 // they are made once per process, with the application. Full stacks let the suppression name the
 // place they are made.

@@ -1,50 +1,13 @@
 #include "support/TestSupport.h"
 
 #include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
-
-#include <gtest/gtest.h>
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace extenda_test {
-
-namespace {
-
-// Ends the application object after the last test, before the process's own clean-up (the
-// framework then lets go of its add-ons and cached images).
-class ApplicationEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { delete QCoreApplication::instance(); }
-};
-
-}  // namespace
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "extenda_tests";
-  static char* argv[] = {name, nullptr};
-  // The test environment should say offscreen, but do not rely on it: a run by hand has no display.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (QCoreApplication::instance() != nullptr) return;
-  new QApplication(argc, argv);
-  ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    // A running event loop would also carry out deleteLater; processEvents alone does not.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(1);
-  }
-  return true;
-}
 
 LogCapture::LogCapture() {
   m_previous = ksbase::setLogSink([this](const ksbase::KsLogRecord& record) {
@@ -85,11 +48,10 @@ void LogCapture::clear() {
 }
 
 int runPackTool(const QStringList& arguments) {
-  constexpr int kToolDeadlineMs = 60000;
-  QProcess tool;
-  tool.start(QString::fromStdString((ks_testing::BinDir() / "ksaddonpack").string()), arguments);
-  if (!tool.waitForFinished(kToolDeadlineMs)) return -1;
-  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+  constexpr std::chrono::seconds kToolDeadline { 60 };
+  std::vector<std::string> texts;
+  for (const QString& argument : arguments) texts.push_back(argument.toStdString());
+  return ks_testing::ChildProcess((ks_testing::BinDir() / "ksaddonpack").string(), texts).exitCode(kToolDeadline);
 }
 
 }  // namespace extenda_test

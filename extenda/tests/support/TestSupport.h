@@ -1,6 +1,7 @@
 #pragma once
-// Helpers the framework's tests share: the Qt application, bounded waits, captured log lines, and
-// the package writer program; with them the key pairs and package files of TestFiles.h.
+// Helpers the framework's tests share: captured log lines and the package writer program; with them
+// the key pairs and package files of TestFiles.h. The test programs' main makes the QApplication
+// (ks_gtest's QT_MAIN), and ks_testing::WaitUntil runs its events while it waits.
 
 #include "ksbase/KsLog.h"
 #include "support/TestFiles.h"
@@ -8,17 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <mutex>
 
 namespace extenda_test {
-
-// A QApplication for the whole test program (widgets need one), made once and deleted after the
-// last test.
-void ensureApplication();
-
-// Runs the event loop until the condition holds or the time is up; returns the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 class LogCapture {
  public:

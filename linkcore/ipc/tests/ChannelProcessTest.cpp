@@ -19,10 +19,12 @@
 #include "kernel/TextConversion.h"
 #include "pipe/PipeApi.h"
 #include "support/ChannelHarness.h"
-#include "support/PeerProcess.h"
 #include "support/PeerProtocol.h"
+#include "support/PendingConnections.h"
 #include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 #include "vpbase/LogCapture.h"
 
 namespace {
@@ -30,11 +32,13 @@ namespace {
 using IPC::Channel;
 using linkcore_testing::ChannelHarness;
 using linkcore_testing::MakeMessage;
-using linkcore_testing::PeerProcess;
+using ks_testing::ChildProcess;
 using linkcore_testing::UniqueName;
 
-constexpr char kPeer[] = "linkcore_channel_peer";
 constexpr int kWaitMs = 10000;
+constexpr std::chrono::milliseconds kWait { kWaitMs };
+
+std::string PeerProgram() { return (ks_testing::BinDir() / "linkcore_channel_peer").string(); }
 
 std::string PipePath(const std::string& plain_name) { return "\\\\.\\pipe\\vpipc." + plain_name; }
 
@@ -57,11 +61,11 @@ class ChannelProcessTest : public ::testing::Test {
 TEST_F(ChannelProcessTest, HellosCarryTheRealProcessIdsBothWays) {
   std::string name = UniqueName("hello");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess peer(kPeer, { "client", name });
+  ChildProcess peer(PeerProgram(), { "client", name });
 
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
   EXPECT_EQ(channel.connected_pid(), peer.pid());
-  auto line = peer.WaitForLine("connected ", kWaitMs);
+  auto line = peer.waitForLine("connected ", kWait);
   ASSERT_TRUE(line);
   EXPECT_EQ(*line, "connected " + std::to_string(getpid()));
   EXPECT_EQ(log.Count("says it is process"), 0);
@@ -71,7 +75,7 @@ TEST_F(ChannelProcessTest, MessagesQueuedBeforeTheClientArriveFollowTheHelloInOr
   std::string name = UniqueName("queued");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
   for (int i = 0; i < 3; ++i) channel.Send(MakeMessage(linkcore_testing::kEchoType, "message " + std::to_string(i)));
-  PeerProcess peer(kPeer, { "client", name });
+  ChildProcess peer(PeerProgram(), { "client", name });
 
   ASSERT_TRUE(channel.WaitForMessages(3, kWaitMs));
   auto messages = channel.messages();
@@ -86,22 +90,22 @@ TEST_F(ChannelProcessTest, MessagesQueuedBeforeTheClientArriveFollowTheHelloInOr
 TEST_F(ChannelProcessTest, ClientThatConnectedBeforeConnectGetsTheHelloAtOnce) {
   std::string name = UniqueName("early");
   channel.Create(name, Channel::kServerMode);
-  PeerProcess peer(kPeer, { "client", name });
-  ASSERT_TRUE(peer.WaitForLine("opening", kWaitMs));
-  // The peer's open now waits in the socket's queue for the status byte that Connect gives.
-  usleep(300 * 1000);
+  ChildProcess peer(PeerProgram(), { "client", name });
+  ASSERT_TRUE(peer.waitForLine("opening", kWait));
+  // The peer's open waits in the socket's queue for the status byte that Connect gives.
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return linkcore_testing::PendingConnections("vpipc." + name) == 1; }));
   ASSERT_TRUE(channel.Connect());
 
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
-  ASSERT_TRUE(peer.WaitForLine("connected ", kWaitMs));
+  ASSERT_TRUE(peer.waitForLine("connected ", kWait));
   channel.Send(MakeMessage(linkcore_testing::kEchoType, "ping"));
   ASSERT_TRUE(channel.WaitForMessages(1, kWaitMs));
 }
 
 TEST_F(ChannelProcessTest, SixtyFourMebibyteMessagesCrossIntactBothWays) {
   std::string name = UniqueName("big");
-  PeerProcess peer(kPeer, { "server", name });
-  ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
+  ChildProcess peer(PeerProgram(), { "server", name });
+  ASSERT_TRUE(peer.waitForLine("ready", kWait));
   ASSERT_TRUE(channel.Open(name, Channel::kClientMode));
 
   const std::size_t size = 64u << 20;
@@ -142,7 +146,7 @@ TEST_F(ChannelProcessTest, SixtyFourMebibyteMessagesCrossIntactBothWays) {
 TEST_F(ChannelProcessTest, ABurstOfSmallAndLargeMessagesComesBackWholeAndInOrder) {
   std::string name = UniqueName("burst");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess peer(kPeer, { "client", name });
+  ChildProcess peer(PeerProgram(), { "client", name });
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
   constexpr int kCount = 3000;
   std::vector<std::string> sent;
@@ -180,11 +184,11 @@ TEST_F(ChannelProcessTest, KillingThePeerGivesExactlyOneErrorAndTheNameStaysTake
   bool name_free_at_error = true;
   channel.on_error = [&] { name_free_at_error = NameIsFree(name); };
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess peer(kPeer, { "client", name });
+  ChildProcess peer(PeerProgram(), { "client", name });
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
 
-  peer.Kill();
-  ASSERT_TRUE(peer.Wait(kWaitMs));
+  peer.kill();
+  ASSERT_TRUE(peer.wait(kWait));
   ASSERT_TRUE(channel.WaitForError(kWaitMs));
   usleep(300 * 1000);
   EXPECT_EQ(channel.error_count(), 1);
@@ -196,18 +200,18 @@ TEST_F(ChannelProcessTest, KillingThePeerGivesExactlyOneErrorAndTheNameStaysTake
 TEST_F(ChannelProcessTest, NameOfAKilledServerCanBeTakenAgain) {
   std::string name = UniqueName("owner");
   {
-    PeerProcess peer(kPeer, { "server", name });
-    ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
-    peer.Kill();
-    ASSERT_TRUE(peer.Wait(kWaitMs));
+    ChildProcess peer(PeerProgram(), { "server", name });
+    ASSERT_TRUE(peer.waitForLine("ready", kWait));
+    peer.kill();
+    ASSERT_TRUE(peer.wait(kWait));
   }
   EXPECT_TRUE(channel.Open(name, Channel::kServerMode));
 }
 
 TEST_F(ChannelProcessTest, SecondServerOnATakenNameFailsAndLogsTheWarning) {
   std::string name = UniqueName("taken");
-  PeerProcess peer(kPeer, { "server", name });
-  ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
+  ChildProcess peer(PeerProgram(), { "server", name });
+  ASSERT_TRUE(peer.waitForLine("ready", kWait));
 
   EXPECT_FALSE(channel.Open(name, Channel::kServerMode));
   EXPECT_EQ(log.Count("Unable to create pipe \"" + PipePath(name) + "\" in server mode. Error :5", logging::LOG_WARNING), 1);
@@ -216,11 +220,11 @@ TEST_F(ChannelProcessTest, SecondServerOnATakenNameFailsAndLogsTheWarning) {
 TEST_F(ChannelProcessTest, SecondClientWhileOneIsConnectedIsBusy) {
   std::string name = UniqueName("busy");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess first(kPeer, { "client", name });
+  ChildProcess first(PeerProgram(), { "client", name });
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
 
-  PeerProcess second(kPeer, { "raw", PipePath(name), "" });
-  auto line = second.WaitForLine("open ", kWaitMs);
+  ChildProcess second(PeerProgram(), { "raw", PipePath(name), "" });
+  auto line = second.waitForLine("open ", kWait);
   ASSERT_TRUE(line);
   EXPECT_EQ(*line, "open 231");  // ERROR_PIPE_BUSY, at once
   // The first client is untouched.
@@ -268,8 +272,8 @@ TEST_F(ChannelProcessTest, ValidatingServerAcceptsOnlyTheRightSecretFirst) {
     int secret = std::stoi(id.substr(id.find('\\') + 1));
     std::string plain = id.substr(0, id.find('\\') - 1);
     ASSERT_TRUE(server.Open(id, Channel::kServerMode));
-    PeerProcess peer(kPeer, { "raw", PipePath(plain), c.bytes(secret) });
-    ASSERT_EQ(peer.WaitForLine("open ", kWaitMs).value_or(""), "open 0");
+    ChildProcess peer(PeerProgram(), { "raw", PipePath(plain), c.bytes(secret) });
+    ASSERT_EQ(peer.waitForLine("open ", kWait).value_or(""), "open 0");
     if (c.connects) {
       ASSERT_TRUE(server.WaitConnected(kWaitMs));
       EXPECT_EQ(server.connected_pid(), 4321);
@@ -277,7 +281,7 @@ TEST_F(ChannelProcessTest, ValidatingServerAcceptsOnlyTheRightSecretFirst) {
       ASSERT_TRUE(server.WaitForError(kWaitMs));
       EXPECT_EQ(server.connected_count(), 0);
       // Closed: the peer sees the end of the pipe.
-      EXPECT_TRUE(peer.WaitForLine("closed ", kWaitMs));
+      EXPECT_TRUE(peer.waitForLine("closed ", kWait));
     }
   }
 }
@@ -291,27 +295,27 @@ TEST_F(ChannelProcessTest, ARefusedHelloEndsTheDispatchEvenWhenTheListenerFreesT
   ASSERT_TRUE(channel.Open(id, Channel::kServerMode));
   channel.on_error = [this] { channel.DestroyOnIoThread(); };
   const std::string wrong = Hex(Hello({ 4321, secret + 1 }));
-  PeerProcess peer(kPeer, { "raw", PipePath(plain), wrong + wrong + wrong });
+  ChildProcess peer(PeerProgram(), { "raw", PipePath(plain), wrong + wrong + wrong });
   ASSERT_TRUE(channel.WaitForError(kWaitMs));
-  EXPECT_TRUE(peer.WaitForLine("closed ", kWaitMs));
+  EXPECT_TRUE(peer.waitForLine("closed ", kWait));
   EXPECT_EQ(channel.error_count(), 1);
   EXPECT_EQ(channel.connected_count(), 0);
 }
 
 TEST_F(ChannelProcessTest, SecretChannelClientSendsItsSecretAndServerOnlyItsPid) {
   std::string id = Channel::NewSecretChannelId("");
-  PeerProcess peer(kPeer, { "server", id });
-  ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
+  ChildProcess peer(PeerProgram(), { "server", id });
+  ASSERT_TRUE(peer.waitForLine("ready", kWait));
   ASSERT_TRUE(channel.Open(id, Channel::kClientMode));
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
   EXPECT_EQ(channel.connected_pid(), peer.pid());
-  EXPECT_EQ(peer.WaitForLine("connected ", kWaitMs).value_or(""), "connected " + std::to_string(getpid()));
+  EXPECT_EQ(peer.waitForLine("connected ", kWait).value_or(""), "connected " + std::to_string(getpid()));
 }
 
 TEST_F(ChannelProcessTest, HelloPidIsReportedButAMismatchWithTheKernelsIsLogged) {
   std::string name = UniqueName("liar");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess peer(kPeer, { "raw", PipePath(name), Hex(Hello({ 1 })) });
+  ChildProcess peer(PeerProgram(), { "raw", PipePath(name), Hex(Hello({ 1 })) });
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
   EXPECT_EQ(channel.connected_pid(), 1);
   EXPECT_EQ(log.Count("says it is process 1 but is process " + std::to_string(peer.pid()), logging::LOG_WARNING), 1);
@@ -320,7 +324,7 @@ TEST_F(ChannelProcessTest, HelloPidIsReportedButAMismatchWithTheKernelsIsLogged)
 TEST_F(ChannelProcessTest, HelloTooShortForAPidReportsMinusOne) {
   std::string name = UniqueName("short");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess peer(kPeer, { "raw", PipePath(name), Hex(Hello({})) });
+  ChildProcess peer(PeerProgram(), { "raw", PipePath(name), Hex(Hello({})) });
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
   EXPECT_EQ(channel.connected_pid(), -1);
 }
@@ -331,16 +335,16 @@ TEST_F(ChannelProcessTest, OversizedMessageHeaderClosesTheChannel) {
   std::string header(16, '\0');
   std::uint32_t payload = 200u << 20;
   std::memcpy(&header[0], &payload, 4);
-  PeerProcess peer(kPeer, { "raw", PipePath(name), Hex(Hello({ 77 })) + linkcore_testing::ToHex(header.data(), 16) });
+  ChildProcess peer(PeerProgram(), { "raw", PipePath(name), Hex(Hello({ 77 })) + linkcore_testing::ToHex(header.data(), 16) });
   ASSERT_TRUE(channel.WaitForError(kWaitMs));
   EXPECT_EQ(log.Count("IPC message is too big", logging::LOG_ERROR), 1);
-  EXPECT_TRUE(peer.WaitForLine("closed ", kWaitMs));
+  EXPECT_TRUE(peer.waitForLine("closed ", kWait));
 }
 
 TEST_F(ChannelProcessTest, FailedWriteStopsTheChannelBeforeReportingAndKeepsTheName) {
   std::string name = UniqueName("writefail");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess peer(kPeer, { "client", name });
+  ChildProcess peer(PeerProgram(), { "client", name });
   ASSERT_TRUE(channel.WaitConnected(kWaitMs));
 
   bool sent = true;
@@ -348,8 +352,8 @@ TEST_F(ChannelProcessTest, FailedWriteStopsTheChannelBeforeReportingAndKeepsTheN
   bool name_free = true;
   // All in one task on the I/O thread: the pending read cannot report the peer's end first.
   channel.RunOnIoThread([&](Channel* server) {
-    peer.Kill();
-    peer.Wait(kWaitMs);
+    peer.kill();
+    peer.wait(kWait);
     sent = server->Send(MakeMessage(linkcore_testing::kEchoType, "into the void"));
     open_after = server->IsOpen();
     name_free = NameIsFree(name);
@@ -361,8 +365,8 @@ TEST_F(ChannelProcessTest, FailedWriteStopsTheChannelBeforeReportingAndKeepsTheN
 }
 
 // The bytes a raw pipe server reads from a peer client: its hello and whatever follows.
-std::string ReadFromPeerClient(const std::string& plain_name, const std::string& channel_id, PeerProcess** peer_out,
-                               std::unique_ptr<PeerProcess>* holder) {
+std::string ReadFromPeerClient(const std::string& plain_name, const std::string& channel_id, ChildProcess** peer_out,
+                               std::unique_ptr<ChildProcess>* holder) {
   std::u16string path = winport::Utf8ToUtf16(PipePath(plain_name));
   HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
   HANDLE server = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
@@ -370,7 +374,7 @@ std::string ReadFromPeerClient(const std::string& plain_name, const std::string&
   CreateIoCompletionPort(server, port, 1, 1);
   OVERLAPPED accept {}, read {};
   ConnectNamedPipe(server, &accept);
-  *holder = std::make_unique<PeerProcess>(kPeer, std::vector<std::string> { "client", channel_id });
+  *holder = std::make_unique<ChildProcess>(PeerProgram(), std::vector<std::string> { "client", channel_id });
   *peer_out = holder->get();
   std::string received;
   char buffer[256];
@@ -421,8 +425,8 @@ TEST_F(ChannelProcessTest, ClientOfASecretChannelSendsPidAndSecretAndAPlainClien
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    PeerProcess* peer = nullptr;
-    std::unique_ptr<PeerProcess> holder;
+    ChildProcess* peer = nullptr;
+    std::unique_ptr<ChildProcess> holder;
     std::string bytes = ReadFromPeerClient(c.plain_name, c.id, &peer, &holder);
     IPC::Message hello = ReceivedHello(bytes);
     ASSERT_NE(hello.data(), nullptr) << bytes.size();
@@ -447,8 +451,8 @@ TEST_F(ChannelProcessTest, ServerHelloCarriesItsPidOnlyAlsoOnASecretChannel) {
   std::string plain = id.substr(0, id.find('\\') - 1);
   // The raw peer answers with a wrong secret, so the validating server closes the pipe; what the
   // peer has read by then is the server's hello, and nothing else.
-  PeerProcess peer(kPeer, { "raw", PipePath(plain), Hex(Hello({ 1, 0 })) });
-  auto line = peer.WaitForLine("closed ", kWaitMs);
+  ChildProcess peer(PeerProgram(), { "raw", PipePath(plain), Hex(Hello({ 1, 0 })) });
+  auto line = peer.waitForLine("closed ", kWait);
   ASSERT_TRUE(line);
   std::string hex = line->substr(line->find(' ', 7) + 1);
   std::string expected = linkcore_testing::ToHex(Hello({ static_cast<int>(getpid()) }).data(), 20);
@@ -458,8 +462,8 @@ TEST_F(ChannelProcessTest, ServerHelloCarriesItsPidOnlyAlsoOnASecretChannel) {
 TEST_F(ChannelProcessTest, ClosingWithAWriteInFlightLogsOnePipeErrorAndReportsNoError) {
   std::string name = UniqueName("inflight");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess peer(kPeer, { "raw", PipePath(name), "idle" });
-  ASSERT_EQ(peer.WaitForLine("open ", kWaitMs).value_or(""), "open 0");
+  ChildProcess peer(PeerProgram(), { "raw", PipePath(name), "idle" });
+  ASSERT_EQ(peer.waitForLine("open ", kWait).value_or(""), "open 0");
   // Far more than the socket holds: the write stays in flight.
   channel.Send(MakeMessage(linkcore_testing::kEchoType, std::string(16u << 20, 'w')));
   channel.RunOnIoThread([](Channel*) {});
@@ -490,8 +494,8 @@ class OtherUserTest : public ChannelProcessTest {
 TEST_F(OtherUserTest, ServerRefusesAClientOfAnotherUser) {
   std::string name = UniqueName("foreign-client");
   ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
-  PeerProcess peer(kPeer, { "foreign-client", SocketFile(name) });
-  ASSERT_EQ(peer.WaitForLine("open ", kWaitMs).value_or(""), "open A");
+  ChildProcess peer(PeerProgram(), { "foreign-client", SocketFile(name) });
+  ASSERT_EQ(peer.waitForLine("open ", kWait).value_or(""), "open A");
   ASSERT_TRUE(channel.WaitForError(kWaitMs));
   EXPECT_EQ(channel.connected_count(), 0);
   EXPECT_EQ(log.Count("its peer runs as user 65534", logging::LOG_WARNING), 1);
@@ -499,8 +503,8 @@ TEST_F(OtherUserTest, ServerRefusesAClientOfAnotherUser) {
 
 TEST_F(OtherUserTest, ClientRefusesAServerOfAnotherUser) {
   std::string name = UniqueName("foreign-server");
-  PeerProcess peer(kPeer, { "foreign-server", SocketFile(name) });
-  ASSERT_TRUE(peer.WaitForLine("ready", kWaitMs));
+  ChildProcess peer(PeerProgram(), { "foreign-server", SocketFile(name) });
+  ASSERT_TRUE(peer.waitForLine("ready", kWait));
   EXPECT_FALSE(channel.Open(name, Channel::kClientMode));
   EXPECT_EQ(log.Count("its peer runs as user 65534", logging::LOG_WARNING), 1);
   EXPECT_EQ(channel.connected_count(), 0);

@@ -48,6 +48,25 @@ TEST(MessageTest, ViewReadsReceivedBytesAndCopyOwnsThem) {
   EXPECT_EQ(copy.Type(), IPC::kHelloMessageType);
 }
 
+// A channel reads each frame right where the previous one ended, at any address; the sanitizer
+// build fails a misaligned read of the header.
+TEST(MessageTest, AViewAtAnyAddressReadsItsHeader) {
+  IPC::Message original(-2, 77, IPC::Message::kPriorityNormal);
+  original.set_reply();
+  original.WriteInt(1234);
+  for (std::size_t offset = 0; offset < 4; ++offset) {
+    std::string buffer(offset, 'x');
+    buffer.append(static_cast<const char*>(original.data()), original.size());
+    const IPC::Message view(buffer.data() + offset, static_cast<int>(original.size()));
+    EXPECT_EQ(view.RoutingId(), -2) << offset;
+    EXPECT_EQ(view.Type(), 77u) << offset;
+    EXPECT_EQ(view.Flags(), original.Flags()) << offset;
+    EXPECT_EQ(view.payload_size(), 4u) << offset;
+    const IPC::Message copy(view);
+    EXPECT_EQ(copy.Type(), 77u) << offset;
+  }
+}
+
 TEST(MessageTest, ViewOfTooFewBytesIsEmpty) {
   IPC::Message original(1, 2, IPC::Message::kPriorityNormal);
   original.WriteInt(5);

@@ -1,43 +1,45 @@
 #include "support/ServicePeerProcess.h"
 
+#include "testing/BuildPaths.h"
+
 namespace linkcore_testing {
 
-ServicePeerProcess::ServicePeerProcess() : process_("linkcore_service_peer", {}) {}
+ServicePeerProcess::ServicePeerProcess() : process_((ks_testing::BinDir() / "linkcore_service_peer").string(), {}) {}
 
 std::optional<int> ServicePeerProcess::Connect(int mode, const std::string& name) {
-  process_.WriteLine("connect " + std::to_string(mode) + " " + name);
-  std::optional<std::string> line = process_.WaitForLine("handle ", kAnswerMs);
+  process_.writeLine("connect " + std::to_string(mode) + " " + name);
+  std::optional<std::string> line = process_.waitForLine("handle ", std::chrono::milliseconds(kAnswerMs));
   if (!line || *line == "handle null") return std::nullopt;
   return std::stoi(line->substr(7));
 }
 
 int ServicePeerProcess::Answer(const std::string& prefix) {
-  std::optional<std::string> line = process_.WaitForLine(prefix, kAnswerMs);
+  std::optional<std::string> line = process_.waitForLine(prefix, std::chrono::milliseconds(kAnswerMs));
   return line ? std::stoi(line->substr(prefix.size())) : -100;
 }
 
 int ServicePeerProcess::Send(int target, const std::string& text) {
-  process_.WriteLine("send " + std::to_string(target) + " " + text);
+  process_.writeLine("send " + std::to_string(target) + " " + text);
   return Answer("sent ");
 }
 
 int ServicePeerProcess::SendBig(int target, unsigned int size) {
-  process_.WriteLine("sendbig " + std::to_string(target) + " " + std::to_string(size));
+  process_.writeLine("sendbig " + std::to_string(target) + " " + std::to_string(size));
   return Answer("sent ");
 }
 
 void ServicePeerProcess::Burst(int target, int count) {
-  process_.WriteLine("burst " + std::to_string(target) + " " + std::to_string(count));
+  process_.writeLine("burst " + std::to_string(target) + " " + std::to_string(count));
   Answer("burst ");
 }
 
 int ServicePeerProcess::ShutDown() {
-  process_.WriteLine("shutdown");
+  process_.writeLine("shutdown");
   return Answer("shutdown ");
 }
 
 std::optional<std::string> ServicePeerProcess::NextMessage(int timeout_ms) {
-  std::optional<std::string> line = process_.WaitForLine("msg ", timeout_ms);
+  std::optional<std::string> line = process_.waitForLine("msg ", std::chrono::milliseconds(timeout_ms));
   if (!line) return std::nullopt;
   return line->substr(4);
 }

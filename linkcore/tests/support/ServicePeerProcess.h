@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "support/PeerProcess.h"
+#include "testing/ChildProcess.h"
 
 namespace linkcore_testing {
 
@@ -21,18 +21,18 @@ class ServicePeerProcess {
   int SendBig(int target, unsigned int size);
   void Burst(int target, int count);
   int ShutDown();
-  void Command(const std::string& line) { process_.WriteLine(line); }
+  void Command(const std::string& line) { process_.writeLine(line); }
   // The next "msg <source> <size> <text>" line without its "msg ", or nullopt.
   std::optional<std::string> NextMessage(int timeout_ms = kAnswerMs);
   std::optional<std::string> WaitForLine(const std::string& prefix, int timeout_ms = kAnswerMs) {
-    return process_.WaitForLine(prefix, timeout_ms);
+    return process_.waitForLine(prefix, std::chrono::milliseconds(timeout_ms));
   }
-  PeerProcess& process() { return process_; }
+  ks_testing::ChildProcess& process() { return process_; }
 
  private:
   int Answer(const std::string& prefix);
 
-  PeerProcess process_;
+  ks_testing::ChildProcess process_;
 };
 
 std::string MessageLine(int source, const std::string& text);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,12 +25,12 @@
 
 #include "kernel/TextConversion.h"
 #include "modhost/VPPluginApi.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
 constexpr unsigned kLifetimeLimitSeconds = 60;
-constexpr int kPollMs = 50;
-constexpr int kPollLimit = 800;  // 40 s
+constexpr std::chrono::seconds kAwaitDeadline { 40 };
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -43,14 +44,7 @@ std::string ReadFile(const std::string& path) {
 // Real ids differ from run to run; what matters is whether there is one.
 const char* IdKind(int id) { return id == -7 ? "untouched" : id == -1 ? "-1" : id > 0 ? "id" : "bad"; }
 
-template <typename Ready>
-bool PollUntil(Ready ready) {
-  for (int i = 0; i < kPollLimit; ++i) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-  }
-  return false;
-}
+bool PollUntil(const std::function<bool()>& ready) { return ks_testing::WaitUntil(ready, kAwaitDeadline); }
 
 int HostCallbackA(_VPPInstance* instance, int value, void*) {
   return 1000 + value + (instance != nullptr ? 10000 : 0);

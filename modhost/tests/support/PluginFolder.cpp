@@ -1,14 +1,6 @@
 #include "support/PluginFolder.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -16,12 +8,10 @@
 
 #include "testing/BuildPaths.h"
 
-extern char** environ;
-
 namespace modhost_testing {
 namespace {
 
-constexpr int kHostTimeoutMs = 50000;
+constexpr std::chrono::seconds kHostDeadline { 50 };
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -49,68 +39,23 @@ void PluginFolder::writeDescriptions(const std::string& xml) {
 }
 
 std::vector<std::string> PluginFolder::runHost(const std::vector<std::string>& commands) {
-  return finishHost(startHost(commands));
+  ks_testing::ChildProcess host = startHost(commands);
+  return finishHost(host);
 }
 
-PluginFolder::RunningHost PluginFolder::startHost(const std::vector<std::string>& commands,
-                                                  const std::string& logName) {
-  std::string program = (m_programFolder / "modhost_test_host").string();
-  std::vector<char*> arguments { program.data() };
-  std::vector<std::string> copies(commands);
-  for (std::string& command : copies) arguments.push_back(command.data());
-  arguments.push_back(nullptr);
-
-  std::string logVariable = "MODHOST_TEST_PLUGIN_LOG=" + logPath(logName).string();
-  std::vector<char*> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::strncmp(*variable, "MODHOST_TEST_PLUGIN_LOG=", 24) != 0) environment.push_back(*variable);
-  }
-  environment.push_back(logVariable.data());
-  environment.push_back(nullptr);
-
-  int output[2];
-  if (pipe2(output, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "no pipe for the test host";
-    return RunningHost();
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), environment.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(output[1]);
-  if (spawned != 0) {
-    close(output[0]);
-    ADD_FAILURE() << "the test host did not start";
-    return RunningHost();
-  }
-  return RunningHost { child, output[0] };
+ks_testing::ChildProcess PluginFolder::startHost(const std::vector<std::string>& commands, const std::string& logName) {
+  ks_testing::ChildProcess::Options options;
+  options.environment = {"MODHOST_TEST_PLUGIN_LOG=" + logPath(logName).string()};
+  return ks_testing::ChildProcess((m_programFolder / "modhost_test_host").string(), commands, options);
 }
 
-std::vector<std::string> PluginFolder::finishHost(RunningHost host) {
-  if (host.pid < 0) return {};
-  std::string text;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHostTimeoutMs);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      kill(host.pid, SIGKILL);
-      ADD_FAILURE() << "the test host did not finish in time";
-      break;
-    }
-    pollfd ready { host.output, POLLIN, 0 };
-    if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[4096];
-    ssize_t got = read(host.output, buffer, sizeof(buffer));
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(host.output);
-  int status = 0;
-  waitpid(host.pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "host status " << status << "\n" << text;
-  return Lines(text);
+std::vector<std::string> PluginFolder::finishHost(ks_testing::ChildProcess& host) {
+  const std::optional<std::string> text = host.readToEnd(kHostDeadline);
+  EXPECT_TRUE(text) << "the test host did not finish in time";
+  if (!text) host.kill();
+  const int code = host.exitCode(kHostDeadline);
+  EXPECT_EQ(code, 0) << text.value_or("");
+  return Lines(text.value_or(""));
 }
 
 std::vector<std::string> PluginFolder::log(const std::string& logName) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
 
 namespace modhost_testing {
@@ -20,15 +21,12 @@ class PluginFolder {
   // Copies libtestplugin_<kind>.so into the plug-in folder (or beside the program) as fileName.
   void addPlugin(const std::string& kind, const std::string& fileName, bool besideProgram = false);
   void writeDescriptions(const std::string& xml);
-  struct RunningHost {
-    int pid { -1 };
-    int output { -1 };
-  };
-
   // Runs the copied host with the commands; its output lines. The plug-ins log into log(logName).
   std::vector<std::string> runHost(const std::vector<std::string>& commands);
-  RunningHost startHost(const std::vector<std::string>& commands, const std::string& logName = "plugin-calls");
-  std::vector<std::string> finishHost(RunningHost host);
+  // Starts the copied host; finishHost reads its output to the end and expects it to exit with 0.
+  ks_testing::ChildProcess startHost(const std::vector<std::string>& commands,
+                                     const std::string& logName = "plugin-calls");
+  std::vector<std::string> finishHost(ks_testing::ChildProcess& host);
   std::vector<std::string> log(const std::string& logName = "plugin-calls") const;
   std::filesystem::path logPath(const std::string& logName = "plugin-calls") const {
     return m_home.path() / (logName + ".log");

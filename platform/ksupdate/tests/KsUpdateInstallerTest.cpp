@@ -2,6 +2,7 @@
 
 #include "ksbase/KsLog.h"
 #include "ksutility/KsSevenZip.h"
+#include "support/ZeroBomb.h"
 #include "testing/TempHome.h"
 
 #include <QDir>
@@ -62,6 +63,16 @@ TEST_F(KsUpdateInstallerTest, FailedInstallLeavesNoPartOfThePackage) {
   EXPECT_EQ(treeOf(root()), QStringList {QStringLiteral("20001")});
   EXPECT_FALSE(installer.install(QByteArray("not an archive"), &error));
   EXPECT_EQ(treeOf(root()), QStringList {QStringLiteral("20001")});
+}
+
+TEST_F(KsUpdateInstallerTest, APackageThatUnpacksPastTheBoundInstallsNothing) {
+  constexpr qint64 kBound = 4 << 20;
+  KsUpdateInstaller installer(root() + QStringLiteral("/20001/v3/"), kMd5, QString(), kBound);
+  QString error;
+  EXPECT_FALSE(installer.install(ks_test_bombs::ZeroBomb(3, kBound / 2), &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("more than"))) << error.toStdString();
+  EXPECT_EQ(treeOf(root()), QStringList {QStringLiteral("20001")});
+  EXPECT_TRUE(installer.install(ks_test_bombs::ZeroBomb(2, kBound / 2), &error)) << error.toStdString();
 }
 
 TEST_F(KsUpdateInstallerTest, UnfinishedFolderOfAnEarlierAttemptIsReplaced) {

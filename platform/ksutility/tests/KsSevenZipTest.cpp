@@ -1,4 +1,5 @@
 #include "ksutility/KsSevenZip.h"
+#include "support/ZeroBomb.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,10 @@
 namespace {
 
 using KsUtility::zip::MemoryEntries;
+using KsUtility::zip::UnpackResult;
+
+constexpr qint64 kNoBound = 1LL << 40;
+constexpr qint64 kMiB = 1 << 20;
 
 // An archive with one entry of the given type (and link target), written straight with libarchive.
 QByteArray archiveWith(const char* name, mode_t type, const char* linkTarget = nullptr) {
@@ -58,7 +64,7 @@ TEST(KsSevenZipTest, MemoryRoundTripKeepsNamesAndBytes) {
   QByteArray archive;
   ASSERT_TRUE(KsUtility::zip::Zip7zToMemory(entries, archive));
   MemoryEntries out;
-  ASSERT_TRUE(KsUtility::zip::UnZip7zToMemory(archive, out));
+  ASSERT_EQ(KsUtility::zip::UnZip7zToMemory(archive, out, kNoBound), UnpackResult::Complete);
   ASSERT_EQ(out.size(), entries.size());
   for (const auto& entry : entries) {
     EXPECT_TRUE(out.contains(entry)) << entry.first.toStdString();  // the writer may store empty files last
@@ -67,11 +73,11 @@ TEST(KsSevenZipTest, MemoryRoundTripKeepsNamesAndBytes) {
 
 TEST(KsSevenZipTest, DamagedArchiveKeepsWhatWasRead) {
   MemoryEntries out;
-  EXPECT_FALSE(KsUtility::zip::UnZip7zToMemory(QByteArray("no archive"), out));
+  EXPECT_EQ(KsUtility::zip::UnZip7zToMemory(QByteArray("no archive"), out, kNoBound), UnpackResult::Damaged);
   EXPECT_TRUE(out.isEmpty());
   QByteArray archive;
   ASSERT_TRUE(KsUtility::zip::Zip7zToMemory({qMakePair(QStringLiteral("a"), QByteArray(5000, 'a'))}, archive));
-  EXPECT_FALSE(KsUtility::zip::UnZip7zToMemory(archive.left(archive.size() / 2), out));
+  EXPECT_EQ(KsUtility::zip::UnZip7zToMemory(archive.left(archive.size() / 2), out, kNoBound), UnpackResult::Damaged);
 }
 
 TEST(KsSevenZipTest, UnpacksIntoTheFolder) {
@@ -81,7 +87,7 @@ TEST(KsSevenZipTest, UnpacksIntoTheFolder) {
                                              qMakePair(QStringLiteral("c.txt"), QByteArray("c"))},
                                             archive));
   QString error;
-  ASSERT_TRUE(KsUtility::zip::UnZip7zToFolder(archive, dir.path(), &error)) << error.toStdString();
+  ASSERT_TRUE(KsUtility::zip::UnZip7zToFolder(archive, dir.path(), kNoBound, &error)) << error.toStdString();
   EXPECT_EQ(treeOf(dir.path()), (QStringList {QStringLiteral("a"), QStringLiteral("a/b.txt"), QStringLiteral("c.txt")}));
 }
 
@@ -107,16 +113,43 @@ TEST(KsSevenZipTest, RefusesEntriesThatReachOutsideOrAreNotPlainFiles) {
     QDir().mkpath(folder);
     const QByteArray archive = archiveWith(c.name, c.type, c.link);
     MemoryEntries stored;
-    KsUtility::zip::UnZip7zToMemory(archive, stored);
+    KsUtility::zip::UnZip7zToMemory(archive, stored, kNoBound);
     if (c.type == AE_IFREG) {  // the hostile name really is in the archive
       ASSERT_EQ(stored.size(), 2) << c.name;
       EXPECT_EQ(stored[1].first, QString::fromLatin1(c.name));
     }
     QString error;
-    EXPECT_FALSE(KsUtility::zip::UnZip7zToFolder(archive, folder, &error)) << c.name;
+    EXPECT_FALSE(KsUtility::zip::UnZip7zToFolder(archive, folder, kNoBound, &error)) << c.name;
     EXPECT_FALSE(error.isEmpty()) << c.name;
     EXPECT_EQ(treeOf(parent.path()).filter(QStringLiteral("up")), QStringList()) << c.name;
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/link"))) << c.name;
+  }
+}
+
+// Bombs of zeros against a 4 MiB bound: the bound holds across entries, on the bytes as they inflate.
+TEST(KsSevenZipTest, UnpackingStopsOnceTheEntriesPassTheBound) {
+  struct Case {
+    int entries;
+    qint64 bytesEach;
+    bool fits;
+  };
+  const Case cases[] = {{1, 8 * kMiB, false}, {8, kMiB, false}, {4, kMiB, true}, {1, 4 * kMiB + 1, false}};
+  for (const Case& c : cases) {
+    const QByteArray bomb = ks_test_bombs::ZeroBomb(c.entries, c.bytesEach);
+    ASSERT_FALSE(bomb.isEmpty());
+    ASSERT_LT(bomb.size(), 64 * 1024) << "a bomb: small packed, large unpacked";
+
+    MemoryEntries out;
+    EXPECT_EQ(KsUtility::zip::UnZip7zToMemory(bomb, out, 4 * kMiB), c.fits ? UnpackResult::Complete : UnpackResult::TooLarge)
+        << c.entries << " x " << c.bytesEach;
+    EXPECT_EQ(out.size(), c.fits ? c.entries : 0);
+
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_EQ(KsUtility::zip::UnZip7zToFolder(bomb, dir.path(), 4 * kMiB, &error), c.fits) << error.toStdString();
+    qint64 written = 0;
+    for (QDirIterator it(dir.path(), QDir::Files); it.hasNext();) written += QFileInfo(it.next()).size();
+    EXPECT_LE(written, 4 * kMiB) << "nothing is written past the bound";
   }
 }
 

@@ -1,10 +1,11 @@
 #include "uiforge/DuiApplication.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include "testing/WaitUntil.h"
 
 #include <atomic>
 #include <mutex>
@@ -40,19 +41,13 @@ class RecordingTask : public DuiThreadTask {
 };
 
 TEST(DuiApplicationTest, TasksRunInOrderOnAWorkerAndCompleteOnTheMainThread) {
-  static int argc = 1;
-  static char name[] = "uiforge_tests";
-  static char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
   Journal journal;
   for (int i = 0; i < 5; ++i) DuiApplication::instance()->appendThreadTask(std::make_unique<RecordingTask>(journal, i));
-  QElapsedTimer timer;
-  timer.start();
-  for (;;) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ks_testing::WaitUntil([&] {
     std::lock_guard<std::mutex> lock(journal.mutex);
-    if (journal.completed.size() == 5 || timer.elapsed() > 10000) break;
-  }
+    return journal.completed.size() == 5;
+  });
+  std::lock_guard<std::mutex> lock(journal.mutex);
   EXPECT_EQ(journal.ran, (std::vector<int> {0, 1, 2, 3, 4}));
   EXPECT_EQ(journal.completed, (std::vector<int> {0, 1, 2, 3, 4}));
   EXPECT_EQ(journal.ranOnMain, std::vector<bool>(5, false));

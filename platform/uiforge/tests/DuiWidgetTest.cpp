@@ -22,7 +22,6 @@ namespace {
 
 class DuiWidgetTest : public ::testing::Test {
  protected:
-  void SetUp() override { ensureApplication(); }
 
   static DuiWidget* childOf(DuiWidget* parent, qreal width, qreal height) {
     auto* child = new DuiWidget(parent);

@@ -23,7 +23,6 @@ namespace {
 class DuiXmlUITest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureApplication();
     resources.add(QStringLiteral("*1/red.png"), pngOf(Qt::red));
     ksbase::setLogSink([this](const ksbase::KsLogRecord& r) { lines.push_back(r.text); });
   }

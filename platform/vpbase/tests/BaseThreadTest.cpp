@@ -70,11 +70,14 @@ TEST_F(BaseThreadTest, TasksOfOnePosterRunOneAtATimeInPostingOrder) {
 
 TEST_F(BaseThreadTest, WaitableTaskIsTrueOnlyWhenItRanInTime) {
   auto ran = std::make_shared<std::atomic<bool>>(false);
-  auto slow = base::Bind([ran] {
-    base::PlatformThread::Sleep(400);
+  // The task cannot finish before the wait has given up, however slowly this process runs.
+  base::WaitableEvent release(true, false);
+  auto slow = base::Bind([ran, &release] {
+    release.Wait();
     ran->store(true);
   });
   EXPECT_FALSE(BaseThread::PostWaitableTask(kThread, FROM_HERE, slow, 50));
+  release.Signal();
   // It still runs, later, and writes only what it owns.
   ASSERT_TRUE(BaseThread::PostWaitableTask(kThread, FROM_HERE, base::Bind([] {}), -1));
   EXPECT_TRUE(ran->load());
@@ -92,15 +95,20 @@ TEST_F(BaseThreadTest, WaitableTaskFromItsOwnThreadRunsAtOnce) {
   EXPECT_TRUE(nested);
 }
 
+// Counts its calls in a counter that outlives it, so that a call after its death shows.
 class Target {
  public:
-  void Hit() { ++hits; }
-  int hits = 0;
+  explicit Target(std::atomic<int>& hits) : m_hits(hits) {}
+  void Hit() { ++m_hits; }
   base::WeakPtrFactory<Target> weak_factory { this };
+
+ private:
+  std::atomic<int>& m_hits;
 };
 
 TEST_F(BaseThreadTest, TaskBoundToADeadWeakPointerDoesNothing) {
-  auto target = std::make_unique<Target>();
+  std::atomic<int> deadHits { 0 };
+  auto target = std::make_unique<Target>(deadHits);
   base::WeakPtr<Target> weak = target->weak_factory.GetWeakPtr();
   base::WaitableEvent gate(true, false);
   // Hold the thread until the target is gone, then run the weak-bound task.
@@ -109,11 +117,13 @@ TEST_F(BaseThreadTest, TaskBoundToADeadWeakPointerDoesNothing) {
   target.reset();
   gate.Signal();
   ASSERT_TRUE(BaseThread::PostWaitableTask(kThread, FROM_HERE, base::Bind([] {}), 10000));
+  EXPECT_EQ(deadHits.load(), 0);
 
-  auto alive = std::make_unique<Target>();
+  std::atomic<int> aliveHits { 0 };
+  auto alive = std::make_unique<Target>(aliveHits);
   BaseThread::PostTask(kThread, FROM_HERE, base::Bind(&Target::Hit, alive->weak_factory.GetWeakPtr()));
   ASSERT_TRUE(BaseThread::PostWaitableTask(kThread, FROM_HERE, base::Bind([] {}), 10000));
-  EXPECT_EQ(alive->hits, 1);
+  EXPECT_EQ(aliveHits.load(), 1);
 }
 
 TEST_F(BaseThreadTest, StopRunsTheQueuedTasksFirst) {

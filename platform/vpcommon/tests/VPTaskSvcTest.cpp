@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vpcommon/VPTaskSvc.h"
+#include "testing/WaitUntil.h"
 #include "vpcommon/VPThread.h"
 
 using vp::ICancelableTask;
@@ -94,7 +95,7 @@ TEST(VPTaskSvc, StopCancelsWaitingTasksAndRefusesNewOnes) {
   service.addTask(std::make_shared<RecordingTask>(journal, 1), false);
   service.addTask(std::make_shared<RecordingTask>(journal, 2), false);
   std::thread stopper([&] { service.stopTaskSvc(); });
-  for (int i = 0; i < 2000 && service.isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ks_testing::WaitUntil([&] { return !service.isRunning(); });
   gate->m_release.set_value();  // only once the stop has taken the waiting tasks
   stopper.join();
   EXPECT_EQ(journal.cancelled.load(), 2);

@@ -275,14 +275,19 @@ DWORD Perform(InternetHandle& request, const std::string& extraHeaders, const vo
   const DWORD receiveTimeout = request.option(INTERNET_OPTION_RECEIVE_TIMEOUT)
                                    .value_or(request.option(INTERNET_OPTION_DATA_RECEIVE_TIMEOUT)
                                                  .value_or(kDefaultReceiveTimeoutMs));
+  const DWORD requestTimeout = request.option(WINPORT_INTERNET_OPTION_REQUEST_TIMEOUT).value_or(0);
   curl_multi_add_handle(curl.multi, easy);
   transfer.lastActivity = Clock::now();
+  const Clock::time_point started = transfer.lastActivity;
   for (;;) {
     int running = 0;
     if (curl_multi_perform(curl.multi, &running) != CURLM_OK) return ERROR_INTERNET_CONNECTION_ABORTED;
     if (running == 0) break;
     if (request.closedInChain()) return ERROR_INTERNET_OPERATION_CANCELLED;
     if (receiveTimeout != 0 && Clock::now() - transfer.lastActivity > std::chrono::milliseconds(receiveTimeout)) {
+      return ERROR_INTERNET_TIMEOUT;
+    }
+    if (requestTimeout != 0 && Clock::now() - started > std::chrono::milliseconds(requestTimeout)) {
       return ERROR_INTERNET_TIMEOUT;
     }
     long wanted = -1;

@@ -21,6 +21,9 @@ constexpr DWORD INTERNET_OPTION_SEND_TIMEOUT = 5;
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 constexpr DWORD INTERNET_OPTION_DATA_SEND_TIMEOUT = 7;
 constexpr DWORD INTERNET_OPTION_DATA_RECEIVE_TIMEOUT = 8;
+// Ours, not WinInet's: bounds a request's whole duration, from the connect to the last byte, however
+// steadily the bytes come (the receive time-outs bound only the waits between them). 0: no bound.
+constexpr DWORD WINPORT_INTERNET_OPTION_REQUEST_TIMEOUT = 0x7F000001;
 
 constexpr DWORD INTERNET_FLAG_RELOAD = 0x80000000;
 constexpr DWORD INTERNET_FLAG_NO_CACHE_WRITE = 0x04000000;

@@ -2,6 +2,9 @@
 
 #include "stringarg/VPStringArgA.h"
 
+#include <algorithm>
+#include <memory>
+
 using vp::IVPStringArgA;
 using vp::VPStringArgA;
 
@@ -28,6 +31,18 @@ TEST(VPStringArgA, AssignTakesTheGivenLengthTheWholeTextOrClears) {
     EXPECT_EQ(Sink(wrapper).assign(c.text, c.length), 1);
     EXPECT_EQ(target, c.expected) << (c.text ? c.text : "(null)") << " " << c.length;
   }
+}
+
+// A heap copy of exactly its size: a read past the terminator reads what is not there.
+TEST(VPStringArgA, ALengthPastTheTerminatorStopsAtIt) {
+  const auto text = std::make_unique<char[]>(4);
+  std::copy_n("abc", 4, text.get());
+  std::string target = "previous";
+  VPStringArgA wrapper(target);
+  EXPECT_EQ(Sink(wrapper).assign(text.get(), 10), 1);
+  EXPECT_EQ(target, "abc");
+  EXPECT_EQ(Sink(wrapper).append(text.get(), 100), 1);
+  EXPECT_EQ(target, "abcabc");
 }
 
 TEST(VPStringArgA, AppendRefusesNullOrEmptyAndAppendsOtherwise) {

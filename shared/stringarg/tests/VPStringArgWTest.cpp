@@ -2,6 +2,9 @@
 
 #include "stringarg/VPStringArgW.h"
 
+#include <algorithm>
+#include <memory>
+
 using vp::IVPStringArgW;
 using vp::VPStringArgW;
 
@@ -33,6 +36,20 @@ TEST(VPStringArgW, AssignTakesTheGivenLengthOrTheWholeText) {
   EXPECT_EQ(target, u"abcdef");
   EXPECT_EQ(Sink(wrapper).assign(u"卸载程序", -7), 1);  // a stray negative length never overruns
   EXPECT_EQ(target, u"卸载程序");
+}
+
+// The texts are heap copies of exactly their size, so that a read past the terminator reads what
+// is not there (and the sanitizer build says so).
+TEST(VPStringArgW, ALengthPastTheTerminatorStopsAtIt) {
+  const std::u16string abc = u"abc";
+  const auto text = std::make_unique<char16_t[]>(abc.size() + 1);
+  std::copy(abc.c_str(), abc.c_str() + abc.size() + 1, text.get());
+  std::u16string target = u"previous";
+  VPStringArgW wrapper(target);
+  EXPECT_EQ(Sink(wrapper).assign(text.get(), 10), 1);
+  EXPECT_EQ(target, u"abc");
+  EXPECT_EQ(Sink(wrapper).append(text.get(), 4), 1);
+  EXPECT_EQ(target, u"abcabc");
 }
 
 TEST(VPStringArgW, AppendRefusesNullOrEmptyAndAcceptsZeroLength) {

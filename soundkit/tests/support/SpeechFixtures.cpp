@@ -1,18 +1,12 @@
 #include "support/SpeechFixtures.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
 
-extern char** environ;
+#include "testing/ChildProcess.h"
 
 namespace soundkit_testing {
 
@@ -71,25 +65,12 @@ std::vector<int16_t> SpeechFixtures::MultiChannel(int sampleRate, int channels) 
 }
 
 void RunProgram(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cannot start " + arguments[0]);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + kProgramTimeLimit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      throw std::runtime_error(arguments[0] + " did not finish in time");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
+  ks_testing::ChildProcess::Options options;
+  options.captureOutput = false;
+  ks_testing::ChildProcess program(arguments[0], { arguments.begin() + 1, arguments.end() }, options);
+  const std::optional<ks_testing::ChildProcess::Exit> exit = program.wait(kProgramTimeLimit);
+  if (!exit) throw std::runtime_error(arguments[0] + " did not finish in time");
+  if (exit->code() != 0) throw std::runtime_error(arguments[0] + " failed");
 }
 
 std::vector<int16_t> ReadSamples(const std::filesystem::path& rawFile) {

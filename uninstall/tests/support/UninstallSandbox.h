@@ -5,12 +5,10 @@
 // runs in a folder outside the sandbox, so that the sandbox's listing shows only what the
 // uninstaller did.
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "base/WinTypes.h"
@@ -65,16 +63,6 @@ class UninstallSandbox {
 
 // Every entry under `root` (links not followed): relative path -> kind, size or link target.
 std::map<std::string, std::string> Listing(const std::filesystem::path& root);
-
-// Polls `condition` every 20 ms for at most `seconds`; true once it holds.
-template <typename Condition>
-bool WaitUntil(Condition condition, int seconds) {
-  for (int i = 0; i < seconds * 50; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
 
 std::u16string Wide(const std::filesystem::path& path);
 

@@ -1,22 +1,20 @@
 #include "support/MessagePump.h"
 
-#include "kernel/Time.h"
+#include <chrono>
+
+#include "testing/WaitUntil.h"
 #include "user/MessageQueue.h"
 
 namespace engine_testing {
 
 bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  MSG message {};
-  while (!done()) {
-    if (GetTickCount64() >= end) return false;
-    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      DispatchMessageW(&message);
-    } else {
-      Sleep(1);
-    }
-  }
-  return true;
+  return ks_testing::WaitUntil(
+      [&] {
+        MSG message {};
+        while (!done() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        return done();
+      },
+      std::chrono::milliseconds(timeoutMs));
 }
 
 void PumpMessagesFor(DWORD milliseconds) {

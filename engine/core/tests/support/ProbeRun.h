@@ -10,7 +10,7 @@ std::vector<std::string> RunCoreProbe(const std::vector<std::string>& arguments)
 
 struct ProbeResult {
   std::vector<std::string> lines;
-  int exitStatus = -1;  // -1 when the program could not start or did not exit normally
+  int exitStatus = -1;  // -1 when the program did not exit by itself in time
 };
 
 // Runs one of the test helper programs in the build's program folder.

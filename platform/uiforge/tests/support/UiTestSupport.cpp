@@ -3,19 +3,10 @@
 #include "uiforge/DuiResourceLoader.h"
 #include "uiforge/KSXmlDocument.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 
 namespace uiforge_test {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "uiforge_tests";
-  static char* argv[] = {name, nullptr};
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
-}
 
 QByteArray pngOf(const QColor& colour) {
   QImage image(2, 2, QImage::Format_ARGB32);

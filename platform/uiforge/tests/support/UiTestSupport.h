@@ -1,5 +1,6 @@
 #pragma once
-// Helpers of the widget library's tests: the widget application and resources served from memory.
+// Helpers of the widget library's tests: resources served from memory. The test program's main
+// makes the QApplication (ks_gtest's QT_MAIN).
 
 #include "uiforge/DuiResourceHandler.h"
 
@@ -9,9 +10,6 @@
 #include <QString>
 
 namespace uiforge_test {
-
-// A QApplication for the whole test program (offscreen unless the environment chooses), made once.
-void ensureApplication();
 
 // A 2 x 2 PNG of one colour.
 QByteArray pngOf(const QColor& colour);

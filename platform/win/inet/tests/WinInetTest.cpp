@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "kernel/TextConversion.h"
 #include "testing/LoopbackHttpServer.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 
 using ks_testing::LoopbackHttpServer;
 
@@ -181,6 +183,33 @@ TEST(WinInet, SilentServerIsGivenUpAfterTheReceiveTimeout) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(250));
   EXPECT_LT(took, std::chrono::seconds(20));
+}
+
+// One byte every 200 ms keeps the receive time-out from ever running out; the request's own bound ends it.
+TEST(WinInet, ADrippingServerIsGivenUpAfterTheRequestTimeout) {
+  LoopbackHttpServer server;
+  server.setResponse(200, std::string(500, 'x'));
+  server.setDelivery(LoopbackHttpServer::Delivery::Drip, std::chrono::milliseconds(200));
+  Exchange exchange(server.port(), u"POST", u"/data.do", u"HTTP/1.1");
+  exchange.setOption(INTERNET_OPTION_RECEIVE_TIMEOUT, 1000);
+  exchange.setOption(WINPORT_INTERNET_OPTION_REQUEST_TIMEOUT, 1500);
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<bool> done { false };
+  BOOL sent = TRUE;
+  DWORD error = 0;
+  std::thread sender([&] {
+    sent = HttpSendRequestW(exchange.request, nullptr, 0, nullptr, 0);
+    error = GetLastError();
+    done = true;
+  });
+  // Unbounded, the drip would take 100 s.
+  const bool ended = ks_testing::WaitUntil([&] { return done.load(); }, std::chrono::seconds(30));
+  if (!ended) InternetCloseHandle(exchange.session);
+  sender.join();
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(error, ERROR_INTERNET_TIMEOUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 TEST(WinInet, ClosingTheSessionFromAnotherThreadCancelsARequest) {

@@ -7,8 +7,8 @@
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
-#include "support/QtApplication.h"
 #include "support/TestWindow.h"
+#include "testing/WaitUntil.h"
 #include "user/MessageQueue.h"
 #include "user/QtEventWaiter.h"
 #include "user/Window.h"
@@ -100,7 +100,6 @@ enum class Waiter { Condition, QtDispatcher };
 
 class WaitingQueue : public testing::TestWithParam<Waiter> {
  protected:
-  static void SetUpTestSuite() { user_testing::StartQtApplication(); }
   void SetUp() override {
     if (GetParam() == Waiter::QtDispatcher) winport::SetMessageWaiter(std::make_unique<winport::QtEventWaiter>());
   }
@@ -188,8 +187,7 @@ TEST(MessageQueue, ThreadsThatSendToEachOtherDoNotDeadlock) {
     MSG message {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
   });
-  for (int i = 0; i < 10000 && theirs.load() == nullptr; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_NE(theirs.load(), nullptr);
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return theirs.load() != nullptr; }));
   EXPECT_EQ(SendMessageW(mine.handle(), WM_USER + 1, 0, 0), 10);
   EXPECT_EQ(nested, 50);
   ASSERT_EQ(mine.received().size(), 2u);

@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include "kernel/Time.h"
-#include "support/QtApplication.h"
 #include "support/TestWindow.h"
 #include "user/MessageQueue.h"
 #include "user/QtEventWaiter.h"
@@ -14,7 +13,6 @@ namespace {
 
 class QtEventWaiterTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { user_testing::StartQtApplication(); }
   void SetUp() override { winport::SetMessageWaiter(std::make_unique<winport::QtEventWaiter>()); }
   void TearDown() override { winport::SetMessageWaiter(nullptr); }
 };

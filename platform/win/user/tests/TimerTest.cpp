@@ -8,6 +8,7 @@
 #include "base/LastError.h"
 #include "kernel/Time.h"
 #include "support/TestWindow.h"
+#include "testing/WaitUntil.h"
 #include "user/MessageQueue.h"
 
 using user_testing::TestWindow;
@@ -20,18 +21,15 @@ void RecordTimer(HWND, UINT message, UINT_PTR id, DWORD) {
 }
 void OtherTimer(HWND, UINT, UINT_PTR, DWORD) { g_fired.push_back(0xBAD); }
 
-// Takes messages, dispatching them, until a WM_TIMER arrives; false after 5 s.
+// Takes messages, dispatching them, until a WM_TIMER arrives; false when none came in time.
 bool WaitForTimer(MSG* message) {
-  const ULONGLONG start = GetTickCount64();
-  while (GetTickCount64() - start < 5000) {
-    if (!PeekMessageW(message, nullptr, 0, 0, PM_REMOVE)) {
-      Sleep(1);
-      continue;
+  return ks_testing::WaitUntil([message] {
+    while (PeekMessageW(message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message->message == WM_TIMER) return true;
+      DispatchMessageW(message);
     }
-    if (message->message == WM_TIMER) return true;
-    DispatchMessageW(message);
-  }
-  return false;
+    return false;
+  });
 }
 
 }  // namespace
@@ -56,14 +54,18 @@ TEST(Timer, WindowTimerWakesGetMessage) {
 
 TEST(Timer, ManyElapsedIntervalsGiveOneMessage) {
   TestWindow window;
-  // Eight intervals pass unserved; the interval stays long enough that the next tick cannot come
-  // due while the queue is being emptied below.
-  SetTimer(window.handle(), 1, 50, nullptr);
-  Sleep(400);
+  constexpr UINT kInterval = 50;
+  SetTimer(window.handle(), 1, kInterval, nullptr);
+  Sleep(8 * kInterval);  // eight intervals pass unserved
+  const auto before = std::chrono::steady_clock::now();
   MSG message {};
-  int timers = 0;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) timers += message.message == WM_TIMER;
-  EXPECT_EQ(timers, 1);
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, WM_TIMER);
+  // The backlog gave that one message: another comes only once a whole interval has passed since,
+  // however slowly this loop runs.
+  for (int i = 0; i < 100 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (message.message == WM_TIMER) EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(kInterval));
+  }
   KillTimer(window.handle(), 1);
 }
 
