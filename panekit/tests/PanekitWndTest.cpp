@@ -9,10 +9,11 @@
 #include "PanekitWnd.h"
 #include "support/PanekitTesting.h"
 #include "support/SkinFixture.h"
+#include "testing/WaitUntil.h"
 #include "user/User.h"
 
 using panekit_testing::SkinManager;
-using vpuifrm_testing::PumpUntil;
+using ks_testing::WaitUntil;
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(PanekitWnd, TheShowTickClosesTheWindowOnce) {
   EXPECT_EQ(window.setShowTick(-5), 1);
   EXPECT_EQ(window.setShowTick(60000), 1);
   EXPECT_EQ(window.setShowTick(20), 1) << "the second period replaces the first";
-  EXPECT_TRUE(PumpUntil([made] { return !IsWindow(made); }));
+  EXPECT_TRUE(WaitUntil([made] { return !IsWindow(made); }));
   EXPECT_FALSE(window.isValid());
 }
 
@@ -44,7 +45,7 @@ TEST(PanekitWnd, AWindowDestroyedBeforeItsTickMayBeMadeAndTimedAgain) {
   const HWND second = CreatePlain(window);
   ASSERT_NE(second, nullptr);
   window.setShowTick(20);
-  EXPECT_TRUE(PumpUntil([second] { return !IsWindow(second); }));
+  EXPECT_TRUE(WaitUntil([second] { return !IsWindow(second); }));
 }
 
 TEST(PanekitWnd, OtherTimersAreTheWindowsOwn) {
@@ -72,7 +73,7 @@ TEST(PanekitMaskWnd, TheMaskLiesOverItsParentAndFollowsIt) {
   GetWindowRect(covered, &under);
   EXPECT_EQ(std::vector<LONG>({over.left, over.top, over.right, over.bottom}),
             std::vector<LONG>({under.left, under.top, under.right, under.bottom}));
-  EXPECT_TRUE(PumpUntil([veil] { return vpuifrm_testing::PixelAt(veil, 5, 5) == 0x80000000u; })) << "a half dark veil";
+  EXPECT_TRUE(WaitUntil([veil] { return vpuifrm_testing::PixelAt(veil, 5, 5) == 0x80000000u; })) << "a half dark veil";
 
   SetWindowPos(covered, nullptr, 10, 20, 300, 200, SWP_NOZORDER);
   EXPECT_EQ(mask.UpdateWnd(), 1);

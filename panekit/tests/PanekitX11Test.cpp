@@ -12,15 +12,16 @@
 #include "PanekitMessageBox.h"
 #include "support/PanekitTesting.h"
 #include "support/SkinFixture.h"
+#include "testing/WaitUntil.h"
 #include "support/X11Commands.h"
+#include "testing/ChildProcess.h"
 #include "user/User.h"
 
 using panekit_testing::ClickAt;
-using panekit_testing::Command;
 using panekit_testing::RegionOf;
 using panekit_testing::Screenshot;
 using panekit_testing::SkinManager;
-using vpuifrm_testing::PumpUntil;
+using ks_testing::WaitUntil;
 using vpuifrm_testing::RunSoon;
 
 namespace {
@@ -82,8 +83,8 @@ TEST_F(PanekitX11Test, AnApplicationWindowShowsItsSkinAndClosesFromItsButton) {
   }
   EXPECT_GT(titleText, 50) << "the title is drawn";
 
-  ASSERT_TRUE(panekit_testing::RunWhilePumping(ClickAt(ScreenPointOf(window.findViewByTag(u"wtlBtnClose")))));
-  EXPECT_TRUE(PumpUntil([made] { return !IsWindow(made); })) << "a real click on the close button";
+  ASSERT_TRUE(panekit_testing::RunCommand("xdotool", ClickAt(ScreenPointOf(window.findViewByTag(u"wtlBtnClose")))));
+  EXPECT_TRUE(WaitUntil([made] { return !IsWindow(made); })) << "a real click on the close button";
 }
 
 TEST_F(PanekitX11Test, AMessageBoxAnswersTheButtonClicked) {
@@ -95,7 +96,7 @@ TEST_F(PanekitX11Test, AMessageBoxAnswersTheButtonClicked) {
   box.setMessageBoxTitle(u"卸载");
   box.setMessageBoxText(u"确定要退出游戏大厅吗？正在下载的游戏将会暂停。");
   box.setMessageBoxType(0x23);
-  std::unique_ptr<Command> click;
+  std::unique_ptr<ks_testing::ChildProcess> click;
   QImage shot;
   RunSoon([&] {
     shot = screenshotShowing("message-box", [&](const QImage& image) {
@@ -103,10 +104,10 @@ TEST_F(PanekitX11Test, AMessageBoxAnswersTheButtonClicked) {
       ClientToScreen(box.getHWND(), &corner);
       return image.pixel(corner.x + 180, corner.y + 10) == kHeadBlue;
     });
-    click = std::make_unique<Command>(ClickAt(ScreenPointOf(box.findViewByID(20121029))));
+    click = std::make_unique<ks_testing::ChildProcess>("xdotool", ClickAt(ScreenPointOf(box.findViewByID(20121029))));
   });
   EXPECT_EQ(box.show(owner.getHWND()), 7) << "No, clicked on the screen";
   ASSERT_NE(click, nullptr);
-  EXPECT_TRUE(PumpUntil([&] { return click->finished(); }));
+  EXPECT_EQ(click->exitCode(std::chrono::seconds(20)), 0);
   ASSERT_FALSE(shot.isNull());
 }

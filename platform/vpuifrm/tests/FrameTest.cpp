@@ -8,12 +8,13 @@
 #include "support/EventLayouts.h"
 #include "support/RecordingSink.h"
 #include "support/SkinFixture.h"
+#include "testing/WaitUntil.h"
 #include "user/User.h"
 #include "vpuifrm/VPDUIWindow.h"
 
 using vp::dui::VPDUIView;
 using vpuifrm_testing::PixelAt;
-using vpuifrm_testing::PumpUntil;
+using ks_testing::WaitUntil;
 using vpuifrm_testing::RecordingSink;
 using vpuifrm_testing::RunSoon;
 using vpuifrm_testing::SkinFixture;
@@ -195,8 +196,8 @@ TEST_F(FrameTest, AMovieStepsThroughItsStripUntilStopped) {
   EXPECT_EQ(PixelAt(made, 215, 145), 0xFFFF0000u) << "the first image";
   vp::dui::MovieView spinner = window.findViewByTag(u"spinner").toMovie();
   ASSERT_TRUE(spinner.play());
-  EXPECT_TRUE(PumpUntil([&] { return PixelAt(made, 215, 145) == 0xFF00FF00u; }));
-  EXPECT_TRUE(PumpUntil([&] { return PixelAt(made, 215, 145) == 0xFFFF0000u; })) << "round again";
+  EXPECT_TRUE(WaitUntil([&] { return PixelAt(made, 215, 145) == 0xFF00FF00u; }));
+  EXPECT_TRUE(WaitUntil([&] { return PixelAt(made, 215, 145) == 0xFFFF0000u; })) << "round again";
   ASSERT_TRUE(spinner.stop());
   window.renderWindow();
   EXPECT_EQ(PixelAt(made, 215, 145), 0xFFFF0000u) << "stopped at the first image";

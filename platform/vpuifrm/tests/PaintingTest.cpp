@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/SkinFixture.h"
+#include "testing/WaitUntil.h"
 #include "user/User.h"
 #include "vpuifrm/VPDUIWindow.h"
 
 using vpuifrm_testing::MoveTo;
 using vpuifrm_testing::PixelAt;
-using vpuifrm_testing::PumpUntil;
+using ks_testing::WaitUntil;
 using vpuifrm_testing::SkinFixture;
 using vpuifrm_testing::WindowPixels;
 
@@ -48,7 +49,7 @@ class PaintingTest : public testing::Test {
   HWND show(DWORD exStyle = 0) {
     const HWND made = window.createWindow(u"paint", nullptr, _VP_RECT(), WS_POPUP | WS_VISIBLE, exStyle);
     EXPECT_NE(made, nullptr);
-    EXPECT_TRUE(PumpUntil([made] { return PixelAt(made, 30, 75) == kBackground; }));
+    EXPECT_TRUE(WaitUntil([made] { return PixelAt(made, 30, 75) == kBackground; }));
     return made;
   }
 
@@ -79,13 +80,13 @@ TEST_F(PaintingTest, ImagesAreDrawnThroughTheirGridStripAndScale) {
 TEST_F(PaintingTest, ButtonsShowTheirStateAndTextStaysInItsView) {
   const HWND made = show();
   MoveTo(made, 95, 5);
-  EXPECT_TRUE(PumpUntil([made] { return PixelAt(made, 95, 5) == kGreen; })) << "hover";
+  EXPECT_TRUE(WaitUntil([made] { return PixelAt(made, 95, 5) == kGreen; })) << "hover";
   SendMessageW(made, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 5));
-  EXPECT_TRUE(PumpUntil([made] { return PixelAt(made, 95, 5) == kBlue; })) << "pressed";
+  EXPECT_TRUE(WaitUntil([made] { return PixelAt(made, 95, 5) == kBlue; })) << "pressed";
   SendMessageW(made, WM_LBUTTONUP, 0, MAKELPARAM(95, 5));
-  EXPECT_TRUE(PumpUntil([made] { return PixelAt(made, 95, 5) == kGreen; })) << "released under the pointer";
+  EXPECT_TRUE(WaitUntil([made] { return PixelAt(made, 95, 5) == kGreen; })) << "released under the pointer";
   MoveTo(made, 5, 75);
-  EXPECT_TRUE(PumpUntil([made] { return PixelAt(made, 95, 5) == kRed; }));
+  EXPECT_TRUE(WaitUntil([made] { return PixelAt(made, 95, 5) == kRed; }));
 
   int width = 0;
   int height = 0;
@@ -106,16 +107,16 @@ TEST_F(PaintingTest, ChangesShowAfterTheNextPaint) {
   const HWND made = show();
   window.findViewByTag(u"strip").toImage().setSubImageSrc(0);
   window.findViewByTag(u"hidden").setVisible(true);
-  EXPECT_TRUE(PumpUntil([made] { return PixelAt(made, 45, 5) == kRed && PixelAt(made, 30, 45) == kWhite; }));
+  EXPECT_TRUE(WaitUntil([made] { return PixelAt(made, 45, 5) == kRed && PixelAt(made, 30, 45) == kWhite; }));
   window.findViewByTag(u"framed").setSkin(u"dot");
-  EXPECT_TRUE(PumpUntil([made] { return PixelAt(made, 0, 0) == kWhite; })) << "a skin without grid stretches";
+  EXPECT_TRUE(WaitUntil([made] { return PixelAt(made, 0, 0) == kWhite; })) << "a skin without grid stretches";
   window.findViewByTag(u"framed").setSkin(u"nothing");
-  EXPECT_TRUE(PumpUntil([made] { return PixelAt(made, 0, 0) == kBackground; })) << "a missing image draws nothing";
+  EXPECT_TRUE(WaitUntil([made] { return PixelAt(made, 0, 0) == kBackground; })) << "a missing image draws nothing";
 }
 
 TEST_F(PaintingTest, LayeredWindowsShowTheirPixelsWithTheirAlpha) {
   skin.writeLayout("veil", R"(<layout id="veil" size="40,30"><view bgColor="#80FF0000"/></layout>)");
   const HWND made = window.createWindow(u"veil", nullptr, _VP_RECT(), WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
   ASSERT_NE(made, nullptr);
-  EXPECT_TRUE(PumpUntil([made] { return PixelAt(made, 20, 15) == 0x80800000u; })) << "premultiplied half red";
+  EXPECT_TRUE(WaitUntil([made] { return PixelAt(made, 20, 15) == 0x80800000u; })) << "premultiplied half red";
 }

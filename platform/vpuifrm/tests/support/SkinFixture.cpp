@@ -10,7 +10,7 @@
 #include <QImage>
 
 #include "kernel/TextConversion.h"
-#include "kernel/Time.h"
+#include "testing/WaitUntil.h"
 #include "user/User.h"
 #include "vpuifrm/VPDUIManager.h"
 
@@ -76,15 +76,17 @@ void Pump() {
   }
 }
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds) {
-  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
-  for (;;) {
-    Pump();
-    if (done()) return true;
-    if (GetTickCount64() >= end) return false;
-    Sleep(1);
-  }
-}
+namespace {
+
+// Waits in these tests dispatch the window messages (and with them Qt's events) between checks.
+class MessagePumpEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { ks_testing::SetWaitPump(&Pump); }
+};
+
+const testing::Environment* const g_pumping = testing::AddGlobalTestEnvironment(new MessagePumpEnvironment);
+
+}  // namespace
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Skins for the tests of skinned windows: a fresh folder with the layouts and images a test
-// writes (images are strips of solid frames), a manager over it, messages pumped until a state
-// holds, clicks as the window system delivers them, and the pixels a window shows. On the test
-// thread, the GUI thread.
+// writes (images are strips of solid frames), a manager over it, clicks as the window system
+// delivers them, and the pixels a window shows. ks_testing::WaitUntil dispatches the window
+// messages in these tests. On the test thread, the GUI thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,8 +42,6 @@ class SkinFixture {
 
 // Dispatches what is queued now.
 void Pump();
-// Pumps until done() holds; false when it still does not after the deadline.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
 // A press and a release at a client point, sent as the window system sends them.
 void Click(HWND window, int x, int y);
 // The pointer moved to a client point.
