@@ -19,6 +19,7 @@
 #include <QPainter>
 
 #include "GifWriter.h"
+#include "RatioReporter.h"
 #include "paint/KsGdiplus.h"
 #include "paint/KsImage.h"
 #include "paint/KsLayerPaintDevice.h"
@@ -238,28 +239,6 @@ BENCHMARK(BM_FrameStraightOnQPainter)->Unit(benchmark::kMicrosecond)->MinTime(0.
 BENCHMARK(BM_GifThroughTheImageLayer)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_GifQImageReaderLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-// Keeps each benchmark's processor time per iteration for the ratios (the machine may be shared,
-// which stretches real time but not processor time).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) times[run.run_name.function_name] = run.cpu_accumulated_time / run.iterations;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* what, const char* ours, const char* theirs, double goal) {
-  const auto mine = reporter.times.find(ours);
-  const auto plain = reporter.times.find(theirs);
-  if (mine == reporter.times.end() || plain == reporter.times.end()) return;
-  const double ratio = mine->second / plain->second;
-  std::printf("%-44s %9.1f us vs %9.1f us (CPU)   ratio %.2f (goal <= %.1f: %s)\n", what, mine->second * 1e6,
-              plain->second * 1e6, ratio, goal, ratio <= goal ? "met" : "missed");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,13 +252,13 @@ int main(int argc, char** argv) {
   g_gif = &gifBytes;
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  ks_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintRatio(reporter, "320x200 frame, KsPainter / QPainter", "BM_FrameThroughKsPainter", "BM_FrameStraightOnQPainter",
-             kFrameGoal);
-  PrintRatio(reporter, "20-frame GIF, image layer / QImageReader", "BM_GifThroughTheImageLayer",
-             "BM_GifQImageReaderLoop", kGifGoal);
+  reporter.printRatio("320x200 frame, KsPainter / QPainter", "BM_FrameThroughKsPainter", "BM_FrameStraightOnQPainter",
+                      kFrameGoal);
+  reporter.printRatio("20-frame GIF, image layer / QImageReader", "BM_GifThroughTheImageLayer",
+                      "BM_GifQImageReaderLoop", kGifGoal);
   stopGdiplus();
   return 0;
 }

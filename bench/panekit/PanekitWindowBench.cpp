@@ -9,11 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "PanekitAppWnd.h"
+#include "RatioReporter.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Module.h"
 #include "kernel/TextConversion.h"
@@ -142,19 +142,6 @@ void BM_PlainWindowStraightThroughGdiplus(benchmark::State& state) {
 BENCHMARK(BM_ApplicationWindowOpenAndFirstPaint)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_PlainWindowStraightThroughGdiplus)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// Keeps each benchmark's processor time per iteration for the ratio (the machine may be shared,
-// which stretches real time but not processor time).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) times[run.run_name.function_name] = run.cpu_accumulated_time / run.iterations;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 // The skin beside libpanekit.so: build/lib/panekit-skin, next to this program's build/bin.
 std::string SkinFolder() {
   WCHAR path[4096] = {};
@@ -188,17 +175,11 @@ int main(int argc, char** argv) {
   RegisterClassExW(&windowClass);
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  ks_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto ours = reporter.times.find("BM_ApplicationWindowOpenAndFirstPaint");
-  const auto plain = reporter.times.find("BM_PlainWindowStraightThroughGdiplus");
-  if (ours != reporter.times.end() && plain != reporter.times.end()) {
-    const double ratio = ours->second / plain->second;
-    std::printf("%-44s %9.1f us vs %9.1f us (CPU)   ratio %.2f (goal <= %.1f: %s)\n",
-                "600x400 window, panekit / straight GDI+", ours->second * 1e6, plain->second * 1e6, ratio, kGoal,
-                ratio <= kGoal ? "met" : "missed");
-  }
+  reporter.printRatio("600x400 window, panekit / straight GDI+", "BM_ApplicationWindowOpenAndFirstPaint",
+                      "BM_PlainWindowStraightThroughGdiplus", kGoal);
   GdipDeleteFont(g_font);
   GdipDeleteFontFamily(g_family);
   GdipDisposeImage(g_images.frame);
