@@ -94,14 +94,17 @@ scoped_refptr<MessageLoopProxy> BaseThread::GetMessageLoopProxyForThread(ID iden
   return registry.proxies[identifier];
 }
 
-int BaseThreadRunner::StartThread(BaseThread::ID identifier) {
+int BaseThreadRunner::StartThread(BaseThread::ID identifier) { return StartThread(identifier, nullptr); }
+
+int BaseThreadRunner::StartThread(BaseThread::ID identifier, std::function<std::unique_ptr<MessagePump>()> pump) {
   if (!IsValid(identifier)) return -1;
   ThreadRegistry& registry = g_registry.Get();
   std::lock_guard<std::mutex> hold(registry.start_stop);
   if (registry.threads[identifier]) return 0;
   auto thread = std::make_unique<Thread>(kThreadNames[identifier]);
   MessageLoop::Type type = identifier == BaseThread::IPC_IO_THREAD ? MessageLoop::TYPE_IO : MessageLoop::TYPE_DEFAULT;
-  if (!thread->StartWithType(type)) return -1;
+  const bool started = pump ? thread->StartWithPump(std::move(pump)) : thread->StartWithType(type);
+  if (!started) return -1;
   {
     AutoLock hold_lock(registry.lock);
     registry.proxies[identifier] = thread->message_loop_proxy();

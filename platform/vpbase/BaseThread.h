@@ -4,10 +4,13 @@
 // exists once per process, however many libraries use it.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "vpbase/Callback.h"
 #include "vpbase/Location.h"
 #include "vpbase/MessageLoopProxy.h"
+#include "vpbase/MessagePump.h"
 #include "vpbase/RefCountedThreadSafe.h"
 
 namespace base {
@@ -46,6 +49,10 @@ class BaseThreadRunner {
  public:
   // 0 on success (also when already running), -1 on failure.
   static int StartThread(BaseThread::ID identifier);
+  // The thread's owner may give it a pump of its own (a thread that also serves windows): the
+  // factory runs on the new thread, before any task; a null pump fails the start. A thread that
+  // already runs keeps the pump it has.
+  static int StartThread(BaseThread::ID identifier, std::function<std::unique_ptr<MessagePump>()> pump);
   // Runs the tasks already queued, then ends the thread. 0, or -1 when it was not running or the
   // call comes from the thread itself.
   static int StopThread(BaseThread::ID identifier);

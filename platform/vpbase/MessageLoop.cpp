@@ -23,6 +23,11 @@ MessageLoop::MessageLoop(Type type) : type_(type) {
   t_current_loop = this;
 }
 
+MessageLoop::MessageLoop(std::unique_ptr<MessagePump> pump) : type_(TYPE_CUSTOM), pump_(std::move(pump)) {
+  proxy_ = scoped_refptr<MessageLoopProxy>(new MessageLoopProxy(this));
+  t_current_loop = this;
+}
+
 MessageLoop::~MessageLoop() {
   proxy_->WillDestroyCurrentMessageLoop();
   DeletePendingTasks();

@@ -24,9 +24,11 @@ class MessageLoopProxy;
 
 class MessageLoop : public MessagePump::Delegate {
  public:
-  enum Type { TYPE_DEFAULT, TYPE_IO };
+  // TYPE_CUSTOM: a pump the loop's owner supplies (a thread that also serves windows).
+  enum Type { TYPE_DEFAULT, TYPE_IO, TYPE_CUSTOM };
 
   explicit MessageLoop(Type type = TYPE_DEFAULT);
+  explicit MessageLoop(std::unique_ptr<MessagePump> pump);
   virtual ~MessageLoop();
   MessageLoop(const MessageLoop&) = delete;
   MessageLoop& operator=(const MessageLoop&) = delete;

@@ -42,6 +42,7 @@ const char* ReasonPhrase(int status) {
     case 200: return "OK";
     case 204: return "No Content";
     case 206: return "Partial Content";
+    case 302: return "Found";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -181,6 +182,11 @@ void LoopbackHttpServer::serveFile(const std::string& path, std::string body) {
   m_files[path] = std::move(body);
 }
 
+void LoopbackHttpServer::serveRedirect(const std::string& path, std::string location) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_redirects[path] = std::move(location);
+}
+
 void LoopbackHttpServer::serve(int connection) {
   std::string data;
   char buffer[4096];
@@ -222,13 +228,20 @@ void LoopbackHttpServer::serve(int connection) {
     std::string body;
     Delivery delivery;
     std::chrono::milliseconds dripInterval;
+    std::string location;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       status = m_status;
       body = m_body;
       delivery = m_delivery;
       dripInterval = m_dripInterval;
-      if (!m_files.empty()) {
+      const auto redirect = m_redirects.find(request.target());
+      if (redirect != m_redirects.end()) {
+        status = 302;
+        body.clear();
+        location = redirect->second;
+        delivery = Delivery::Whole;
+      } else if (!m_files.empty()) {
         const auto file = m_files.find(request.target());
         status = file == m_files.end() ? 404 : 200;
         body = file == m_files.end() ? std::string() : file->second;
@@ -241,7 +254,7 @@ void LoopbackHttpServer::serve(int connection) {
       while (recv(connection, buffer, sizeof buffer, 0) > 0) {
       }
     } else {
-      answer(connection, status, body, delivery, dripInterval);
+      answer(connection, status, body, location, delivery, dripInterval);
     }
   }
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -250,10 +263,11 @@ void LoopbackHttpServer::serve(int connection) {
   close(connection);
 }
 
-void LoopbackHttpServer::answer(int connection, int status, const std::string& body, Delivery delivery,
-                                std::chrono::milliseconds dripInterval) {
+void LoopbackHttpServer::answer(int connection, int status, const std::string& body, const std::string& location,
+                                Delivery delivery, std::chrono::milliseconds dripInterval) {
   std::string head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
   if (status != 204 && delivery != Delivery::Endless) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  if (!location.empty()) head += "Location: " + location + "\r\n";
   head += "Connection: close\r\n\r\n";
   if (!SendAll(connection, head.data(), head.size()) || status == 204) return;
   switch (delivery) {

@@ -50,6 +50,8 @@ class LoopbackHttpServer {
 
   // Serves `body` with status 200 at `path`. Once any path is served, other paths answer 404.
   void serveFile(const std::string& path, std::string body);
+  // Answers `path` with 302 and a Location header naming `location`.
+  void serveRedirect(const std::string& path, std::string location);
 
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount() const;
@@ -60,7 +62,7 @@ class LoopbackHttpServer {
   void acceptLoop();
   void serve(int connection);
   void reapFinishedWorkers();
-  void answer(int connection, int status, const std::string& body, Delivery delivery,
+  void answer(int connection, int status, const std::string& body, const std::string& location, Delivery delivery,
               std::chrono::milliseconds dripInterval);
 
   int m_listener { -1 };
@@ -75,6 +77,7 @@ class LoopbackHttpServer {
   Delivery m_delivery { Delivery::Whole };
   std::chrono::milliseconds m_dripInterval { 500 };
   std::map<std::string, std::string> m_files;
+  std::map<std::string, std::string> m_redirects;
   bool m_stopping { false };
   struct Worker {
     std::thread thread;

@@ -10,6 +10,7 @@
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/MessageLoop.h"
+#include "vpbase/MessagePumpDefault.h"
 #include "vpbase/PlatformThread.h"
 #include "vpbase/WaitableEvent.h"
 #include "vpbase/WeakPtr.h"
@@ -207,6 +208,51 @@ TEST(BaseThreadIoTest, IoThreadRunsAnIoLoop) {
   EXPECT_TRUE(is_io);
   base::StartUpMain::ShutdownBaseLib();
   EXPECT_EQ(BaseThread::GetMessageLoopProxyForThread(BaseThread::IPC_IO_THREAD), nullptr);
+}
+
+// A pump of the thread's owner: the default one, noting where it was made and how often it looked
+// for work of its own.
+class OwnersPump : public base::MessagePumpDefault {
+ public:
+  static std::thread::id made_on;
+  static std::atomic<int> polls;
+
+ protected:
+  bool PollWork() override {
+    ++polls;
+    return false;
+  }
+};
+std::thread::id OwnersPump::made_on;
+std::atomic<int> OwnersPump::polls { 0 };
+
+TEST(BaseThreadPumpTest, TheOwnersPumpIsMadeOnTheThreadAndRunsItsTasks) {
+  base::StartUpMain::StartupBaseLib();
+  OwnersPump::polls = 0;
+  ASSERT_EQ(BaseThreadRunner::StartThread(BaseThread::WEB_BROWSER_THREAD, [] {
+              OwnersPump::made_on = std::this_thread::get_id();
+              return std::unique_ptr<base::MessagePump>(new OwnersPump());
+            }),
+            0);
+  std::thread::id ran_on;
+  ASSERT_TRUE(BaseThread::PostWaitableTask(BaseThread::WEB_BROWSER_THREAD, FROM_HERE, base::Bind([&ran_on] {
+    ran_on = std::this_thread::get_id();
+  }), 10000));
+  EXPECT_EQ(ran_on, OwnersPump::made_on);
+  EXPECT_NE(ran_on, std::this_thread::get_id());
+  // Between one task and the next the loop looks for the pump's own work.
+  ASSERT_TRUE(BaseThread::PostWaitableTask(BaseThread::WEB_BROWSER_THREAD, FROM_HERE, base::Bind([] {}), 10000));
+  EXPECT_GT(OwnersPump::polls.load(), 0);
+  // Started again, the thread keeps the pump it has.
+  EXPECT_EQ(BaseThreadRunner::StartThread(BaseThread::WEB_BROWSER_THREAD, [] { return nullptr; }), 0);
+  base::StartUpMain::ShutdownBaseLib();
+  EXPECT_EQ(BaseThread::GetMessageLoopProxyForThread(BaseThread::WEB_BROWSER_THREAD), nullptr);
+}
+
+TEST(BaseThreadPumpTest, WithoutAPumpTheThreadDoesNotStart) {
+  EXPECT_EQ(BaseThreadRunner::StartThread(BaseThread::WEB_BROWSER_THREAD, [] { return nullptr; }), -1);
+  EXPECT_EQ(BaseThread::GetMessageLoopProxyForThread(BaseThread::WEB_BROWSER_THREAD), nullptr);
+  EXPECT_FALSE(BaseThread::PostTask(BaseThread::WEB_BROWSER_THREAD, FROM_HERE, base::Bind([] {})));
 }
 
 }  // namespace

@@ -1,25 +1,19 @@
 #pragma once
-// IUnknown, the root of every COM interface: interface ids, reference counts, QueryInterface.
-// Virtual slots are declared in COM's order, which is part of the interface; there is no virtual
-// destructor (objects delete themselves on their last Release).
+// IUnknown, the root of every COM interface: QueryInterface, AddRef, Release in this slot order.
+// Objects are handed out with one reference taken; the last Release frees them.
 
+#include "base/WinTypes.h"
+#include "com/ComErrors.h"
 #include "com/Guid.h"
 
-using IID = GUID;
-using REFIID = const IID&;
+inline constexpr IID IID_IUnknown {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-inline bool IsEqualGUID(const GUID& a, const GUID& b) {
-  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-  for (int i = 0; i < 8; ++i) {
-    if (a.Data4[i] != b.Data4[i]) return false;
-  }
-  return true;
-}
-
-extern const IID IID_IUnknown;
-
+// The slot order is part of the interface. No virtual destructor: objects die through Release.
 struct IUnknown {
   virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
+
+ protected:
+  ~IUnknown() = default;
 };

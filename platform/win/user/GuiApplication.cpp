@@ -43,11 +43,12 @@ void EnsureRuntimeFolder() {
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
+thread_local bool t_qtWaiterInstalled = false;
+
 // GetMessageW on the GUI thread must keep Qt's events flowing, whoever made the application.
 void InstallQtWaiterOnce() {
-  thread_local bool installed = false;
-  if (installed) return;
-  installed = true;
+  if (t_qtWaiterInstalled) return;
+  t_qtWaiterInstalled = true;
   SetMessageWaiter(std::make_unique<QtEventWaiter>());
 }
 
@@ -68,6 +69,14 @@ QApplication* EnsureGuiApplication() {
   auto* application = new QApplication(g_argc, g_argv);
   InstallQtWaiterOnce();
   return application;
+}
+
+void DestroyGuiApplication() {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr || application->thread() != QThread::currentThread()) return;
+  SetMessageWaiter(nullptr);
+  t_qtWaiterInstalled = false;
+  delete application;
 }
 
 bool IsGuiThread() {

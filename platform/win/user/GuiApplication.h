@@ -13,6 +13,11 @@ namespace winport {
 // on a thread other than the one that owns the application.
 QApplication* EnsureGuiApplication();
 
+// Deletes the application, on the thread that owns it (anywhere else it does nothing); that thread
+// then waits for its messages without Qt. For a thread that goes away for good before the process
+// does (webpane's browser thread at exit), after the Qt objects it made are gone.
+void DestroyGuiApplication();
+
 // True on the thread that owns the application.
 bool IsGuiThread();
 

@@ -241,6 +241,13 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   return TRUE;
 }
 
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(window, nullptr, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL BringWindowToTop(HWND window) { return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
 BOOL GetWindowRect(HWND window, RECT* rect) {
   const std::optional<WindowData> data = WindowTable::instance().snapshot(window);
   const std::optional<POINT> origin = winport::ClientOrigin(window);

@@ -58,6 +58,12 @@ BOOL IsZoomed(HWND window);
 // a size change), changes its stacking (HWND_TOP, HWND_TOPMOST raise; HWND_BOTTOM lowers), shows
 // or hides it. Negative sizes count as 0.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// SetWindowPos with a new rectangle and the stacking kept; without `repaint` the window is not
+// invalidated.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Raises a top-level window above the others (SetWindowPos with HWND_TOP); children keep their
+// place, as they have no stacking of their own here.
+BOOL BringWindowToTop(HWND window);
 // In screen coordinates, also for child windows.
 BOOL GetWindowRect(HWND window, RECT* rect);
 // (0, 0, width, height); (0, 0, 0, 0) while minimised.

@@ -122,16 +122,26 @@ void ThreadQueue::postQuit(int exitCode) {
 }
 
 LRESULT ThreadQueue::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const std::shared_ptr<ThreadQueue> sender = current();
   auto sent = std::make_shared<SentMessage>();
   sent->window = window;
   sent->message = message;
   sent->wParam = wParam;
   sent->lParam = lParam;
+  return deliverAndWait(sent) ? sent->result : 0;
+}
+
+bool ThreadQueue::runOnOwner(std::function<void()> work) {
+  auto sent = std::make_shared<SentMessage>();
+  sent->work = std::move(work);
+  return deliverAndWait(sent) && sent->delivered;
+}
+
+bool ThreadQueue::deliverAndWait(const std::shared_ptr<SentMessage>& sent) {
+  const std::shared_ptr<ThreadQueue> sender = current();
   sent->sender = sender;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_closed) return 0;
+    if (m_closed) return false;
     m_sent.push_back(sent);
     wakeLocked();
   }
@@ -139,7 +149,7 @@ LRESULT ThreadQueue::send(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   for (;;) {
     sender->deliverSentMessages();
     std::unique_lock<std::mutex> lock(sender->m_lock);
-    if (sent->done) return sent->result;
+    if (sent->done) return true;
     if (!sender->m_sent.empty()) continue;
     sender->m_wakePending = false;
     sender->m_waiter->wait(lock, std::nullopt);
@@ -155,7 +165,13 @@ void ThreadQueue::deliverSentMessages() {
       sent = std::move(m_sent.front());
       m_sent.pop_front();
     }
-    complete(sent, CallWindow(sent->window, sent->message, sent->wParam, sent->lParam));
+    sent->delivered = true;
+    if (sent->work) {
+      sent->work();
+      complete(sent, 0);
+    } else {
+      complete(sent, CallWindow(sent->window, sent->message, sent->wParam, sent->lParam));
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   // Any thread but the owner: runs the message on the owner and waits for its result, serving the
   // calling thread's own incoming sent messages meanwhile. 0 when the owner ends first.
   LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Any thread but the owner: runs the work on the owner as a sent message would run, and waits
+  // for it in the same way. False (and nothing run) when the owner has ended.
+  bool runOnOwner(std::function<void()> work);
 
   // Any thread: input recorded for the owner; a move replaces a move still waiting.
   void addInput(const RawInput& input);
@@ -70,10 +74,15 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    std::function<void()> work;  // runs in place of the window's procedure when set
+    bool delivered = false;      // the owner ran it (rather than dropping it as it ended)
     LRESULT result = 0;
     bool done = false;  // under the sender's lock
     std::shared_ptr<ThreadQueue> sender;
   };
+
+  // Queues the message to the owner and waits for it; false when the owner has ended.
+  bool deliverAndWait(const std::shared_ptr<SentMessage>& sent);
 
   struct Timer {
     HWND window;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
@@ -32,13 +34,30 @@ void MarkDying(HWND window) {
   for (HWND child : WindowTable::instance().childrenOf(window)) MarkDying(child);
 }
 
+// Runs the work for a child window on the thread that owns it: here when that is this thread (or
+// the owner has ended), else sent to the owner, which runs it while this thread waits. A window's
+// procedure, its timers and its thread's input state belong to its own thread.
+void OnOwnerThread(HWND window, const std::function<void()>& work) {
+  const std::shared_ptr<WindowData> data = WindowTable::instance().find(window);
+  if (data == nullptr) return;
+  if (data->threadId == CurrentThreadId() || !data->queue->runOnOwner(work)) work();
+}
+
 void SendDestroy(HWND window) {
   CallWindow(window, WM_DESTROY, 0, 0);
-  for (HWND child : WindowTable::instance().childrenOf(window)) SendDestroy(child);
+  const DWORD thread = CurrentThreadId();
+  for (HWND child : WindowTable::instance().childrenOf(window)) {
+    OnOwnerThread(child, [child, thread] {
+      if (CurrentThreadId() != thread) winport::ForgetInputWindows(child);
+      SendDestroy(child);
+    });
+  }
 }
 
 void FinishDestroy(HWND window) {
-  for (HWND child : WindowTable::instance().childrenOf(window)) FinishDestroy(child);
+  for (HWND child : WindowTable::instance().childrenOf(window)) {
+    OnOwnerThread(child, [child] { FinishDestroy(child); });
+  }
   const std::shared_ptr<ThreadQueue> queue = ThreadQueue::current();
   queue->killWindowTimers(window);
   queue->forgetWindow(window);
@@ -148,6 +167,20 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   if (IsWindow(window)) CallWindow(window, WM_MOVE, 0, winport::PackPoint(rect.left, rect.top));
   if (IsWindow(window) && (style & WS_VISIBLE) != 0) ShowWindow(window, SW_SHOW);
   return IsWindow(window) ? window : nullptr;
+}
+
+ATOM winport::EnsureWindowClass(LPCWSTR name, WNDPROC procedure, UINT style) {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  if (const std::shared_ptr<const winport::WindowClass> known = WindowTable::instance().findClass(name)) {
+    return known->atom;
+  }
+  WNDCLASSEXW windowClass {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = style;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.lpszClassName = name;
+  return RegisterClassExW(&windowClass);
 }
 
 BOOL DestroyWindow(HWND window) {

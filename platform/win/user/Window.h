@@ -69,6 +69,7 @@ constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;  // accepted, without effect: nothing notifies parents
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
@@ -93,6 +94,14 @@ inline LPCWSTR MAKEINTATOM(ATOM atom) { return reinterpret_cast<LPCWSTR>(static_
 // Class names compare without regard to the case of A-Z, as on Windows. Errors:
 // ERROR_CLASS_ALREADY_EXISTS, ERROR_CLASS_DOES_NOT_EXIST, ERROR_CLASS_HAS_WINDOWS.
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
+
+namespace winport {
+
+// Registers a class with the procedure and class style once per process, whoever asks first, and
+// answers its atom (also when it was there already); 0 when it cannot be registered.
+ATOM EnsureWindowClass(LPCWSTR name, WNDPROC procedure, UINT style = 0);
+
+}  // namespace winport
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 
 // Sends WM_GETMINMAXINFO, WM_NCCREATE (FALSE aborts), WM_NCCALCSIZE, WM_CREATE (-1 aborts, then the

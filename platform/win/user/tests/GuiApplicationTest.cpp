@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,6 +16,11 @@ namespace {
 std::string RunProbe(const std::vector<std::string>& environment) {
   ks_testing::ChildProcess::Options options;
   options.environment = environment;
+  // Under the sanitizers stacks are followed whole, so that what Qt keeps when the probe deletes
+  // its application is known by where it was made (see tools/lsan.supp).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                                ":fast_unwind_on_malloc=0");
   ks_testing::ChildProcess probe((ks_testing::BinDir() / "winport_gui_application_probe").string(), {}, options);
   return probe.readToEnd(std::chrono::seconds(60)).value_or("");
 }
@@ -28,6 +35,14 @@ TEST(GuiApplicationTest, WithoutDisplayMakesAnOffscreenApplicationThatPumpsQtInG
   EXPECT_NE(output.find("scale unset\n"), std::string::npos) << output;
   EXPECT_NE(output.find("gui-thread yes\n"), std::string::npos) << output;
   EXPECT_NE(output.find("message 1025 7\n"), std::string::npos) << output;
+}
+
+TEST(GuiApplicationTest, OnlyItsOwnThreadDeletesTheApplicationWhichThenWaitsWithoutQt) {
+  const std::string output = RunProbe({"DISPLAY", "QT_QPA_PLATFORM"});
+  EXPECT_NE(output.find("kept yes\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("destroyed yes\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("gui-thread-after no\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("message-after 1026 8\n"), std::string::npos) << output;
 }
 
 TEST(GuiApplicationTest, ThePlatformVariableWins) {

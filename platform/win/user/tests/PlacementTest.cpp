@@ -7,6 +7,7 @@
 #include "support/RecordingWindow.h"
 #include "user/User.h"
 #include "user/WindowPresenter.h"
+#include "user/WindowTree.h"
 
 using user_testing::Edges;
 using user_testing::Journal;
@@ -213,4 +214,32 @@ TEST(Placement, DefaultPositionOfPopupsIsTheOrigin) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(WindowEdges(window), (std::vector<LONG> {0, 0, 0, 0}));
   DestroyWindow(window);
+}
+
+TEST(Placement, MoveWindowMovesAndSizesAndRepaintsOnlyWhenAsked) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.showAndWait());
+  RECT update {};
+  GetUpdateRect(window.handle(), &update, FALSE);
+  Journal().clear();
+  EXPECT_TRUE(MoveWindow(window.handle(), 10, 20, 30, 40, FALSE));
+  EXPECT_EQ(WindowEdges(window.handle()), (std::vector<LONG> {10, 20, 40, 60}));
+  EXPECT_EQ(Messages({WM_SIZE, WM_MOVE}), (std::vector<std::string> {"WM_SIZE 0 30,40", "WM_MOVE 0 10,20"}));
+  EXPECT_FALSE(GetUpdateRect(window.handle(), &update, FALSE)) << "no repaint asked";
+  EXPECT_TRUE(MoveWindow(window.handle(), 10, 20, 50, 40, TRUE));
+  EXPECT_TRUE(GetUpdateRect(window.handle(), &update, FALSE));
+  EXPECT_EQ(Edges(update), (std::vector<LONG> {0, 0, 50, 40}));
+  EXPECT_FALSE(MoveWindow(reinterpret_cast<HWND>(0x4444), 0, 0, 1, 1, TRUE));
+}
+
+TEST(Placement, BringWindowToTopRaisesATopLevelWindowAboveTheOthers) {
+  RecordingWindow lower;
+  RecordingWindow upper;  // made later, so on top where they overlap
+  ASSERT_TRUE(lower.showAndWait());
+  ASSERT_TRUE(upper.showAndWait());
+  const POINT inBoth {150, 150};
+  EXPECT_EQ(winport::WindowAtPoint(inBoth), upper.handle());
+  EXPECT_TRUE(BringWindowToTop(lower.handle()));
+  EXPECT_EQ(winport::WindowAtPoint(inBoth), lower.handle());
+  EXPECT_EQ(WindowEdges(lower.handle()), (std::vector<LONG> {100, 100, 300, 250})) << "it does not move";
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "base/LastError.h"
 #include "kernel/GlobalMemory.h"
 #include "user/DropFiles.h"
+#include "user/ThreadQueue.h"
 #include "user/User.h"
 
 namespace {
@@ -281,4 +286,94 @@ TEST_F(WindowTest, OnlyTheOwningThreadDestroysAWindow) {
   EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 0);  // DefWindowProcW destroys on close
   EXPECT_FALSE(IsWindow(window));
+}
+
+namespace {
+
+struct ThreadedMessage {
+  HWND window;
+  UINT message;
+  DWORD threadId;
+};
+
+std::mutex g_threadedLock;
+std::vector<ThreadedMessage> g_threaded;
+BOOL g_workerKillTimer = TRUE;
+
+LRESULT ThreadRecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY || message == WM_NCDESTROY || message == WM_TIMER) {
+    std::lock_guard<std::mutex> hold(g_threadedLock);
+    g_threaded.push_back(ThreadedMessage {window, message, winport::CurrentThreadId()});
+  }
+  // Asked of the worker's anchor: is the child's timer still in this thread's table?
+  if (message == WM_USER) g_workerKillTimer = KillTimer(reinterpret_cast<HWND>(wParam), 1);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::vector<ThreadedMessage> Threaded(HWND window, UINT message) {
+  std::lock_guard<std::mutex> hold(g_threadedLock);
+  std::vector<ThreadedMessage> found;
+  for (const ThreadedMessage& m : g_threaded) {
+    if (m.window == window && m.message == message) found.push_back(m);
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST(CrossThreadWindows, DestroyingAParentRunsAnotherThreadsChildOnItsOwnThread) {
+  WNDCLASSEXW windowClass {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = ThreadRecordingProc;
+  windowClass.lpszClassName = u"ThreadRecordingWindow";
+  ASSERT_NE(RegisterClassExW(&windowClass), 0);
+  const HWND parent = CreateWindowExW(0, u"ThreadRecordingWindow", u"", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                      nullptr);
+  std::promise<std::pair<HWND, HWND>> made;  // the child and the worker's own anchor window
+  std::atomic<DWORD> workerId {0};
+  std::thread worker([&] {
+    workerId = winport::CurrentThreadId();
+    const HWND child = CreateWindowExW(0, u"ThreadRecordingWindow", u"", WS_CHILD, 0, 0, 10, 10, parent, nullptr,
+                                       nullptr, nullptr);
+    const HWND anchor = CreateWindowExW(0, u"ThreadRecordingWindow", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                        nullptr);
+    SetTimer(child, 1, 10, nullptr);
+    made.set_value({child, anchor});
+    MSG message {};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    DestroyWindow(anchor);
+  });
+  const auto [child, anchor] = made.get_future().get();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Threaded(child, WM_TIMER).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(Threaded(child, WM_TIMER).empty()) << "the child's timer runs on its thread";
+
+  ASSERT_TRUE(DestroyWindow(parent));
+  EXPECT_FALSE(IsWindow(child));
+  for (UINT message : {WM_DESTROY, WM_NCDESTROY}) {
+    ASSERT_EQ(Threaded(child, message).size(), 1u) << message;
+    EXPECT_EQ(Threaded(child, message).front().threadId, workerId.load()) << message;
+    EXPECT_EQ(Threaded(parent, message).front().threadId, winport::CurrentThreadId()) << message;
+  }
+  // The child's timer went from its own thread's table.
+  SendMessageW(anchor, WM_USER, reinterpret_cast<WPARAM>(child), 0);
+  EXPECT_FALSE(g_workerKillTimer);
+
+  PostMessageW(anchor, WM_QUIT, 0, 0);
+  worker.join();
+  EXPECT_TRUE(UnregisterClassW(u"ThreadRecordingWindow", nullptr));
+}
+
+TEST(WindowClasses, EnsureWindowClassRegistersOnceAndKeepsTheFirstProcedure) {
+  const ATOM first = winport::EnsureWindowClass(u"EnsuredWindow", RecordingProc, CS_DBLCLKS);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(winport::EnsureWindowClass(u"ensuredwindow", DefWindowProcW), first);
+  g_seen.clear();
+  const HWND window = CreateWindowExW(0, u"EnsuredWindow", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(g_seen.empty()) << "the first procedure runs";
+  DestroyWindow(window);
+  EXPECT_TRUE(UnregisterClassW(u"EnsuredWindow", nullptr));
+  EXPECT_EQ(winport::EnsureWindowClass(nullptr, DefWindowProcW), 0);
 }

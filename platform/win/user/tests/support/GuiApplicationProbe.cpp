@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <QApplication>
 #include <QTimer>
@@ -22,5 +23,17 @@ int main() {
   MSG message {};
   GetMessageW(&message, nullptr, 0, 0);
   std::printf("message %u %lu\n", message.message, static_cast<unsigned long>(message.wParam));
+
+  std::fflush(stdout);
+
+  // Only the owning thread deletes the application; the thread then waits without Qt.
+  std::thread([] { winport::DestroyGuiApplication(); }).join();
+  std::printf("kept %s\n", QCoreApplication::instance() == application ? "yes" : "no");
+  winport::DestroyGuiApplication();
+  std::printf("destroyed %s\n", QCoreApplication::instance() == nullptr ? "yes" : "no");
+  std::printf("gui-thread-after %s\n", winport::IsGuiThread() ? "yes" : "no");
+  PostMessageW(nullptr, 0x0402, 8, 0);
+  GetMessageW(&message, nullptr, 0, 0);
+  std::printf("message-after %u %lu\n", message.message, static_cast<unsigned long>(message.wParam));
   return 0;
 }

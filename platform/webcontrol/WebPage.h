@@ -1,0 +1,43 @@
+#pragma once
+// The control's page: an offscreen QWebPage (no widget) whose navigation requests go to the control
+// first, which never opens a window of its own, and whose script dialogs never block its thread.
+
+#include <QWebPage>
+
+namespace webcontrol {
+
+class WebPageClient {
+ public:
+  // False stops the navigation. `frame` is null for a navigation into a new window.
+  virtual bool acceptNavigation(QWebFrame* frame, const QNetworkRequest& request, QWebPage::NavigationType type) = 0;
+  // The page wants a new window for `url`; none is opened.
+  virtual void newWindowRequested(const QUrl& url) = 0;
+
+ protected:
+  ~WebPageClient() = default;
+};
+
+class WebPage final : public QWebPage {
+  Q_OBJECT
+
+ public:
+  explicit WebPage(QObject* parent = nullptr);
+
+  // Until a client is set, and after it is cleared, every navigation is refused.
+  void setClient(WebPageClient* client) { m_client = client; }
+
+  QString userAgent(const QUrl& url) const { return userAgentForUrl(url); }
+
+ protected:
+  bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;
+  QWebPage* createWindow(WebWindowType type) override;
+  void javaScriptAlert(QWebFrame* frame, const QString& message) override;
+  bool javaScriptConfirm(QWebFrame* frame, const QString& message) override;
+  bool javaScriptPrompt(QWebFrame* frame, const QString& message, const QString& defaultValue, QString* result) override;
+  void javaScriptConsoleMessage(const QString& message, int line, const QString& source) override;
+
+ private:
+  WebPageClient* m_client = nullptr;
+};
+
+}  // namespace webcontrol

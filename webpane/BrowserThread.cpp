@@ -1,0 +1,142 @@
+#include "BrowserThread.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "BrowserThreadPump.h"
+#include "VPWebBrowserImpl.h"
+#include "user/GuiApplication.h"
+#include "vpbase/BaseThread.h"
+#include "vpbase/Bind.h"
+#include "vpbase/Logging.h"
+
+namespace {
+
+using base::BaseThread;
+
+constexpr BaseThread::ID kThread = BaseThread::WEB_BROWSER_THREAD;
+
+struct ThreadState {
+  // Held across a whole start or stop of the thread; the thread's own tasks never take it.
+  std::mutex startStop;
+  std::mutex lock;  // the fields below
+  int browsers = 0;
+  bool running = false;
+  bool exitHandlerSet = false;
+  std::vector<VPWebBrowserImpl*> pages;
+};
+
+ThreadState& State() {
+  static auto* state = new ThreadState();  // never destroyed: the exit handler uses it
+  return *state;
+}
+
+// Set on the thread itself as it starts.
+std::atomic<bool> g_ownsApplication {false};
+
+std::unique_ptr<base::MessagePump> MakePump() {
+  std::unique_ptr<base::MessagePump> pump = BrowserThreadPump::Create();
+  g_ownsApplication.store(winport::IsGuiThread());
+  return pump;
+}
+
+// On the thread at exit: its pages go first, the application after them.
+void DropPagesAndApplication() {
+  std::vector<VPWebBrowserImpl*> pages;
+  {
+    std::lock_guard<std::mutex> hold(State().lock);
+    pages = State().pages;
+  }
+  for (VPWebBrowserImpl* page : pages) page->DestroyBrowser();
+  if (g_ownsApplication.load()) winport::DestroyGuiApplication();
+}
+
+void StopThread() {
+  base::BaseThreadRunner::StopThread(kThread);
+  base::StartUpMain::ShutdownBaseLib();
+}
+
+void StopAtExit() {
+  ThreadState& state = State();
+  std::lock_guard<std::mutex> stopping(state.startStop);
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (!state.running || BaseThread::CurrentlyOn(kThread)) return;
+    state.running = false;
+  }
+  BaseThread::PostTask(kThread, FROM_HERE_WITH_FUNCTION("BrowserThread::StopAtExit"),
+                       base::Bind(&DropPagesAndApplication));
+  StopThread();
+}
+
+}  // namespace
+
+bool BrowserThread::Acquire() {
+  ThreadState& state = State();
+  if (BaseThread::CurrentlyOn(kThread)) {
+    std::lock_guard<std::mutex> hold(state.lock);
+    ++state.browsers;
+    return true;
+  }
+  std::lock_guard<std::mutex> starting(state.startStop);
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.running) {
+      ++state.browsers;
+      return true;
+    }
+  }
+  base::StartUpMain::StartupBaseLib();
+  if (base::BaseThreadRunner::StartThread(kThread, &MakePump) != 0) {
+    base::StartUpMain::ShutdownBaseLib();
+    LOG(ERROR) << "the browser thread cannot start";
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.running = true;
+  ++state.browsers;
+  if (!state.exitHandlerSet) {
+    // Registered after the statics of every library loaded so far: it runs before their destructors.
+    std::atexit(&StopAtExit);
+    state.exitHandlerSet = true;
+  }
+  return true;
+}
+
+void BrowserThread::Release() {
+  ThreadState& state = State();
+  if (BaseThread::CurrentlyOn(kThread)) {
+    // A thread cannot stop itself: it runs on until a later browser's end or the exit handler.
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.browsers > 0) --state.browsers;
+    return;
+  }
+  std::lock_guard<std::mutex> stopping(state.startStop);
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.browsers > 0) --state.browsers;
+    if (state.browsers > 0 || !state.running || g_ownsApplication.load()) return;
+    state.running = false;
+  }
+  StopThread();
+}
+
+void BrowserThread::PageMade() {
+  if (!BaseThread::CurrentlyOn(kThread)) return;
+  std::atexit(&StopAtExit);
+}
+
+void BrowserThread::Register(VPWebBrowserImpl* browser) {
+  std::lock_guard<std::mutex> hold(State().lock);
+  State().pages.push_back(browser);
+}
+
+void BrowserThread::Unregister(VPWebBrowserImpl* browser) {
+  std::lock_guard<std::mutex> hold(State().lock);
+  std::vector<VPWebBrowserImpl*>& pages = State().pages;
+  pages.erase(std::remove(pages.begin(), pages.end(), browser), pages.end());
+}

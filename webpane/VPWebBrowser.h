@@ -1,0 +1,80 @@
+#pragma once
+// The browser object webpane gives its callers: a thin facade over VPWebBrowserImpl that decides on
+// which thread each call runs. Without own thread every call runs on the caller's thread. An
+// own-thread browser runs the control's work on thread 1: calls from other threads are posted
+// (the caller gets S_OK at once) or waited for (at most 2000 ms; a call that did not run in time
+// returns HRESULT_FROM_WIN32(ERROR_TIMEOUT)), each task owning copies of what it needs.
+
+#include "VPWebBrowserImpl.h"
+#include "com/ComRefCount.h"
+#include "vpbase/RefCountedThreadSafe.h"
+#include "webbrowser/IVPWebBrowser.h"
+
+class VPWebBrowser final : public IVPWebBrowser {
+ public:
+  // Null when an own-thread browser's thread cannot run.
+  static VPWebBrowser* Create(bool ownThread);
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  ~VPWebBrowser() override;
+  HRESULT CreateBrowser(HWND parent) override;
+  HRESULT AttachBrowser(HWND host) override;
+  HRESULT DestroyBrowser() override;
+  HRESULT Navigate(const WCHAR* url, int flags, const WCHAR* targetFrame, const WCHAR* headers, const BYTE* postData,
+                   int postDataLength) override;
+  HRESULT Navigate2(const WCHAR* url, int flags, const WCHAR* targetFrame, const WCHAR* headers, const BYTE* postData,
+                    int postDataLength) override;
+  HRESULT Stop() override;
+  HRESULT Quit() override;
+  HRESULT SetVisible(bool visible) override;
+  HRESULT GetVisible(bool* visible) override;
+  HRESULT GetLocationURL(vp::IVPStringArgW* url) override;
+  HRESULT GetAgent(vp::IVPStringArgW* agent) override;
+  HRESULT Refresh2(unsigned level) override;
+  HRESULT GoBack() override;
+  HRESULT GoForward() override;
+  HRESULT TranslateAcceleratorW(MSG* message) override;
+  HRESULT SetScrollBar(bool show) override;
+  HRESULT SetExtraData(int value) override;
+  HRESULT DisableScriptWarning(bool silent) override;
+  HRESULT GetBrowserHostWnd(HWND* window) override;
+  HRESULT GetBrowserWnd(HWND* window) override;
+  HRESULT GetReservedFlag(bool* flag) override;
+  HRESULT SetReservedValue(int value) override;
+  HRESULT MoveWindow(int x, int y, int width, int height, BOOL repaint) override;
+  HRESULT BringWindowToTop() override;
+  HRESULT ShowWindow(int command) override;
+  HRESULT SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, unsigned flags) override;
+  HRESULT ExecuteScript(const WCHAR* script) override;
+  HRESULT ExecuteScriptFuntion(std::u16string* name, std::vector<std::u16string>* arguments,
+                               std::u16string* result) override;
+  HRESULT AdviseExternal(IUnknown* external) override;
+  HRESULT UnAdviseExternal(IUnknown* external) override;
+  HRESULT AdviseEventSink(IUnknown* sink, DWORD* cookie) override;
+  HRESULT UnAdviseEventSink(DWORD cookie) override;
+  HRESULT AdviseSimpleEventSink(IWebBrowserEvent* sink) override;
+  HRESULT UnAdviseSimpleEventSink() override;
+  HRESULT QueryControlInterface(REFIID iid, void** object) override;
+  int ForwardMsg(MSG* message) override;
+  int CanGoForward() override;
+  int CanGoBack() override;
+
+ private:
+  explicit VPWebBrowser(bool ownThread);
+
+  // True when the call runs here and now: no own thread, or already on thread 1.
+  bool runsHere() const;
+  // A posted call: `work` gets the implementation on thread 1.
+  template <typename Work>
+  HRESULT post(const char* name, Work work);
+  // A waited call: `work` gets the implementation and a value that starts as `*out` (when given)
+  // and is copied back into it when the call ran in time.
+  template <typename Value, typename Work>
+  HRESULT wait(const char* name, Value* out, Work work);
+
+  winport::ComRefCount m_count;
+  const bool m_ownThread;
+  base::scoped_refptr<VPWebBrowserImpl> m_impl;
+};

@@ -1,0 +1,75 @@
+// Own-thread browsers, each scenario in a process of its own (thread 1 and the process's
+// application are one per process), through libwebpane.so as a host loads it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/ProbeRun.h"
+#include "testing/BuildPaths.h"
+#include "testing/TempHome.h"
+
+namespace {
+
+using webpane_testing::ProbeRun;
+using webpane_testing::RunProbe;
+
+class OwnThreadTest : public testing::Test {
+ protected:
+  ProbeRun run(const std::string& scenario) {
+    const std::filesystem::path page = m_home.path() / "page.html";
+    std::ofstream(page) << "<title>own thread</title><p>page</p>";
+    m_page = "file://" + page.string();
+    // Stacks through Qt's own libraries are followed whole, so that what Qt keeps when the
+    // application goes at exit is known by where it was made.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    m_home.setEnv("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":fast_unwind_on_malloc=0");
+    const ProbeRun result = RunProbe({(ks_testing::BinDir() / "webpane_own_thread_probe").string(), scenario,
+                                      (ks_testing::LibDir() / "libwebpane.so").string(), m_page});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return result;
+  }
+
+  ks_testing::TempHome m_home;
+  std::string m_page;
+};
+
+TEST_F(OwnThreadTest, CallbacksComeOnThreadOneAndTheLastReleaseGoesThere) {
+  const ProbeRun result = run("callbacks");
+  EXPECT_EQ(result.values.at("loaded"), "1");
+  EXPECT_EQ(result.values.at("on_main"), "0");
+  EXPECT_NE(result.values.at("events"), "0");
+  EXPECT_EQ(result.values.at("events_off_thread1"), "0");
+  EXPECT_EQ(result.values.at("location_result"), "0x00000000");
+  EXPECT_EQ(result.values.at("location"), m_page);  // the caller's buffer was freed at once
+  EXPECT_EQ(result.values.at("external_on_thread1"), "1");
+  EXPECT_EQ(result.values.at("sink_released_on_thread1"), "1");
+  // Thread 1 made the process's application, which cannot move: it stays for later browsers.
+  EXPECT_EQ(result.values.at("thread1_runs_after_release"), "1");
+}
+
+TEST_F(OwnThreadTest, AWaitedCallBehindALongTaskTimesOutAfterTwoSeconds) {
+  const ProbeRun result = run("timeout");
+  EXPECT_EQ(result.values.at("result"), "0x800705b4");
+  EXPECT_GE(std::stoi(result.values.at("elapsed_ms")), 2000);
+  EXPECT_EQ(result.values.at("visible_untouched"), "1");
+  EXPECT_EQ(result.values.at("after_result"), "0x80004005");
+}
+
+TEST_F(OwnThreadTest, WithTheApplicationOnTheMainThreadNoPageIsMade) {
+  const ProbeRun result = run("app-on-main");
+  EXPECT_EQ(result.values.at("create_result"), "0x00000000");  // posted: the caller learns nothing
+  EXPECT_EQ(result.values.at("host_result"), "0x80004005");
+  EXPECT_EQ(result.values.at("logged"), "1");
+  EXPECT_EQ(result.values.at("thread1_runs_after_release"), "0");
+}
+
+TEST_F(OwnThreadTest, AProcessMayEndWithAPageStillShown) {
+  const ProbeRun result = run("exit-with-page");
+  EXPECT_EQ(result.values.at("loaded"), "1");
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Runs one scenario of an own-thread browser in a process of its own, as a host loading
+// libwebpane.so would, and prints what it saw as "key=value" lines.
+//   own_thread_probe <scenario> <libwebpane.so> <page URL>
+// Scenarios: callbacks, timeout, app-on-main, exit-with-page.
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "WebpaneApi.h"
+#include "kernel/TextConversion.h"
+#include "stringarg/VPStringArgW.h"
+#include "support/HostExternal.h"
+#include "support/RecordingBrowserEvents.h"
+#include "user/GuiApplication.h"
+#include "user/Window.h"
+#include "vpbase/BaseThread.h"
+#include "vpbase/Bind.h"
+#include "vpbase/LogCapture.h"
+#include "webbrowser/IVPWebBrowser.h"
+#include "webcontrol/WebBrowser2.h"
+
+namespace {
+
+using base::BaseThread;
+using webpane_testing::HostExternal;
+using webpane_testing::RecordingBrowserEvents;
+
+constexpr BaseThread::ID kThread = BaseThread::WEB_BROWSER_THREAD;
+
+void Print(const std::string& key, const std::string& value) { std::printf("%s=%s\n", key.c_str(), value.c_str()); }
+void Print(const std::string& key, long long value) { Print(key, std::to_string(value)); }
+void PrintResult(const std::string& key, HRESULT result) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(result));
+  Print(key, text);
+}
+
+// Waits without pumping: the browser lives on thread 1.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+HWND MakeParent() {
+  winport::EnsureWindowClass(u"ProbeParent", DefWindowProcW);
+  return CreateWindowExW(0, u"ProbeParent", u"", 0, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::thread::id ThreadOne() {
+  std::thread::id id;
+  BaseThread::PostWaitableTask(kThread, FROM_HERE, base::Bind([&id] { id = std::this_thread::get_id(); }), 10000);
+  return id;
+}
+
+class Probe {
+ public:
+  Probe(const char* library, std::string page) : m_page(std::move(page)) {
+    m_library = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (m_library != nullptr) {
+      m_create = reinterpret_cast<decltype(m_create)>(dlsym(m_library, "webpane_create_browser"));
+    }
+  }
+
+  IVPWebBrowser* ownThreadBrowser() {
+    void* browser = nullptr;
+    if (m_create == nullptr || FAILED(m_create(&IID_IVPWebBrowser, &browser, 1))) return nullptr;
+    return static_cast<IVPWebBrowser*>(browser);
+  }
+
+  // Loads the page and waits for its DocumentComplete; the events' top frame is the control.
+  bool load(IVPWebBrowser* browser, RecordingBrowserEvents& events, HostExternal& external) {
+    browser->CreateBrowser(MakeParent());
+    browser->AdviseSimpleEventSink(&events);
+    browser->AdviseExternal(&external);
+    IWebBrowser2* control = nullptr;
+    if (FAILED(browser->QueryControlInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&control)))) return false;
+    events.topFrame = control;
+    control->Release();
+    // The caller's buffer goes at once: the posted call works on a copy.
+    const std::u16string url = winport::Utf8ToUtf16(m_page);
+    auto* buffer = new char16_t[url.size() + 1];
+    std::memcpy(buffer, url.c_str(), (url.size() + 1) * sizeof(char16_t));
+    browser->Navigate2(buffer, 0, nullptr, nullptr, nullptr, 0);
+    std::memset(buffer, 0, (url.size() + 1) * sizeof(char16_t));
+    delete[] buffer;
+    return WaitFor([&] { return !events.linesOf({"DocumentComplete"}).empty(); });
+  }
+
+  const std::string& page() const { return m_page; }
+
+ private:
+  void* m_library = nullptr;
+  HRESULT (*m_create)(const IID*, void**, int) = nullptr;
+  std::string m_page;
+};
+
+int Callbacks(Probe& probe) {
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  RecordingBrowserEvents events;
+  HostExternal external;
+  Print("loaded", probe.load(browser, events, external) ? 1 : 0);
+  const std::thread::id one = ThreadOne();
+  Print("on_main", one == std::this_thread::get_id() ? 1 : 0);
+  int elsewhere = 0;
+  for (const std::thread::id& thread : events.threads()) elsewhere += thread != one ? 1 : 0;
+  Print("events", static_cast<long long>(events.threads().size()));
+  Print("events_off_thread1", elsewhere);
+  std::u16string location;
+  vp::VPStringArgW sink(location);
+  PrintResult("location_result", browser->GetLocationURL(&sink));
+  Print("location", winport::Utf16ToUtf8(location));
+
+  browser->ExecuteScript(u"window.external.getCookie('a', 'b')");
+  WaitFor([&] { return !external.calls().empty(); });
+  Print("external_on_thread1", !external.calls().empty() && external.calls().front().thread == one ? 1 : 0);
+
+  // The last release comes from here; the browser and its page go on thread 1.
+  browser->Release();
+  WaitFor([&] { return events.references() == 1; });  // only its own count is left
+  Print("sink_released_on_thread1", events.releasedOn() == one ? 1 : 0);
+  Print("thread1_runs_after_release", BaseThread::GetMessageLoopProxyForThread(kThread) ? 1 : 0);
+  return 0;
+}
+
+int Timeout(Probe& probe) {
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  BaseThread::PostTask(kThread, FROM_HERE,
+                       base::Bind([] { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); }));
+  bool visible = true;
+  const auto start = std::chrono::steady_clock::now();
+  const HRESULT result = browser->GetVisible(&visible);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  PrintResult("result", result);
+  Print("elapsed_ms", std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  Print("visible_untouched", visible ? 1 : 0);
+  HWND host = nullptr;
+  PrintResult("after_result", browser->GetBrowserHostWnd(&host));  // ran: the implementation's answer
+  browser->Release();
+  return 0;
+}
+
+int ApplicationOnMain(Probe& probe) {
+  logging::LogCapture log;
+  if (winport::EnsureGuiApplication() == nullptr) return 3;
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  PrintResult("create_result", browser->CreateBrowser(MakeParent()));
+  HWND host = nullptr;
+  PrintResult("host_result", browser->GetBrowserHostWnd(&host));
+  Print("logged", log.Count("browser not made: web pages live only on the thread of the process's QApplication"));
+  browser->Release();
+  Print("thread1_runs_after_release", BaseThread::GetMessageLoopProxyForThread(kThread) ? 1 : 0);
+  return 0;
+}
+
+int ExitWithPage(Probe& probe) {
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  static RecordingBrowserEvents events;  // outlives the exit handler that drops the page
+  static HostExternal external;
+  Print("loaded", probe.load(browser, events, external) ? 1 : 0);
+  std::fflush(stdout);
+  return 0;  // the browser is never released: the exit handler takes the page and the application
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 64;
+  Probe probe(argv[2], argv[3]);
+  const std::string scenario = argv[1];
+  int status = 64;
+  if (scenario == "callbacks") status = Callbacks(probe);
+  if (scenario == "timeout") status = Timeout(probe);
+  if (scenario == "app-on-main") status = ApplicationOnMain(probe);
+  if (scenario == "exit-with-page") status = ExitWithPage(probe);
+  std::fflush(stdout);
+  return status;
+}
