@@ -91,23 +91,29 @@ TEST_F(PanekitX11Test, AMessageBoxAnswersTheButtonClicked) {
   PanekitAppWnd owner;
   owner.initWindow(SkinManager(), nullptr, nullptr);
   ASSERT_TRUE(owner.createWindow(nullptr, _VP_RECT {50, 50, 650, 450}, WS_VISIBLE, 0));
-  PanekitMessageBox box;
-  box.initWindow(SkinManager(), nullptr, nullptr);
-  box.setMessageBoxTitle(u"卸载");
-  box.setMessageBoxText(u"确定要退出游戏大厅吗？正在下载的游戏将会暂停。");
-  box.setMessageBoxType(0x23);
-  std::unique_ptr<ks_testing::ChildProcess> click;
-  QImage shot;
-  RunSoon([&] {
-    shot = screenshotShowing("message-box", [&](const QImage& image) {
-      POINT corner {0, 0};
-      ClientToScreen(box.getHWND(), &corner);
-      return image.pixel(corner.x + 180, corner.y + 10) == kHeadBlue;
+  struct Button {
+    unsigned id;
+    int result;
+  };
+  for (const Button button : {Button {20121028, 6}, Button {20121029, 7}, Button {20121030, 2}}) {
+    PanekitMessageBox box;
+    box.initWindow(SkinManager(), nullptr, nullptr);
+    box.setMessageBoxTitle(u"卸载");
+    box.setMessageBoxText(u"确定要退出游戏大厅吗？正在下载的游戏将会暂停。");
+    box.setMessageBoxType(0x23);
+    std::unique_ptr<ks_testing::ChildProcess> click;
+    QImage shot;
+    RunSoon([&] {
+      shot = screenshotShowing("message-box", [&](const QImage& image) {
+        POINT corner {0, 0};
+        ClientToScreen(box.getHWND(), &corner);
+        return image.pixel(corner.x + 180, corner.y + 10) == kHeadBlue;
+      });
+      click = std::make_unique<ks_testing::ChildProcess>("xdotool", ClickAt(ScreenPointOf(box.findViewByID(button.id))));
     });
-    click = std::make_unique<ks_testing::ChildProcess>("xdotool", ClickAt(ScreenPointOf(box.findViewByID(20121029))));
-  });
-  EXPECT_EQ(box.show(owner.getHWND()), 7) << "No, clicked on the screen";
-  ASSERT_NE(click, nullptr);
-  EXPECT_EQ(click->exitCode(std::chrono::seconds(20)), 0);
-  ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(box.show(owner.getHWND()), button.result) << "button " << button.id << ", clicked on the screen";
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->exitCode(std::chrono::seconds(20)), 0);
+    EXPECT_FALSE(shot.isNull());
+  }
 }

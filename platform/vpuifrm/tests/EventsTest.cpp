@@ -157,13 +157,27 @@ TEST_F(EventsTest, TheCloseCommandRunsWhenNoSinkTookTheClick) {
   EXPECT_EQ(sink.of(kEventKindView, kEventDestroyed).size(), 1u);
 }
 
+TEST_F(EventsTest, MinimiseAndMaximiseButtonsDoTheirCommands) {
+  const HWND made = create();
+  Click(made, 275, 10);
+  EXPECT_TRUE(IsZoomed(made));
+  int x = 0;
+  int y = 0;
+  window.findViewByTag(u"maximize").getViewRegion(&x, &y, nullptr, nullptr);
+  Click(made, x + 5, y + 5);
+  EXPECT_FALSE(IsZoomed(made)) << "a second click restores";
+  Click(made, 255, 10);
+  EXPECT_TRUE(IsIconic(made));
+  EXPECT_TRUE(IsWindow(made));
+}
+
 TEST_F(EventsTest, ALayoutPassReportsTheViewsWhoseRegionChanged) {
   const HWND made = create();
   EXPECT_TRUE(sink.of(kEventKindView, kEventResized).empty()) << "the first pass reports nothing";
   SetWindowPos(made, nullptr, 0, 0, 400, 200, SWP_NOMOVE | SWP_NOZORDER);
   std::vector<unsigned> resized = viewIdsOf(kEventKindView, kEventResized);
   std::sort(resized.begin(), resized.end());
-  EXPECT_EQ(resized, (std::vector<unsigned> {1, 2, 3, 20120002, 20120919})) << "the root, the head and what it flows";
+  EXPECT_EQ(resized, (std::vector<unsigned> {1, 2, 3, 4, 5, 20120002, 20120919})) << "the root, the head and what it flows";
 
   sink.events.clear();
   window.findViewByTag(u"ok").setAttribute(u"fixPos", u"10,40,70,20");

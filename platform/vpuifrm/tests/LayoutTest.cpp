@@ -125,6 +125,14 @@ TEST_F(LayoutTest, WindowsTakeTheLayoutSizeCentredOrTheRectangleGiven) {
   EXPECT_EQ(rect.left, parentRect.left) << "a child is centred in its parent's client area";
   EXPECT_EQ(rect.top, parentRect.top);
 
+  VPDUIWindow owned;
+  owned.initWindow(skin.manager(), nullptr, nullptr);
+  skin.writeLayout("small", R"(<layout size="40,20"><view/></layout>)");
+  const HWND popup = owned.createWindow(u"small", made);
+  GetWindowRect(popup, &rect);
+  EXPECT_EQ(rect.left, parentRect.left + (200 - 40) / 2) << "a pop-up is centred on its owner";
+  EXPECT_EQ(rect.top, parentRect.top + (100 - 20) / 2);
+
   VPDUIWindow placed;
   placed.initWindow(skin.manager(), nullptr, nullptr);
   const HWND there = placed.createWindow(u"geometry", nullptr, _VP_RECT {30, 40, 330, 440});

@@ -3,12 +3,14 @@
 
 namespace vpuifrm_testing {
 
-// 300 x 200: a caption head with a title and a close button, a button, a panel holding a text,
+// 300 x 200: a caption head with a title and the minimise, maximise and close buttons, a button, a panel holding a text,
 // a tab host, a stub, a movie and a real view.
 constexpr char kEventsLayout[] = R"(<layout id="events" size="300,200">
   <view tag="root" id="1" bgColor="#FFFFFFFF">
     <view tag="head" id="2" fixPos="0,0,-0,30" caption="1" layout="row">
       <text tag="title" id="3" fill="1" text="Title"/>
+      <button tag="minimize" id="4" fixWidth="20" sysCommand="minimize"/>
+      <button tag="maximize" id="5" fixWidth="20" sysCommand="maximize"/>
       <button tag="close" id="20120002" fixWidth="20" sysCommand="close"/>
     </view>
     <button tag="ok" id="10" fixPos="10,40,60,20"/>
