@@ -39,7 +39,8 @@ class PanekitMessageBoxTest : public testing::Test {
     return box.show(owner.getHWND());
   }
 
-  static void Key(PanekitMessageBox& box, int key) { SendMessageW(box.getHWND(), WM_KEYDOWN, key, 0); }
+  // A key press posted to the box, which its modal run takes before any later timer.
+  static void Key(PanekitMessageBox& box, int key) { PostMessageW(box.getHWND(), WM_KEYDOWN, key, 0); }
 
   PanekitAppWnd owner;
 };
@@ -139,8 +140,10 @@ TEST_F(PanekitMessageBoxTest, AYesNoQuestionShowsItsIconAndIgnoresEscape) {
   const int result = run(box, 0x24, [&] {
     iconShown = box.findViewByTag(u"wtlAlertIcon").isVisible();
     Key(box, VK_ESCAPE);
-    ClickView(box.findViewByID(kCloseButton));
-    ClickView(box.findViewByID(20121016));
+    RunSoon([&] {
+      ClickView(box.findViewByID(kCloseButton));
+      ClickView(box.findViewByID(20121016));
+    });
   });
   EXPECT_TRUE(iconShown);
   EXPECT_EQ(result, 7) << "only No ended it";
@@ -203,9 +206,9 @@ TEST_F(PanekitMessageBoxTest, TheTitleDefaultsToErrorAndTheIconHidesWithoutImage
 }
 
 TEST_F(PanekitMessageBoxTest, TheStaticBoxAndTheWindowsBoxReachTheFocusWindow) {
-  RunSoon([] { SendMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); });
+  RunSoon([] { PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); });
   EXPECT_EQ(PanekitMessageBox::VPMessageBox(owner.getHWND(), u"text", u"title", 1, SkinManager()), 2);
-  RunSoon([] { SendMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); });
+  RunSoon([] { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); });
   EXPECT_EQ(owner.msgBox(u"text", u"title", 3), 6);
   EXPECT_TRUE(IsWindowEnabled(owner.getHWND()));
 }
