@@ -8,7 +8,7 @@
 #include "PanekitWebWnd.h"
 #include "kernel/TextConversion.h"
 #include "stringarg/VPStringArgW.h"
-#include "support/PageExternal.h"
+#include "support/HostExternal.h"
 #include "support/PanekitTesting.h"
 #include "support/RecordingBrowserEvents.h"
 #include "support/SkinFixture.h"
@@ -20,10 +20,10 @@
 
 using ks_testing::WaitUntil;
 using panekit_testing::CountEvents;
-using panekit_testing::PageExternal;
 using panekit_testing::SkinManager;
 using panekit_testing::WaitForDocument;
 using panekit_testing::WritePage;
+using webpane_testing::HostExternal;
 using webpane_testing::RecordingBrowserEvents;
 
 namespace {
@@ -47,7 +47,7 @@ class PanekitWebWndTest : public testing::Test {
 
   ks_testing::TempHome home;
   RecordingBrowserEvents events;
-  PageExternal external;
+  HostExternal external;
 };
 
 }  // namespace
@@ -85,17 +85,18 @@ TEST_F(PanekitWebWndTest, PageScriptCallsReachTheExternalObjectOverHttp) {
   PanekitWebWnd window;
   window.SetWebEventSink(&events);
   ASSERT_TRUE(create(window));
+  const ULONG unheld = external.references();
   window.setExternal(&external);
   EXPECT_TRUE(window.navigate(winport::Utf8ToUtf16(server.baseUrl() + "/page.html").c_str()));
-  ASSERT_TRUE(WaitUntil([&] { return !external.calls.empty(); }));
-  EXPECT_EQ(external.calls[0], (std::vector<std::u16string> {u"loaded", u"中"}));
+  ASSERT_TRUE(WaitUntil([&] { return !external.calls().empty(); }));
+  EXPECT_EQ(external.calls()[0].arguments, (std::vector<std::u16string> {u"loaded", u"中"}));
+  external.answer = u"pong";
   EXPECT_EQ(call(window, u"ask"), u"pong") << "the external object's answer, back through the page";
-  EXPECT_EQ(external.calls.back(), (std::vector<std::u16string> {u"asked"}));
+  EXPECT_EQ(external.calls().back().arguments, (std::vector<std::u16string> {u"asked"}));
 
-  const ULONG held = external.references();
-  EXPECT_GT(held, 0u);
+  EXPECT_GT(external.references(), unheld);
   window.destroyWindow();
-  EXPECT_EQ(external.references(), 0u) << "let go when the browser is unloaded";
+  EXPECT_EQ(external.references(), unheld) << "let go when the browser is unloaded";
 }
 
 TEST_F(PanekitWebWndTest, ScriptFunctionsTakeTextsAndNullEntriesAsEmptyOnes) {
@@ -154,7 +155,10 @@ TEST_F(PanekitWebWndTest, AnUnsetSinkStopsEventsAndALaterOneHearsThemAgain) {
   window.SetWebEventSink(nullptr);
   events.clear();
   window.navigate(WritePage(home, "two.html", "", "document.title = 'two';" + script).c_str());
-  ASSERT_TRUE(WaitUntil([&] { return !external.calls.empty() && external.calls.back()[0] == u"two"; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<webpane_testing::HostCall> calls = external.calls();
+    return !calls.empty() && calls.back().arguments[0] == u"two";
+  }));
   vpuifrm_testing::Pump();
   EXPECT_TRUE(events.lines().empty()) << "no sink, no events";
 
@@ -210,6 +214,6 @@ TEST_F(PanekitWebWndTest, AWindowMadeAgainNeedsItsExternalAgain) {
                                        "function loaded() { return window.done ? 'yes' : 'no'; }");
   window.navigate(page.c_str());
   ASSERT_TRUE(WaitUntil([&] { return call(window, u"loaded") == u"yes"; }));
-  EXPECT_TRUE(external.calls.empty()) << "the external object went with the first browser";
+  EXPECT_TRUE(external.calls().empty()) << "the external object went with the first browser";
   EXPECT_EQ(CountEvents(events, "DocumentComplete"), 0) << "and so did the sink";
 }
