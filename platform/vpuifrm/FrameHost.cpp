@@ -203,14 +203,20 @@ HWND FrameHost::create(const std::u16string& layoutId, HWND parent, const _VP_RE
 
 int FrameHost::runModal(const std::u16string& layoutId, HWND owner, const _VP_RECT& rect) {
   const auto keep = shared_from_this();
-  const HWND window = create(layoutId, owner, rect, kModalStyle, 0);
-  if (window == nullptr) return -1;
+  // The run exists from creation on, so that WM_INITDIALOG may already end it.
   ModalRun run;
   ModalRun* outer = m_modal;
   m_modal = &run;
-  ShowWindow(window, SW_SHOW);
-  if (m_layered) renderNow();
-  const bool ownerDisabled = owner != nullptr && IsWindow(owner) && !EnableWindow(owner, FALSE);
+  const HWND window = create(layoutId, owner, rect, kModalStyle, 0);
+  if (window == nullptr) {
+    m_modal = outer;
+    return -1;
+  }
+  if (!run.ended) {
+    ShowWindow(window, SW_SHOW);
+    if (m_layered) renderNow();
+  }
+  const bool ownerDisabled = !run.ended && owner != nullptr && IsWindow(owner) && !EnableWindow(owner, FALSE);
   MSG message {};
   while (!run.ended && IsWindow(window)) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);

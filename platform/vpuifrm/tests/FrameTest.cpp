@@ -167,6 +167,21 @@ TEST_F(FrameTest, ModalRunsNestDisableTheirOwnersAndReturnTheirCodes) {
   EXPECT_FALSE(outer.endDialog(1)) << "no run";
 }
 
+TEST_F(FrameTest, AModalRunEndedWhileItsWindowIsPreparedNeverShows) {
+  RecordingSink sink;
+  VPDUIWindow modal;
+  modal.initWindow(skin.manager(), nullptr, &sink);
+  sink.answerMessage = [&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_INITDIALOG) {
+      EXPECT_TRUE(modal.endDialog(9));
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(modal.doModal(u"events", nullptr), 9);
+  EXPECT_FALSE(sink.saw(WM_SHOWWINDOW));
+  EXPECT_FALSE(modal.isValid());
+}
+
 TEST_F(FrameTest, AModalWindowDestroyedOtherwiseEndsItsRunWithMinusOne) {
   VPDUIWindow modal;
   modal.initWindow(skin.manager(), nullptr, nullptr);
