@@ -3,13 +3,12 @@
 // calls per second KsJsAddon::callScript makes, next to QScriptValue::call of a function fetched
 // once; each with the ratio.
 
+#include "BenchProcess.h"
 #include "addon/KsJsAddon.h"
-#include "ksbase/KsLog.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QScriptEngine>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -112,18 +111,13 @@ void benchCallScript(const QString& root, const QByteArray& packageBytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-  QApplication app(argc, argv);
-  ksbase::setLogSink([](const ksbase::KsLogRecord&) {});  // a log line per start would be measured too
-  extenda_test::writeVerifyKeys({extenda_test::testKey(0).publicPkcs1Pem});
+  const BenchProcess process(argc, argv);
 
   const QList<QPair<QString, QByteArray>> files = scripts();
   const QByteArray packageBytes = package(files);
   std::printf("median of %d rounds; %d bytes of script, package %d bytes\n", kRounds,
               files[0].second.size() + files[1].second.size(), packageBytes.size());
-  benchCreateAndStart(home.path(), packageBytes, files);
-  benchCallScript(home.path(), packageBytes);
+  benchCreateAndStart(process.home(), packageBytes, files);
+  benchCallScript(process.home(), packageBytes);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 
 namespace {
 
@@ -14,6 +15,7 @@ struct ShutdownState {
   bool routineAdded { false };
   QList<KsAddonManager*> managers;
   QList<QPointer<KsAddon>> watched;
+  QList<QPointer<QWidget>> windows;
 };
 
 // Never destroyed: a host's static objects may let go of managers and add-ons after ours are gone.
@@ -43,11 +45,20 @@ void KsAddonShutdown::watch(KsAddon* addon) {
   state().watched.append(addon);
 }
 
+void KsAddonShutdown::watch(QWidget* window) {
+  ensureRoutine();
+  state().windows.removeAll(nullptr);
+  state().windows.append(window);
+}
+
 void KsAddonShutdown::onApplicationExit() {
   state().routineAdded = false;  // Qt forgets the routine once it ran
   for (KsAddonManager* manager : QList<KsAddonManager*>(state().managers)) manager->close();
   const QList<QPointer<KsAddon>> watched = std::move(state().watched);
   state().watched.clear();
   for (const QPointer<KsAddon>& addon : watched) delete addon.data();
+  const QList<QPointer<QWidget>> windows = std::move(state().windows);
+  state().windows.clear();
+  for (const QPointer<QWidget>& window : windows) delete window.data();
   KsAddonResourceHandler::instance()->clearCaches();
 }

@@ -8,10 +8,12 @@
 #include "addonmanager/KsAddonMemCache.h"
 #include "component/HostInterfaces.h"
 #include "component/KsServiceRoot.h"
-#include "ksbase/KsComponentRegistry.h"
+#include "ksutility/KsOpenUrl.h"
 #include "script/KsAddonLevelScriptObjectProxy.h"
 #include "script/KsScriptObjectManager.h"
 #include "script/KsScriptTypes.h"
+#include "scriptproxy/KsLoggerScriptObjectProxy.h"
+#include "scriptproxy/KsUtilityScriptObjectProxy.h"
 #include "uiforge/DuiXmlUI.h"
 #include "uiforge/KSXmlDocument.h"
 
@@ -69,6 +71,8 @@ void KsJsAddon::init() {
     }
   }
   addGlobalObject("Sys", d.get(), QScriptEngine::QtOwnership);
+  addGlobalObject("Logger", KsLoggerScriptObjectProxy::instance(), QScriptEngine::QtOwnership);
+  addGlobalObject("Utility", new KsUtilityScriptObjectProxy(addonPath(), addonId(), this), QScriptEngine::QtOwnership);
   d->engine->setProperty("AddonPath", addonPath());
 }
 
@@ -307,16 +311,15 @@ void KsJsAddon::launchApplication(const QString& virtualIp, const QString& appli
   } else {
     path = KsAddonHelper::programPath() + QStringLiteral("veyoexternal");
   }
-  void* made = nullptr;
-  if (!coCreateComInstance(kOpConnectionName, &made)) {
+  const comptr<ksComponentBase> component = KsServiceRoot::component(kOpConnectionName);
+  if (!component) {
     ADDON_LOG(1, QStringLiteral("no connection component for a launch"));
     return;
   }
-  const comptr<IKSOpConnection> connection =
-      comptr<ksComponentBase>::adopt(static_cast<ksComponentBase*>(made)).query<IKSOpConnection>(IKSOpConnection_UUID);
+  const comptr<IKSOpConnection> connection = component.query<IKSOpConnection>(IKSOpConnection_UUID);
   if (!connection) return;
   connection->setAddonId(addonId().toUInt());
-  const QString param = connection->composeParam(type, application, addonPath(), d->proVersion, d->isTemplate) + cmdLine;
+  const QString param = connection->composeParam(type, application, addonPath(), d->proVersion, d->isTemplateAddon) + cmdLine;
   const comptr<IVeyoAuthentication> account =
       KsServiceRoot::queryService<IVeyoAuthentication>(kCommonServiceName, IVeyoAuthentication_UUID);
   const quint32 uid = account ? account->getMyUid() : 0;
@@ -325,6 +328,12 @@ void KsJsAddon::launchApplication(const QString& virtualIp, const QString& appli
   connection->setPath(path);
   connection->setParam(param);
   ADDON_LOG(1, QStringLiteral("vIp=") + vip + QStringLiteral(" path") + path + QStringLiteral(" cmdLine=") + cmdLine);
+}
+
+bool KsJsAddon::openUrl(const QString& url) {
+  if (KsUtility::system::openUrl(url)) return true;
+  ADDON_LOG(1, QStringLiteral("addonId:%1 cannot open %2: only http and https pages open").arg(addonId(), url));
+  return false;
 }
 
 bool KsJsAddon::iconicByWindow() { return d->channelWindow && d->channelWindow->property("iconic").toBool(); }
@@ -362,9 +371,9 @@ void KsJsAddon::onRecvFromJS(const QByteArray& data) {
 
 void KsJsAddon::setReceiver(IAddonReceiver* receiver) { d->receiver = receiver; }
 
-void KsJsAddon::setTemplate(bool isTemplate) { d->isTemplate = isTemplate; }
+void KsJsAddon::setTemplate(bool isTemplate) { d->isTemplateAddon = isTemplate; }
 
-bool KsJsAddon::isTemplate() const { return d->isTemplate; }
+bool KsJsAddon::isTemplate() const { return d->isTemplateAddon; }
 
 void KsJsAddon::setProVersion(int proVersion) { d->proVersion = proVersion; }
 

@@ -50,6 +50,7 @@ class EXTENDA_EXPORT KsJsAddon : public KsAddon {
   bool createDialog(const QString& xml);
   bool createWidget(const QString& xml, const QString& parentName);
   void launchApplication(const QString& virtualIp, const QString& application, const QString& cmdLine, int appType);
+  bool openUrl(const QString& url);
   bool iconicByWindow();
   bool visibleByWindow();
   void collectGarbage();
@@ -73,12 +74,13 @@ class EXTENDA_EXPORT KsJsAddon : public KsAddon {
   bool isRunningScript() const;
   // Stops the script code that runs now, once control returns to the engine.
   void abortScripts();
+  // Logs an exception the engine has not caught (add-on id, file, line, text) and clears it.
+  void reportUncaughtException(const QString& fileName);
 
  private slots:
   void on_signalHandlerException(const QScriptValue& exception);
 
  private:
-  void reportUncaughtException(const QString& fileName);
   void setGlobal(const char* name, QObject* object);
   DuiFrameWindow* buildWindow(const QString& xml, QWidget* parent);
 

@@ -13,6 +13,10 @@ namespace {
 constexpr TASKID kFirstTaskIdBase = 10000;
 QAtomicInteger<TASKID> g_lastTaskId { kFirstTaskIdBase };
 
+std::u16string toU16(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
 // Loaded once per process; null when the library or its entry is missing.
 CreateUpdateTaskFunction createUpdateTaskFunction() {
   static QMutex mutex;
@@ -40,6 +44,23 @@ QString KSUpdateTaskQTWarper::updateLibraryPath() {
   const QString beside = folder + kLibraryName;
   if (QFileInfo::exists(beside)) return beside;
   return QFileInfo(folder + QStringLiteral("../lib/") + kLibraryName).absoluteFilePath();
+}
+
+DOWNLOAD_TASK_PARAMS KSUpdateTaskQTWarper::httpDownload(const QString& url, int checkKind, const QString& md5) {
+  DOWNLOAD_TASK_PARAMS download;
+  download.kind = kDownloadKindHttp;
+  download.url = toU16(url);
+  download.checkKind = checkKind;
+  download.md5 = md5.toStdString();
+  return download;
+}
+
+INSTALL_TASK_PARAMS KSUpdateTaskQTWarper::install(int kind, const QString& path, const QString& commands) {
+  INSTALL_TASK_PARAMS install;
+  install.kind = kind;
+  install.path = toU16(path);
+  install.commands = toU16(commands);
+  return install;
 }
 
 KSUpdateTaskQTWarper::KSUpdateTaskQTWarper(const DOWNLOAD_TASK_PARAMS& download, const INSTALL_TASK_PARAMS& install,

@@ -8,6 +8,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QString>
 
 Q_DECLARE_METATYPE(UPDATE_TASK_STAGE)
 Q_DECLARE_METATYPE(UPDATE_TASK_ERROR)
@@ -30,6 +31,10 @@ class KSUpdateTaskQTWarper : public QObject, public sigslot::has_slots {
 
   // The full path the update library is loaded from.
   static QString updateLibraryPath();
+
+  // The record of an http download; checkKind kCheckKindMd5 checks it against the md5.
+  static DOWNLOAD_TASK_PARAMS httpDownload(const QString& url, int checkKind, const QString& md5);
+  static INSTALL_TASK_PARAMS install(int kind, const QString& path, const QString& commands = QString());
 
  signals:
   void sigComplete(UPDATE_TASK_STAGE stage, TASKID id);

@@ -50,6 +50,13 @@ QString KsAddonHelper::namedFolder(const QString& name) {
   return root + name + QLatin1Char('/');
 }
 
+QString KsAddonHelper::runtimeCopyCommands(const QString& folder) {
+  QString appFolder = KsUtility::app::appRootPath();
+  if (appFolder.endsWith(QLatin1Char('/'))) appFolder.chop(1);
+  return QStringLiteral("PRECOPY|") + appFolder + QStringLiteral("/Microsoft.VC90.CRT/>") + folder +
+         QStringLiteral("Microsoft.VC90.CRT/|");
+}
+
 bool KsAddonHelper::isMd5Text(const QString& md5) {
   static const QRegularExpression digits(QStringLiteral("^[0-9A-Fa-f]{32}$"));
   return digits.match(md5).hasMatch();

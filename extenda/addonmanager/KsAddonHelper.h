@@ -15,6 +15,10 @@ class KsAddonHelper {
   static QString namedFolder(const QString& name);                 // root + name + "/"
   static QString programPath();  // as the host's common service reports it; empty without it
 
+  // The install commands that copy the C run-time folder beside the program into an add-on's
+  // folder (ending with '/').
+  static QString runtimeCopyCommands(const QString& folder);
+
   // A digest text that may become a file name: exactly 32 hexadecimal digits.
   static bool isMd5Text(const QString& md5);
 

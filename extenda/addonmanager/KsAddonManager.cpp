@@ -11,7 +11,6 @@
 #include "component/HostInterfaces.h"
 #include "component/KsServiceRoot.h"
 #include "ksbase/KsI18n.h"
-#include "ksutility/KsAppPath.h"
 #include "uiforge/DuiResourceLoader.h"
 #include "uiforge/KSXmlDocument.h"
 
@@ -35,7 +34,6 @@ const QList<uint> kAlwaysDelayedAddons {20010, 20014, 20015, 20016, 20017, 20018
 
 quint64 downloadKey(uint addonId, uint version) { return (static_cast<quint64>(addonId) << 32) | version; }
 
-std::u16string toU16(const QString& text) { return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size()); }
 
 void appendUnique(QList<uint>& list, const QList<uint>& more) {
   for (uint id : more) {
@@ -389,19 +387,9 @@ void KsAddonManager::downloadAddon(uint addonId, uint version, const QString& ur
     return;
   }
 
-  DOWNLOAD_TASK_PARAMS download;
-  download.kind = kDownloadKindHttp;
-  download.url = toU16(url);
-  download.checkKind = kCheckKindMd5;
-  download.md5 = md5.toStdString();
-  INSTALL_TASK_PARAMS install;
-  install.kind = kInstallKindUnpack7z;
-  install.path = toU16(folder);
-  QString appFolder = KsUtility::app::appRootPath();
-  if (appFolder.endsWith(QLatin1Char('/'))) appFolder.chop(1);
-  install.commands = toU16(QStringLiteral("PRECOPY|") + appFolder + QStringLiteral("/Microsoft.VC90.CRT/>") + folder +
-                           QStringLiteral("Microsoft.VC90.CRT/|"));
-  auto task = std::make_unique<KSUpdateTaskQTWarper>(download, install);
+  auto task = std::make_unique<KSUpdateTaskQTWarper>(
+      KSUpdateTaskQTWarper::httpDownload(url, kCheckKindMd5, md5),
+      KSUpdateTaskQTWarper::install(kInstallKindUnpack7z, folder, KsAddonHelper::runtimeCopyCommands(folder)));
   KSUpdateTaskQTWarper* started = task.get();
   {
     std::lock_guard<std::mutex> lock(d->downloadsMutex);

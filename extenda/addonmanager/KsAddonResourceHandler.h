@@ -17,7 +17,15 @@ class KsAddonResourceHandler : public DuiResourceHandler {
   Q_OBJECT
 
  public:
+  struct ResourceName {
+    QString id;
+    QString path;
+    bool builtIn { false };
+  };
+
   static KsAddonResourceHandler* instance();
+  // Splits an add-on resource name into its id and path; false for any other name.
+  static bool parseName(const QString& name, ResourceName& parsed);
   ~KsAddonResourceHandler() override;
 
   bool loadPixmap(const QString& name, QPixmap& out) override;
@@ -31,14 +39,7 @@ class KsAddonResourceHandler : public DuiResourceHandler {
   void clearCaches();
 
  private:
-  struct ResourceName {
-    QString id;
-    QString path;
-    bool builtIn { false };
-  };
-
   KsAddonResourceHandler();
-  static bool parseName(const QString& name, ResourceName& parsed);
   bool readEntry(const ResourceName& name, QByteArray* out);
   // The entry from the id's cache, else read, decoded and kept there.
   template <class T, class Decode>

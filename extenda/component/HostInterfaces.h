@@ -6,15 +6,20 @@
 #include "ksbase/KsComponent.h"
 #include "ksbase/sigslot.h"
 
+#include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 
 #include <string>
 
+class DuiWidget;
+class QObject;
 class QWidget;
 
 constexpr char IServiceRegister_UUID[] = "IServiceRegister_UUID";
 constexpr char IVeyoConfig_UUID[] = "IVeyoConfig_UUID";
+constexpr char IVeyoUtilityEx_UUID[] = "IVeyoUtilityEx_UUID";
 constexpr char IVeyoAddonInfo_UUID[] = "IVeyoAddonInfo_UUID";
 constexpr char IVeyoChannelInfomation_UUID[] = "IVeyoChannelInfomation_UUID";
 constexpr char IVeyoChannelUserList_UUID[] = "IVeyoChannelUserList_UUID";
@@ -47,9 +52,19 @@ struct IServiceRegister : ksComponentBase {
 // Of "com.veyo.commonservice".
 struct IVeyoConfig : ksComponentBase {
   virtual QString programPath() = 0;  // folder of the host program, ending with '/'
+  virtual QString productInfo(const QString& key) = 0;  // empty for an unknown key
 
  protected:
   ~IVeyoConfig() = default;
+};
+
+// Of "com.veyo.commonservice": where the host's widgets are on screen.
+struct IVeyoUtilityEx : ksComponentBase {
+  virtual QPoint widgetScreenPos(DuiWidget* widget) = 0;  // the widget's origin on screen
+  virtual QPoint screenToWidget(DuiWidget* widget, const QPoint& screenPoint) = 0;
+
+ protected:
+  ~IVeyoUtilityEx() = default;
 };
 
 // Of "com.veyo.commonservice": the signed-in user's account.
@@ -68,8 +83,11 @@ struct IVeyoAuthentication : ksComponentBase {
   ~IVeyoAuthentication() = default;
 };
 
-// The host's connection component "com.veyo.opconnection", as an add-on launch uses it: the host
-// composes the texts and performs the launch once the last one is set.
+// The host's connection component "com.veyo.opconnection", made once per use. An add-on launch
+// has the host compose the texts and perform the launch once the last one is set. An add-on's web
+// socket carries packages over the host's connection to the add-on's server side: the notifier
+// has the signals dataArrived(quint32 uri, QByteArray package), connected(), disconnected(),
+// peerQuited(), peerQuitedEx(qint32) and connectFailed(qint32 code), on the user-interface thread.
 struct IKSOpConnection : ksComponentBase {
   virtual void setAddonId(uint addonId) = 0;
   virtual QString composeParam(int launchType, const QString& application, const QString& addonFolder, int proVersion,
@@ -78,6 +96,10 @@ struct IKSOpConnection : ksComponentBase {
   virtual void setVirtualIp(const QString& virtualIp) = 0;
   virtual void setPath(const QString& path) = 0;
   virtual void setParam(const QString& param) = 0;
+  virtual void connect() = 0;
+  virtual void close() = 0;
+  virtual void send(quint32 packageId, const QByteArray& package) = 0;
+  virtual QObject* notifier() = 0;
 
  protected:
   ~IKSOpConnection() = default;

@@ -4,12 +4,16 @@
 #include "addonmanager/KsAddonManager.h"
 #include "component/KsExtendaService.h"
 #include "component/KsServiceRoot.h"
+#include "script/KsScriptObjectManager.h"
+#include "scriptproxy/KsAuthenticationProxy.h"
+#include "scriptproxy/KsWebSocketProxy.h"
 
 namespace {
 constexpr char kExtendaServiceName[] = "com.veyo.extendaservice";
 }
 
-KsExtendaEntry::KsExtendaEntry() = default;
+KsExtendaEntry::KsExtendaEntry()
+    : m_authentication(std::make_unique<KsAuthenticationProxy>()), m_webSocket(std::make_unique<KsWebSocketProxy>()) {}
 
 KsExtendaEntry::~KsExtendaEntry() { unhookChannelService(); }
 
@@ -42,6 +46,8 @@ bool KsExtendaEntry::init(IKSServiceRoot* root) {
     comptr<IExtendaService> service(new KsExtendaService);
     m_service = service.query<IInnerAddonManager>(IInnerAddonManager_UUID);
   }
+  getScriptObjectManager()->registeScriptObjectProxy(m_authentication.get());
+  getScriptObjectManager()->registeScriptObjectProxy(m_webSocket.get());
   const comptr<IExtendaService> service = m_service.query<IExtendaService>(IExtendaService_UUID);
   serviceRegister->registerService(kExtendaServiceName, service.get());
   KsServiceRoot::set(root);

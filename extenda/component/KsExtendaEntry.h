@@ -1,13 +1,18 @@
 #pragma once
-// The framework component "com.veyo.extenda": registers the service component with the host and
-// makes its add-on manager follow the host's channel service. User-interface thread.
+// The framework component "com.veyo.extenda": registers the service component with the host,
+// registers its two script objects ("Authentication", then "WebSocket") with the script object
+// manager, and makes its add-on manager follow the host's channel service. User-interface thread.
 
 #include "component/ExtendaInterfaces.h"
 #include "component/HostInterfaces.h"
 
 #include <QAtomicInteger>
 
+#include <memory>
+
 class KsAddonManager;
+class KsAuthenticationProxy;
+class KsWebSocketProxy;
 
 class KsExtendaEntry final : public IKSComponentEntry, public sigslot::has_slots {
  public:
@@ -41,4 +46,6 @@ class KsExtendaEntry final : public IKSComponentEntry, public sigslot::has_slots
   comptr<IVeyoChannelInfomation> m_channelInfo;
   comptr<IVeyoChannelUserList> m_userList;
   comptr<IVeyoAddonInfo> m_addonInfo;
+  std::unique_ptr<KsAuthenticationProxy> m_authentication;
+  std::unique_ptr<KsWebSocketProxy> m_webSocket;
 };

@@ -1,5 +1,7 @@
 #include "component/KsServiceRoot.h"
 
+#include "ksbase/KsComponentRegistry.h"
+
 namespace {
 
 comptr<IKSServiceRoot>& currentRoot() {
@@ -17,4 +19,10 @@ comptr<ksComponentBase> KsServiceRoot::service(const char* serviceName) {
   const comptr<IKSServiceRoot> root = currentRoot();
   if (!root) return {};
   return comptr<ksComponentBase>::adopt(root->queryService(serviceName));
+}
+
+comptr<ksComponentBase> KsServiceRoot::component(const char* componentName) {
+  void* made = nullptr;
+  if (!coCreateComInstance(componentName, &made)) return {};
+  return comptr<ksComponentBase>::adopt(static_cast<ksComponentBase*>(made));
 }

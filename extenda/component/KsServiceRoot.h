@@ -1,6 +1,7 @@
 #pragma once
 // The host's service root of the last successful init, for every part of the framework that asks
-// a host service by name. Null before the first init and after uninit. User-interface thread only.
+// a host service by name, and the host's components made by name. The root is null before the
+// first init and after uninit. User-interface thread only.
 
 #include "component/HostInterfaces.h"
 
@@ -16,4 +17,12 @@ class KsServiceRoot {
     return service(serviceName).template query<T>(interfaceName);
   }
   static comptr<ksComponentBase> service(const char* serviceName);
+
+  // A new host component made by name (coCreateComInstance of ksbase), asked for one of its
+  // interfaces; null when nothing has the name or the interface is missing.
+  template <class T>
+  static comptr<T> createComponent(const char* componentName, const char* interfaceName) {
+    return component(componentName).template query<T>(interfaceName);
+  }
+  static comptr<ksComponentBase> component(const char* componentName);
 };

@@ -166,6 +166,7 @@ void initScriptTypes(QScriptEngine* engine) {
   installValueType<QFont>(engine, QFontPrototype::instance());
   constructor("Font", constructFont);
 
+  initSingleShotTimerType(engine);
   qScriptRegisterMetaType<KsBinaryStream*>(engine, nativeObjectToScript<KsBinaryStream>,
                                             nativeObjectFromScript<KsBinaryStream>);
   constructor("BinaryStream", constructStream<KsBinaryStream>);
@@ -175,6 +176,7 @@ void initScriptTypes(QScriptEngine* engine) {
   qScriptRegisterMetaType<QByteArray>(engine, bytesToScript, bytesFromScript);
 
   initScriptWidgetTypes(engine);
+  initScriptProxyTypes(engine);
 
   qScriptRegisterMetaType<QList<quint32>>(engine, idsToScript, idsFromScript);
 }

@@ -1,5 +1,6 @@
-// A host that ends its QApplication while add-on windows are open, and only afterwards lets go of
-// its add-on manager and its template add-on (as static objects do). Exits 0 when that is safe.
+// A host that ends its QApplication while add-on windows and the add-ons' tooltip are open, and
+// only afterwards lets go of its add-on manager and its template add-on (as static objects do).
+// Exits 0 when that is safe.
 // The caller points HOME and the XDG folders at a fresh folder and sets QT_QPA_PLATFORM.
 
 #include "addon/KsJsAddon.h"
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
   g_templateParent = std::make_unique<QObject>();
   g_template->create2(30032, 1, QStringLiteral("template"), installAddon(root, 30032), 0, g_templateParent.get());
   if (!openWindow(g_templateParent->findChild<KsAddon*>(QStringLiteral("30032")))) return 4;
+
+  auto* script = qobject_cast<KsJsAddon*>(managed);
+  script->engine()->evaluate(QStringLiteral("new ToolTip().showToolTip('bye')"));
+  if (script->engine()->hasUncaughtException()) return 5;
 
   std::printf("windows open: %d\n", static_cast<int>(QApplication::topLevelWidgets().size()));
   std::fflush(stdout);

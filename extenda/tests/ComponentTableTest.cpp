@@ -231,7 +231,7 @@ TEST(ExtendaLibraryTest, ExportsExactlyTheFrameworksClassesAndEntries) {
   static const QRegularExpression allowed(QStringLiteral(
       "^(createComInstance|getScriptObjectManager\\(\\)|((vtable|typeinfo|typeinfo name) for )?"
       "(Perf::CPerfRecord|KsAddonManager|KsAddon|KsJsAddon|KsScriptObjectProxy|KsAddonLevelScriptObjectProxy|"
-      "KsScriptObjectManager)(::.*)?)$"));
+      "KsScriptObjectManager|KsAuthenticationProxy|KsWebSocketProxy|VeyoExternalWidget)(::.*)?)$"));
   QSet<QString> classes;
   for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     const QString symbol = line.section(QLatin1Char(' '), 2);
@@ -242,7 +242,21 @@ TEST(ExtendaLibraryTest, ExportsExactlyTheFrameworksClassesAndEntries) {
   EXPECT_EQ(classes, (QSet<QString> {QStringLiteral("createComInstance"), QStringLiteral("getScriptObjectManager()"),
                                      QStringLiteral("Perf::CPerfRecord"), QStringLiteral("KsAddonManager"),
                                      QStringLiteral("KsAddon"), QStringLiteral("KsJsAddon"), QStringLiteral("KsScriptObjectProxy"),
-                                     QStringLiteral("KsAddonLevelScriptObjectProxy"), QStringLiteral("KsScriptObjectManager")}));
+                                     QStringLiteral("KsAddonLevelScriptObjectProxy"), QStringLiteral("KsScriptObjectManager"),
+                                     QStringLiteral("KsAuthenticationProxy"), QStringLiteral("KsWebSocketProxy"),
+                                     QStringLiteral("VeyoExternalWidget")}));
+}
+
+// The web socket goes over the host's connection component: the library opens no socket itself.
+TEST(ExtendaLibraryTest, NeedsNoQtWebSocketsLibrary) {
+  const QString path = QString::fromStdString((ks_testing::LibDir() / "libextenda.so").string());
+  QProcess readelf;
+  readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), path});
+  ASSERT_TRUE(readelf.waitForFinished(60000));
+  ASSERT_EQ(readelf.exitCode(), 0);
+  const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
+  ASSERT_TRUE(dynamic.contains(QStringLiteral("libQt5Script.so"))) << dynamic.toStdString();
+  EXPECT_FALSE(dynamic.contains(QStringLiteral("WebSockets"), Qt::CaseInsensitive)) << dynamic.toStdString();
 }
 
 }  // namespace

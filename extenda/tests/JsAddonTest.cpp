@@ -2,8 +2,7 @@
 #include "addonmanager/KsAddonResourceHandler.h"
 #include "addonmanager/KsAddonTables.h"
 #include "script/KsScriptObjectManager.h"
-#include "support/HostFixture.h"
-#include "support/ScriptRecorder.h"
+#include "support/ScriptAddonFixture.h"
 #include "support/TestProxies.h"
 #include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiPushButton.h"
@@ -22,48 +21,12 @@ using namespace extenda_test;
 
 namespace {
 
-struct Releaser {
-  void operator()(KsAddon* addon) const { addon->release(); }
-};
-using AddonPtr = std::unique_ptr<KsJsAddon, Releaser>;
-
 const QByteArray kWindowXml =
     "<window name=\"main\" width=\"60\" height=\"40\">"
     "<DuiImageWidget name=\"red\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" image=\"*30001/img/red.png\"/>"
     "</window>";
 
-class JsAddonTest : public HostFixture {
- protected:
-  void TearDown() override {
-    getScriptObjectManager()->clear();
-    TestOpConnection::registerFactory(false);
-    HostFixture::TearDown();
-  }
-
-  // A fresh folder holding the package, since the memory cache never forgets a folder.
-  QString install(uint id, const KsUtility::zip::MemoryEntries& entries) {
-    const QString folder = QStringLiteral("%1/addons/%2/").arg(QString::fromStdString(home.path().string())).arg(++m_installs);
-    writeFile(folder + QString::number(id), makePackage(entries, testKey(0).privatePem));
-    return folder;
-  }
-
-  // An add-on of one script file, main.js.
-  AddonPtr make(uint id, const QByteArray& script, KsAddon::Type kind = KsAddon::OrdinaryUnlisted,
-                const KsUtility::zip::MemoryEntries& more = {}) {
-    const QString folder = install(id, addonEntries(3, {qMakePair(QStringLiteral("main.js"), script)}, more));
-    return create(id, folder, kind);
-  }
-
-  AddonPtr create(uint id, const QString& folder, KsAddon::Type kind = KsAddon::OrdinaryUnlisted) {
-    auto* addon = KsAddon::create(1, QString::number(id), 3, QStringLiteral("n"), nullptr, folder, kind);
-    AddonPtr made(static_cast<KsJsAddon*>(addon));
-    if (made) made->addGlobalObject("Recorder", &recorder, QScriptEngine::QtOwnership);
-    return made;
-  }
-
-  ScriptRecorder recorder;
-  int m_installs { 0 };
-};
+using JsAddonTest = ScriptAddonFixture;
 
 TEST_F(JsAddonTest, ScriptsRunInTocOrderAndAMissingOneIsSkipped) {
   // The toc lists missing.js, which the package lacks.

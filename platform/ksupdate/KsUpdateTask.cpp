@@ -93,8 +93,11 @@ void KsUpdateTask::start() {
     fail(UPDATE_TASK_ERROR_PARAMS, QStringLiteral("only http and https downloads are taken: ") + url.toString());
     return;
   }
-  if (m_download.kind != kDownloadKindHttp || m_install.kind != kInstallKindUnpack7z ||
-      (m_download.checkKind == kCheckKindMd5 && !isMd5Text(md5))) {
+  const bool knownCheck = m_download.checkKind == kCheckKindNone || (m_download.checkKind == kCheckKindMd5 && isMd5Text(md5));
+  const bool knownInstall = m_install.kind == kInstallKindUnpack7z || m_install.kind == kInstallKindStoreFile;
+  // A package without a digest would get a mark file that vouches for nothing.
+  const bool markable = m_install.kind != kInstallKindUnpack7z || m_download.checkKind == kCheckKindMd5;
+  if (m_download.kind != kDownloadKindHttp || !knownCheck || !knownInstall || !markable) {
     fail(UPDATE_TASK_ERROR_PARAMS, QStringLiteral("unsupported task for ") + url.toString());
     return;
   }
@@ -235,13 +238,14 @@ void KsUpdateTask::onReplyFinished() {
   m_stage = UPDATE_TASK_STAGE_INSTALLING;
   joinInstaller();
   const QPointer<KsUpdateTask> self(this);
-  m_installer = std::thread([self, archive = m_file->fileName(), target = toQString(m_install.path), md5,
-                             commands = toQString(m_install.commands), task = this] {
+  m_installer = std::thread([self, archive = m_file->fileName(), kind = m_install.kind, target = toQString(m_install.path),
+                             md5, commands = toQString(m_install.commands), task = this] {
     bool ok = false;
     QString why;
     // Nothing may leave this thread: an exception here would end the host.
     try {
-      ok = installFile(archive, target, md5, commands, &why);
+      ok = kind == kInstallKindStoreFile ? KsUpdateInstaller::storeFile(archive, target, &why)
+                                         : installFile(archive, target, md5, commands, &why);
     } catch (const std::exception& e) {
       why = QString::fromUtf8(e.what());
     } catch (...) {

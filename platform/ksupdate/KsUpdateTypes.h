@@ -30,8 +30,10 @@ enum UPDATE_TASK_ERROR : int {
 };
 
 constexpr int kDownloadKindHttp = 2;
+constexpr int kCheckKindNone = 0;
 constexpr int kCheckKindMd5 = 2;
-constexpr int kInstallKindUnpack7z = 33;  // unpack the 7z download into the path, then write "~" + md5 there
+constexpr int kInstallKindStoreFile = 17;  // store the download as the file the path names; no mark file
+constexpr int kInstallKindUnpack7z = 33;   // unpack the 7z download into the path, then write "~" + md5 there
 
 struct DOWNLOAD_TASK_PARAMS {
   int kind { 0 };
@@ -43,7 +45,7 @@ struct DOWNLOAD_TASK_PARAMS {
 
 struct INSTALL_TASK_PARAMS {
   int kind { 0 };
-  std::u16string path;  // absolute folder, ending with '/'
+  std::u16string path;  // absolute folder ending with '/' (unpack), or file (store)
   std::u16string reserved;
   std::u16string commands;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QStandardPaths>
 
 DuiApplication* DuiApplication::instance() {
   static std::unique_ptr<DuiApplication> application(new DuiApplication);
@@ -62,4 +63,15 @@ void DuiApplication::deliverCompleted() {
     }
     task->completed();
   }
+}
+
+QString DuiApplication::currentUserPath() const {
+  if (!m_currentUserPath.isEmpty()) return m_currentUserPath;
+  const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return dataHome.isEmpty() ? QString() : dataHome + QStringLiteral("/kestrin/veyo/user/");
+}
+
+void DuiApplication::setCurrentUserPath(const QString& path) {
+  m_currentUserPath = path;
+  if (!m_currentUserPath.isEmpty() && !m_currentUserPath.endsWith(QLatin1Char('/'))) m_currentUserPath += QLatin1Char('/');
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The widget library's application object, as far as add-ons use it: a queue of thread tasks.
-// Each task runs on one worker thread, in the order appended; its completion step then runs on
-// the thread that owns the application object (the user-interface thread).
+// The widget library's application object, as far as add-ons use it: a queue of thread tasks and
+// the signed-in user's folder. Each task runs on one worker thread, in the order appended; its
+// completion step then runs on the thread that owns the application object (the user-interface
+// thread).
 
 #include <QObject>
+#include <QString>
 
 #include <condition_variable>
 #include <deque>
@@ -27,6 +29,11 @@ class DuiApplication : public QObject {
 
   void appendThreadTask(std::unique_ptr<DuiThreadTask> task);
 
+  // The current user's folder, ending with '/': as the host set it, else
+  // $XDG_DATA_HOME/kestrin/veyo/user/ (not created here). User-interface thread.
+  QString currentUserPath() const;
+  void setCurrentUserPath(const QString& path);
+
   ~DuiApplication() override;
 
  private:
@@ -41,4 +48,5 @@ class DuiApplication : public QObject {
   std::deque<std::shared_ptr<DuiThreadTask>> m_completed;  // ran, completion step not yet run
   bool m_stopping { false };
   std::thread m_worker;
+  QString m_currentUserPath;
 };

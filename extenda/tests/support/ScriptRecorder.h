@@ -3,14 +3,23 @@
 // answers with native values, so that a test sees the conversions both ways.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
 #include <functional>
+
+// Values as "type value" texts: QVariant's own comparison converts (true equals "end").
+inline QStringList strictly(const QVariantList& values) {
+  QStringList typed;
+  for (const QVariant& value : values) typed << QString::fromLatin1(value.typeName()) + QLatin1Char(' ') + value.toString();
+  return typed;
+}
 
 class ScriptRecorder : public QObject {
   Q_OBJECT
@@ -21,8 +30,14 @@ class ScriptRecorder : public QObject {
   QList<QPointer<QObject>> kept;
   QByteArray bytesToGive;
   std::function<void()> onPoke;  // what a script's poke() does on the native side
+  QElapsedTimer clock;            // started by the test; stamp() notes its milliseconds
+  QList<double> stamps;
 
   Q_INVOKABLE void record(const QVariant& value) { values.append(value); }
+  Q_INVOKABLE void stamp(const QVariant& value) {
+    values.append(value);
+    stamps.append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  }
   Q_INVOKABLE void takeIds(const QList<quint32>& list) { ids = list; }
   Q_INVOKABLE QByteArray giveBytes() const { return bytesToGive; }
   Q_INVOKABLE void keep(QObject* object) { kept.append(object); }

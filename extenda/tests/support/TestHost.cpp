@@ -1,6 +1,6 @@
 #include "support/TestHost.h"
 
-#include "ksbase/KsComponentRegistry.h"
+#include "uiforge/DuiWidget.h"
 
 long TestCommonService::release() {
   const long left = --m_refs;
@@ -12,6 +12,8 @@ bool TestCommonService::queryInterface(const char* name, void** out) {
   *out = nullptr;
   if (ksIsSameIID(name, IUnk_UUID) || ksIsSameIID(name, IVeyoConfig_UUID)) {
     *out = static_cast<IVeyoConfig*>(this);
+  } else if (ksIsSameIID(name, IVeyoUtilityEx_UUID)) {
+    *out = static_cast<IVeyoUtilityEx*>(this);
   } else if (ksIsSameIID(name, IVeyoAuthentication_UUID)) {
     *out = static_cast<IVeyoAuthentication*>(this);
   } else {
@@ -21,48 +23,13 @@ bool TestCommonService::queryInterface(const char* name, void** out) {
   return true;
 }
 
-QStringList& TestOpConnection::calls() {
-  static QStringList recorded;
-  return recorded;
+QPoint TestCommonService::widgetScreenPos(DuiWidget* widget) {
+  return screenOrigin + widget->scenePos().toPoint();
 }
 
-void TestOpConnection::registerFactory(bool available) {
-  if (!available) {
-    ksRegisterComponentFactory(kOpConnectionName, nullptr);
-    return;
-  }
-  ksRegisterComponentFactory(kOpConnectionName, [] {
-    calls().clear();
-    auto* connection = new TestOpConnection;
-    connection->addRef();
-    return static_cast<ksComponentBase*>(connection);
-  });
+QPoint TestCommonService::screenToWidget(DuiWidget* widget, const QPoint& screenPoint) {
+  return screenPoint - screenOrigin - widget->scenePos().toPoint();
 }
-
-bool TestOpConnection::queryInterface(const char* name, void** out) {
-  *out = nullptr;
-  if (!ksIsSameIID(name, IUnk_UUID) && !ksIsSameIID(name, IKSOpConnection_UUID)) return false;
-  *out = static_cast<IKSOpConnection*>(this);
-  addRef();
-  return true;
-}
-
-void TestOpConnection::setAddonId(uint addonId) { calls() << QStringLiteral("setAddonId %1").arg(addonId); }
-
-QString TestOpConnection::composeParam(int launchType, const QString& application, const QString& addonFolder,
-                                       int proVersion, bool isTemplate) {
-  calls() << QStringLiteral("composeParam %1 %2 %3 %4 %5").arg(launchType).arg(application, addonFolder).arg(proVersion).arg(isTemplate);
-  return QStringLiteral("param;");
-}
-
-QString TestOpConnection::composeVirtualIp(const QString& virtualIp, quint32 uid, uint addonVersion, const QString& param) {
-  calls() << QStringLiteral("composeVirtualIp %1 %2 %3 %4").arg(virtualIp).arg(uid).arg(addonVersion).arg(param);
-  return QStringLiteral("vip;");
-}
-
-void TestOpConnection::setVirtualIp(const QString& virtualIp) { calls() << QStringLiteral("setVirtualIp ") + virtualIp; }
-void TestOpConnection::setPath(const QString& path) { calls() << QStringLiteral("setPath ") + path; }
-void TestOpConnection::setParam(const QString& param) { calls() << QStringLiteral("setParam ") + param; }
 
 long TestChannelService::release() {
   const long left = --m_refs;

@@ -3,6 +3,8 @@
 // (program path) and a channel service whose interfaces can each be left out.
 
 #include "component/HostInterfaces.h"
+#include "support/TestOpConnection.h"
+#include "support/TestRefCounted.h"
 
 #include <QAtomicInteger>
 #include <QMap>
@@ -14,24 +16,9 @@
 #include <map>
 #include <string>
 
-template <class Interface>
-class TestRefCounted : public Interface {
- public:
-  long addRef() override { return ++m_refs; }
-  long release() override {
-    const long left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-  int reserved() override { return 0; }
-  virtual ~TestRefCounted() = default;
-
- private:
-  QAtomicInteger<long> m_refs { 0 };
-};
-
-// The common service: the program path and the signed-in user's account.
-class TestCommonService final : public IVeyoConfig, public IVeyoAuthentication {
+// The common service: the program path, product facts, where widgets are on screen (the scene's
+// origin at screenOrigin), and the signed-in user's account.
+class TestCommonService final : public IVeyoConfig, public IVeyoUtilityEx, public IVeyoAuthentication {
  public:
   explicit TestCommonService(QString programPath) : m_programPath(std::move(programPath)) {}
   long addRef() override { return ++m_refs; }
@@ -39,10 +26,13 @@ class TestCommonService final : public IVeyoConfig, public IVeyoAuthentication {
   int reserved() override { return 0; }
   bool queryInterface(const char* name, void** out) override;
   QString programPath() override { return m_programPath; }
+  QString productInfo(const QString& key) override { return products.value(key); }
+  QPoint widgetScreenPos(DuiWidget* widget) override;
+  QPoint screenToWidget(DuiWidget* widget, const QPoint& screenPoint) override;
 
   std::u16string cookie() override { return u"cookie"; }
   std::string cookieEx() override { return "cookieEx"; }
-  std::string password() override { return "password"; }
+  std::string password() override { return accountPassword; }
   std::u16string passport() override { return u"passport"; }
   std::u16string account() override { return u"account"; }
   bool isEmailLogin() override { return false; }
@@ -51,6 +41,9 @@ class TestCommonService final : public IVeyoConfig, public IVeyoAuthentication {
   quint32 getWANIp() override { return 0; }
 
   quint32 uid { 0 };
+  std::string accountPassword { "password" };
+  QMap<QString, QString> products;
+  QPoint screenOrigin { 1000, 500 };
 
  private:
   ~TestCommonService() = default;
@@ -72,24 +65,6 @@ class TestChannelWindow : public QWidget {
 
  private:
   bool m_iconic { false };
-};
-
-// The host's connection component: records what a launch tells it.
-class TestOpConnection final : public TestRefCounted<IKSOpConnection> {
- public:
-  // Every call of the last connection made, in order ("setPath /x", ...).
-  static QStringList& calls();
-  // Makes "com.veyo.opconnection" available to coCreateComInstance (or takes it away).
-  static void registerFactory(bool available);
-
-  bool queryInterface(const char* name, void** out) override;
-  void setAddonId(uint addonId) override;
-  QString composeParam(int launchType, const QString& application, const QString& addonFolder, int proVersion,
-                       bool isTemplate) override;
-  QString composeVirtualIp(const QString& virtualIp, quint32 uid, uint addonVersion, const QString& param) override;
-  void setVirtualIp(const QString& virtualIp) override;
-  void setPath(const QString& path) override;
-  void setParam(const QString& param) override;
 };
 
 class TestChannelService final : public IChannelTemplate,

@@ -8,8 +8,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <mutex>
+#include <ostream>
+
+// Texts and values print readably in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QVariant& value, std::ostream* out) {
+  *out << value.typeName() << " " << value.toString().toStdString();
+}
 
 namespace extenda_test {
 

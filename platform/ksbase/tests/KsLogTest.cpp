@@ -1,3 +1,4 @@
+#include "ksbase/KsAssert.h"
 #include "ksbase/KsLog.h"
 #include "ksbase/KsI18n.h"
 
@@ -19,6 +20,18 @@ TEST(KsLogTest, SinkReceivesLevelModuleFileAndText) {
   EXPECT_EQ(records[0].file, QStringLiteral("some/File.cpp"));
   EXPECT_EQ(records[0].line, 42);
   EXPECT_EQ(records[0].text, QStringLiteral("hello"));
+}
+
+TEST(KsLogTest, AssertionReportIsOneLineTaggedAssertWithItsCondition) {
+  std::vector<ksbase::KsLogRecord> records;
+  ksbase::setLogSink([&records](const ksbase::KsLogRecord& r) { records.push_back(r); });
+  ksAssertReport("false", QStringLiteral("Addon Crash! Id: 1"), "a/B.cpp", 7);
+  ksbase::setLogSink(nullptr);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].module, QStringLiteral("Assert"));
+  EXPECT_EQ(records[0].file, QStringLiteral("a/B.cpp"));
+  EXPECT_EQ(records[0].line, 7);
+  EXPECT_EQ(records[0].text, QStringLiteral("(false) Addon Crash! Id: 1"));
 }
 
 TEST(KsI18nTest, LanguageDefaultsToChineseAndFollowsTheHost) {

@@ -40,6 +40,22 @@ TEST(KsUpdateTaskTest, RefusesWhatItCannotFetchSafelyBeforeAnyRequest) {
       downloadOf(u"not a url at all"),
       downloadOf(u"http://127.0.0.1:9/x", "../../etc"),
   };
+  DOWNLOAD_TASK_PARAMS unchecked = downloadOf(u"http://127.0.0.1:9/x", "");
+  unchecked.checkKind = kCheckKindNone;
+  INSTALL_TASK_PARAMS unknownKind = install;
+  unknownKind.kind = 5;
+  const std::pair<DOWNLOAD_TASK_PARAMS, INSTALL_TASK_PARAMS> kinds[] = {
+      {unchecked, install},                              // a package needs its digest for the mark file
+      {downloadOf(u"http://127.0.0.1:9/x"), unknownKind},
+  };
+  for (const auto& [params, installParams] : kinds) {
+    comptr<IKSUpdateTask> task = comptr<IKSUpdateTask>::adopt(createUpdateTask(&params, &installParams));
+    Listener listener;
+    task->errored().connect(&listener, &Listener::onError);
+    task->start();
+    ASSERT_EQ(listener.errors.size(), 1u);
+    EXPECT_EQ(listener.errors[0].second, UPDATE_TASK_ERROR_PARAMS);
+  }
   for (const DOWNLOAD_TASK_PARAMS& params : cases) {
     comptr<IKSUpdateTask> task = comptr<IKSUpdateTask>::adopt(createUpdateTask(&params, &install));
     ASSERT_TRUE(task);

@@ -1,5 +1,7 @@
 #include "uiforge/DuiApplication.h"
 
+#include "testing/TempHome.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -52,6 +54,16 @@ TEST(DuiApplicationTest, TasksRunInOrderOnAWorkerAndCompleteOnTheMainThread) {
   EXPECT_EQ(journal.completed, (std::vector<int> {0, 1, 2, 3, 4}));
   EXPECT_EQ(journal.ranOnMain, std::vector<bool>(5, false));
   EXPECT_EQ(journal.completedOnMain, std::vector<bool>(5, true));
+}
+
+TEST(DuiApplicationTest, CurrentUserPathIsTheHostsElseUnderTheDataHome) {
+  ks_testing::TempHome home;
+  DuiApplication* application = DuiApplication::instance();
+  EXPECT_EQ(application->currentUserPath(), QString::fromStdString(home.dataHome().string()) + QStringLiteral("/kestrin/veyo/user/"));
+  application->setCurrentUserPath(QStringLiteral("/srv/users/42"));
+  EXPECT_EQ(application->currentUserPath(), QStringLiteral("/srv/users/42/"));
+  application->setCurrentUserPath(QString());
+  EXPECT_TRUE(application->currentUserPath().endsWith(QStringLiteral("/.local/share/kestrin/veyo/user/")));
 }
 
 }  // namespace

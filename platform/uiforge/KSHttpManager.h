@@ -1,0 +1,43 @@
+#pragma once
+// The widget library's web downloads (Qt Network), http and https only. A cached response keeps
+// its bytes in a file under $XDG_CACHE_HOME/kestrin/veyo/http/<category>/. Responses hold their
+// bytes in memory, at most kMaxResponseBytes. User-interface thread; one manager per process,
+// gone with the application object.
+
+#include <QObject>
+#include <QString>
+
+class KSHttpResponse;
+class QNetworkAccessManager;
+
+class KSHttpManager : public QObject {
+  Q_OBJECT
+
+ public:
+  enum CachePolicy {
+    ApplicationCache = 1,  // answered from the cache file when there is one, else downloaded into it
+    RefreshCache = 2,      // always downloaded, then kept in the cache file
+  };
+
+  static constexpr qint64 kMaxResponseBytes = 256LL * 1024 * 1024;
+
+  static KSHttpManager* instance();
+
+  // A response that belongs to receiver (to the manager when null); its finished(bool) goes to
+  // the receiver's slot (a SLOT() text; none when null). Refused URLs finish false.
+  KSHttpResponse* getCachedResponse(const QString& url, const QString& category, int cachePolicy, QObject* receiver,
+                                    const char* finishedSlot);
+  KSHttpResponse* getResponse(const QString& url, const QString& category, QObject* receiver, const char* finishedSlot);
+
+  // The cache file of a url in a category.
+  static QString cacheFileOf(const QString& url, const QString& category);
+
+ private:
+  KSHttpManager();
+  ~KSHttpManager() override;
+  static void destroy();
+  KSHttpResponse* makeResponse(const QString& url, const QString& cacheFile, bool useCache, QObject* receiver,
+                               const char* finishedSlot);
+
+  QNetworkAccessManager* m_network;
+};
