@@ -12,9 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
-#include "BenchReporter.h"
+#include "RatioReporter.h"
 #include "scene/KsAnchors.h"
 #include "scene/KsColumnPositioner.h"
 #include "scene/KsGraphicsItem.h"
@@ -196,16 +197,11 @@ int main(int argc, char** argv) {
   g_plain = &plain;
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  ks_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const double engine = reporter.time("BM_ReLayoutThroughAnchorsAndPositioners");
-  const double hand = reporter.time("BM_ReLayoutByHand");
-  if (engine > 0 && hand > 0) {
-    const double ratio = engine / hand;
-    std::printf("re-laying %zu items: anchors and positioners %.1f us, by hand %.1f us (CPU)   %.2fx (goal <= %.0fx: %s)\n",
-                anchored.items.size(), engine * 1e6, hand * 1e6, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
-  }
+  const std::string what = "re-laying " + std::to_string(anchored.items.size()) + " items (anchors / by hand)";
+  reporter.printRatio(what.c_str(), "BM_ReLayoutThroughAnchorsAndPositioners", "BM_ReLayoutByHand", kGoal);
   return 0;
 }
