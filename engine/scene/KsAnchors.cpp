@@ -414,6 +414,8 @@ void KsAnchors::applyCenterIn() {
 }
 
 void KsAnchors::relayout(KsGraphicsItem* changed, const KsRectF& newGeometry, const KsRectF& oldGeometry) {
+  // The item changing under an update of this set is this set's own doing; the update goes on.
+  if (changed == m_item && m_horizontalNesting + m_verticalNesting + m_fillNesting + m_centerInNesting > 0) return;
   if (changed == m_item->parentItem() && !Differs(newGeometry.width, oldGeometry.width) &&
       !Differs(newGeometry.height, oldGeometry.height)) {
     return;
@@ -426,10 +428,17 @@ void KsAnchors::relayout(KsGraphicsItem* changed, const KsRectF& newGeometry, co
 
 void KsAnchors::itemChanged(int mask, KsGraphicsItem* item, const KsVariant& newValue, const KsVariant& oldValue) {
   if (mask == GeometryChange) {
-    relayout(item, newValue.toRectF(), oldValue.toRectF());
+    const KsRectF now = newValue.toRectF();
+    m_lastMoved = item;
+    m_lastMovedTo = KsPointF(now.x, now.y);
+    relayout(item, now, oldValue.toRectF());
   } else if (mask == PositionChange && item != m_item->parentItem()) {
-    const KsSizeF size = item->size();
     const KsPointF now = newValue.toPointF();
+    // A move told as a geometry change just before needs no second pass.
+    const bool told = item == m_lastMoved && now == m_lastMovedTo;
+    m_lastMoved = nullptr;
+    if (told) return;
+    const KsSizeF size = item->size();
     const KsPointF before = oldValue.toPointF();
     relayout(item, KsRectF(now.x, now.y, size.width, size.height), KsRectF(before.x, before.y, size.width, size.height));
   }
@@ -442,6 +451,7 @@ void KsAnchors::detached(KsGraphicsItem* item) {
   m_dependencies.erase(found);
   if (m_fill == item) m_fill = nullptr;
   if (m_centerIn == item) m_centerIn = nullptr;
+  if (m_lastMoved == item) m_lastMoved = nullptr;
   for (const int edge : {KsAnchorLine::Left, KsAnchorLine::Right, KsAnchorLine::HorizontalCenter, KsAnchorLine::Top,
                          KsAnchorLine::Bottom, KsAnchorLine::VerticalCenter}) {
     KsAnchorLine& line = lineFor(edge);

@@ -124,4 +124,7 @@ class KsAnchors : public KsItemChangeListener {
   int m_fillNesting = 0;
   int m_centerInNesting = 0;
   std::map<KsGraphicsItem*, int> m_dependencies;
+  // The item and position of the last geometry change told, which a position change repeats.
+  const KsGraphicsItem* m_lastMoved = nullptr;
+  KsPointF m_lastMovedTo;
 };
