@@ -23,6 +23,7 @@
 namespace {
 
 using engine_testing::PumpMessagesUntil;
+using engine_testing::PumpMessagesUntilIdle;
 using uninstall_testing::Click;
 using uninstall_testing::ClientSize;
 using uninstall_testing::Utf8;
@@ -80,7 +81,7 @@ TEST_F(VeyoMainWindowTest, OpensWithItsButtonsDisabledAndTheBarEmpty) {
   EXPECT_EQ(uninstall_testing::CentreOf(main->okButton()), KsPoint(480 - 52, 360 - 26));
   // A disabled close button takes no click.
   Click(window, main->closeButton());
-  PumpMessagesUntil([] { return false; }, 100);
+  EXPECT_TRUE(PumpMessagesUntilIdle(kWaitMs));
   EXPECT_FALSE(closed());
 }
 
@@ -146,6 +147,7 @@ TEST_F(VeyoMainWindowTest, MinimiseNeverCloses) {
   EXPECT_FALSE(closed());
   postProgress(1, 2);
   EXPECT_TRUE(PumpMessagesUntil([this] { return taken(); }, kWaitMs));
+  EXPECT_TRUE(IsIconic(window)) << "the messages it takes meanwhile do not restore it";
 }
 
 // Closed mid-removal: the messages still queued are never taken, later posts fail, and the view
@@ -154,7 +156,7 @@ TEST_F(VeyoMainWindowTest, AWindowClosedWithMessagesQueuedLeaksNothing) {
   postProgress(1, 100);
   main->close();
   ASSERT_TRUE(closed());
-  PumpMessagesUntil([] { return false; }, 100);
+  EXPECT_TRUE(PumpMessagesUntilIdle(kWaitMs));
   EXPECT_EQ(view->payloads().pending(), 100u);
   postProgress(101, 110);
   postFinished();

@@ -20,6 +20,7 @@
 namespace {
 
 using engine_testing::PumpMessagesUntil;
+using engine_testing::PumpMessagesUntilIdle;
 using uninstall_testing::CallRecord;
 using uninstall_testing::Click;
 using uninstall_testing::ClientSize;
@@ -72,6 +73,8 @@ TEST_F(VeyoPromptWindowTest, OpensInTheConfirmForm) {
   const winport::WindowPresenter* presenter = winport::WindowPresenter::find(window);
   ASSERT_NE(presenter, nullptr);
   EXPECT_EQ(presenter->title().toStdString(), "Veyo6 卸载");
+  // Icon 101, the uninstaller's own.
+  EXPECT_EQ(presenter->icon().availableSizes(), QList<QSize>({QSize(64, 64)}));
   EXPECT_EQ(prompt->mode(), VeyoPromptWindow::Confirm);
   EXPECT_TRUE(prompt->confirmPage()->isVisible());
   EXPECT_FALSE(prompt->retryPage()->isVisible());
@@ -128,6 +131,9 @@ TEST_F(VeyoPromptWindowTest, CancelAndCloseEndThePromptWithoutConfirming) {
 TEST_F(VeyoPromptWindowTest, MinimiseNeverCloses) {
   Click(window, prompt->minimiseButton());
   EXPECT_TRUE(PumpMessagesUntil([this] { return IsIconic(window) != FALSE; }, kWaitMs));
+  // Nothing the minimise set off (the resize it reports, the screen's state change) brings it back.
+  EXPECT_TRUE(PumpMessagesUntilIdle(kWaitMs));
+  EXPECT_TRUE(IsIconic(window));
   EXPECT_FALSE(closed());
   EXPECT_EQ(control.confirms, 0);
 }

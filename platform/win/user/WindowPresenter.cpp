@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "kernel/Time.h"
+#include "user/DefaultHandlers.h"
 #include "user/GuiApplication.h"
 #include "user/Input.h"
 #include "user/KeyCodes.h"
@@ -136,7 +137,12 @@ WindowPresenter::WindowPresenter(HWND window) : m_window(window) {
     format.setAlphaBufferSize(8);
     setFormat(format);
   }
-  if (data) setTitle(QString::fromUtf16(data->text.data(), static_cast<int>(data->text.size())));
+  if (data) {
+    // What the window was given before it first showed.
+    setTitle(QString::fromUtf16(data->text.data(), static_cast<int>(data->text.size())));
+    const HICON icon = data->bigIcon != nullptr ? data->bigIcon : data->smallIcon;
+    if (icon != nullptr) setIconImage(winport::IconImage(icon));
+  }
   setCursor(QCursor(static_cast<Qt::CursorShape>(g_cursorShape.load())));
   followGeometry();
   m_backingStore = std::make_unique<QBackingStore>(this);

@@ -17,6 +17,20 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs) {
       std::chrono::milliseconds(timeoutMs));
 }
 
+bool PumpMessagesUntilIdle(DWORD timeoutMs) {
+  return ks_testing::WaitUntil(
+      [] {
+        // Bounded, so that a window that keeps posting still meets the deadline.
+        for (int handled = 0; handled < 1000; ++handled) {
+          MSG message {};
+          if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return true;
+          DispatchMessageW(&message);
+        }
+        return false;
+      },
+      std::chrono::milliseconds(timeoutMs));
+}
+
 void PumpMessagesFor(DWORD milliseconds) {
   PumpMessagesUntil([] { return false; }, milliseconds);
 }
