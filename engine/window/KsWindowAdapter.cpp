@@ -260,6 +260,8 @@ bool KsWindowAdapter::processMessage(HWND window, UINT message, WPARAM wParam, L
         KsMouseNcToClientEvent back;
         send(&back);
       }
+      // The pointer went from a caption drag straight onto the client area: the drag is over.
+      endNonClientPress(window, lParam, false);
       sendMouse<KsMouseMoveEvent>(window, lParam, KsMouseEvent::NoButton, false);
       return true;
     case WM_MOUSEWHEEL:
@@ -274,6 +276,7 @@ bool KsWindowAdapter::processMessage(HWND window, UINT message, WPARAM wParam, L
       sendMouse<KsMouseDownEvent>(window, lParam, KsMouseEvent::LeftButton, true, wParam);
       return false;
     case WM_NCLBUTTONUP:
+      m_ncLeftDown = false;
       sendMouse<KsMouseUpEvent>(window, lParam, KsMouseEvent::LeftButton, true, wParam);
       return false;
     case WM_NCRBUTTONDOWN:
@@ -284,6 +287,7 @@ bool KsWindowAdapter::processMessage(HWND window, UINT message, WPARAM wParam, L
       sendMouse<KsMouseDbClickEvent>(window, lParam, KsMouseEvent::RightButton, true, wParam);
       return false;
     case WM_NCRBUTTONUP:
+      m_ncRightDown = false;
       sendMouse<KsMouseUpEvent>(window, lParam, KsMouseEvent::RightButton, true, wParam);
       return false;
     case WM_NCMOUSEMOVE:
@@ -362,16 +366,25 @@ void KsWindowAdapter::onWheel(HWND window, WPARAM wParam, LPARAM lParam) {
 
 void KsWindowAdapter::onNonClientMove(HWND window, LPARAM lParam) {
   m_ncToClientPending = true;
-  // A press in the non-client area gets its release from the first non-client move after it.
-  if (m_ncLeftDown) {
-    m_ncLeftDown = false;
-    sendMouse<KsMouseUpEvent>(window, lParam, KsMouseEvent::LeftButton, true);
-  } else if (m_ncRightDown) {
-    m_ncRightDown = false;
-    sendMouse<KsMouseUpEvent>(window, lParam, KsMouseEvent::RightButton, true);
-  } else {
+  if (!endNonClientPress(window, lParam, true)) {
     sendMouse<KsMouseMoveEvent>(window, lParam, KsMouseEvent::NoButton, true);
   }
+}
+
+bool KsWindowAdapter::endNonClientPress(HWND window, LPARAM lParam, bool nonClient) {
+  // The window system's move loop keeps the release of a non-client press to itself: the press
+  // gets its release from the first move after it, non-client or client.
+  if (m_ncLeftDown) {
+    m_ncLeftDown = false;
+    sendMouse<KsMouseUpEvent>(window, lParam, KsMouseEvent::LeftButton, nonClient);
+    return true;
+  }
+  if (m_ncRightDown) {
+    m_ncRightDown = false;
+    sendMouse<KsMouseUpEvent>(window, lParam, KsMouseEvent::RightButton, nonClient);
+    return true;
+  }
+  return false;
 }
 
 template <typename Event>

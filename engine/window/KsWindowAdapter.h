@@ -70,6 +70,8 @@ class KsWindowAdapter : public KsRttiObject {
   bool onGetText(WPARAM wParam, LPARAM lParam, LRESULT* result);
   void onWheel(HWND window, WPARAM wParam, LPARAM lParam);
   void onNonClientMove(HWND window, LPARAM lParam);
+  // Sends the release of a pending non-client press at the point; false when none is pending.
+  bool endNonClientPress(HWND window, LPARAM lParam, bool nonClient);
   template <typename Event>
   bool sendCommand(WPARAM wParam, LPARAM lParam, LRESULT* result);
   void readLayered(HWND window);

@@ -21,6 +21,7 @@
 #include "support/XServer.h"
 #include "user/User.h"
 #include "user/WindowSurface.h"
+#include "widgets/KsGraphicsFrameItem.h"
 #include "widgets/KsProgressBar.h"
 #include "widgets/KsPushButton.h"
 
@@ -74,21 +75,18 @@ class UninstallWindowsX11Test : public testing::Test {
     return differing;
   }
 
-  // Presses at the client point, drags by (40, 30) and lets go; true when the window moved so.
+  // Presses at the client point, drags by (40, 30) and lets go; true when the window moved so and
+  // the drag ended there.
   bool dragMovesWindow(HWND window, const KsPoint& point) {
     const RECT before = WindowRect(window);
     const int x = before.left + point.x;
     const int y = before.top + point.y;
     EXPECT_TRUE(RunWhilePumping(
         Xdotool("mousemove " + At(x, y) + " mousedown 1 mousemove " + At(x + 40, y + 30) + " mouseup 1")));
-    const bool moved = PumpUntil([&] {
+    return PumpUntil([&] {
       const RECT now = WindowRect(window);
       return now.left == before.left + 40 && now.top == before.top + 30 && GetCapture() == nullptr;
-    }, 2000);
-    // Whatever was still on its way has come in once a later move has.
-    EXPECT_TRUE(RunWhilePumping(Xdotool("mousemove 5 5")));
-    PumpUntil([] { return false; }, 200);
-    return moved && WindowRect(window).left == before.left + 40;
+    });
   }
 
   uninstall_testing::UninstallSandbox sandbox;
@@ -139,7 +137,21 @@ TEST_F(UninstallWindowsX11Test, DraggingTheBarOrTheBackgroundMovesTheWindowAButt
   const KsPoint bar = CentreOf(main->progressBar());
   EXPECT_TRUE(dragMovesWindow(window, bar)) << "the progress bar";
   EXPECT_TRUE(dragMovesWindow(window, KsPoint(40, 330))) << "the background";
-  EXPECT_FALSE(dragMovesWindow(window, CentreOf(main->okButton()))) << "the OK button";
+
+  // A press on 确定 dragged off it: the button takes the press and, at the release, lets it go
+  // and the window's capture with it; by then the window has had the whole drag, and stayed.
+  // (After the caption drags above, whose releases the move loop kept: they ended on the way.)
+  KsPushButton* ok = main->okButton();
+  const RECT before = WindowRect(window);
+  const int x = before.left + CentreOf(ok).x;
+  const int y = before.top + CentreOf(ok).y;
+  ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + At(x, y) + " mousedown 1")));
+  ASSERT_TRUE(PumpUntil([&] { return ok->background()->isPressed(); }));
+  ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + At(x - 40, y - 30) + " mouseup 1")));
+  ASSERT_TRUE(PumpUntil([&] { return !ok->background()->isPressed() && GetCapture() == nullptr; }));
+  const RECT after = WindowRect(window);
+  EXPECT_EQ(after.left, before.left) << "the OK button";
+  EXPECT_EQ(after.top, before.top) << "the OK button";
   EXPECT_TRUE(IsWindow(window)) << "a press dragged off the button is no click";
 }
 

@@ -136,6 +136,14 @@ std::vector<Row> Table() {
       {WM_NCLBUTTONDBLCLK, kBorder, At(110, 140), false, 0,
        {"MouseDbClick w(10,20) s(110,140) b1 nc d18", "MouseDown w(10,20) s(110,140) b1 nc d18"}},
       {WM_NCLBUTTONUP, kBorder, At(110, 140), false, 0, {"MouseUp w(10,20) s(110,140) b1 nc d18"}},
+      // Released: the next non-client move is a move.
+      {WM_NCMOUSEMOVE, kBorder, At(110, 140), false, 0, {"MouseMove w(10,20) s(110,140) b0 nc m(0,0)"}},
+      // A caption drag that ends with the pointer over the client area: its first move there ends
+      // the press.
+      {WM_NCLBUTTONDOWN, kBorder, At(110, 140), false, 0, {"MouseDown w(10,20) s(110,140) b1 nc d18"}},
+      {WM_MOUSEMOVE, 0, At(30, 40), true, 0,
+       {"MouseNcToClient", "MouseUp w(30,40) s(130,160) b1", "MouseMove w(30,40) s(130,160) b0 m(0,0)"}},
+      {WM_MOUSEMOVE, 0, At(31, 40), true, 0, {"MouseMove w(31,40) s(131,160) b0 m(1,0)"}},
       {WM_KEYDOWN, 0x41, 0x1E0001, true, 0, {"KeyDown k65 l1966081"}},
       {WM_SYSKEYDOWN, 0x42, 0x20300001, true, 0, {"KeyDown k66 l540016641"}},
       {WM_KEYUP, 0x41, 0xC01E0001, true, 0, {"KeyUp k65 l3223191553"}},
