@@ -5,7 +5,6 @@
 #include "ProgressPayloads.h"
 #include "SetupLog.h"
 #include "UninstallMessages.h"
-#include "UninstallResources.h"
 #include "VeyoWindowParts.h"
 #include "core/KsEventSignalDispatch.h"
 #include "paint/KsPixmap.h"
@@ -55,14 +54,8 @@ const ClassRecord* VeyoMainWindow::staticClassRecord() {
 const ClassRecord* VeyoMainWindow::classRecord() const { return staticClassRecord(); }
 
 VeyoMainWindow::VeyoMainWindow() : KsFrameWindow(nullptr) {
-  KsTextStyle::setDefaultPixelSize(12);
-  registerUninstallResources();
-  setGeometry(0, 0, kWidth, kHeight);
-  setIcon(kUninstallIconId);
-  setTitle(kTitle);
+  setUpWindow(this, kWidth, kHeight);
   setBackgroundColor(KsColor(0, 0, 0, 0));
-  setCaptionArea(CaptionArea);
-  setAttribute(Resizable, false);
 
   m_body = makeImage(this, u"uninstall_bk.png");
   m_body->anchors()->setFill(this);

@@ -1,7 +1,6 @@
 #include "VeyoPromptWindow.h"
 
 #include "UninstallMessages.h"
-#include "UninstallResources.h"
 #include "VeyoUninstallControl.h"
 #include "VeyoWindowParts.h"
 #include "core/KsEventSignalDispatch.h"
@@ -37,13 +36,7 @@ const ClassRecord* VeyoPromptWindow::staticClassRecord() {
 const ClassRecord* VeyoPromptWindow::classRecord() const { return staticClassRecord(); }
 
 VeyoPromptWindow::VeyoPromptWindow() : KsFrameWindow(nullptr) {
-  KsTextStyle::setDefaultPixelSize(12);
-  registerUninstallResources();
-  setGeometry(0, 0, kWidth, kHeight);
-  setIcon(kUninstallIconId);
-  setTitle(kTitle);
-  setCaptionArea(CaptionArea);
-  setAttribute(Resizable, false);
+  setUpWindow(this, kWidth, kHeight);
 
   auto* background = new KsGraphicsMarginsPixmapItem(this);
   background->setPixmap(KsString(u"uninstall:background.png"));

@@ -1,5 +1,6 @@
 #include "VeyoWindowParts.h"
 
+#include "UninstallResources.h"
 #include "paint/KsPixmap.h"
 #include "paint/KsTextStyle.h"
 #include "resource/KsUrl.h"
@@ -8,6 +9,7 @@
 #include "widgets/KsGraphicsPixmapItem.h"
 #include "widgets/KsGraphicsSimpleTextItem.h"
 #include "widgets/KsPushButton.h"
+#include "window/KsFrameWindow.h"
 
 namespace veyo_window {
 
@@ -26,6 +28,16 @@ KsPushButton* MakeImageButton(KsGraphicsItem* parent, const char16_t* normal, co
 }
 
 }  // namespace
+
+void setUpWindow(KsFrameWindow* window, int width, int height) {
+  KsTextStyle::setDefaultPixelSize(12);
+  registerUninstallResources();
+  window->setGeometry(0, 0, width, height);
+  window->setIcon(kUninstallIconId);
+  window->setTitle(kTitle);
+  window->setCaptionArea(KsFrameWindow::CaptionArea);
+  window->setAttribute(KsFrameWindow::Resizable, false);
+}
 
 void anchorToEdges(KsGraphicsItem* item, KsGraphicsItem* target, bool bottom) {
   KsAnchors* anchors = item->anchors();

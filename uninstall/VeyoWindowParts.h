@@ -6,6 +6,7 @@
 #include "paint/KsColor.h"
 #include "scene/KsAnchorLine.h"
 
+class KsFrameWindow;
 class KsGraphicsItem;
 class KsGraphicsPixmapItem;
 class KsGraphicsSimpleTextItem;
@@ -21,6 +22,10 @@ inline KsAnchorLine rightOf(KsGraphicsItem* item) { return KsAnchorLine(item, Ks
 inline KsAnchorLine topOf(KsGraphicsItem* item) { return KsAnchorLine(item, KsAnchorLine::Top); }
 inline KsAnchorLine bottomOf(KsGraphicsItem* item) { return KsAnchorLine(item, KsAnchorLine::Bottom); }
 inline KsAnchorLine verticalCentreOf(KsGraphicsItem* item) { return KsAnchorLine(item, KsAnchorLine::VerticalCenter); }
+
+// What both windows are: width x height, titled, with the uninstaller's icon and images, moved
+// by presses where no item takes them, never resized.
+void setUpWindow(KsFrameWindow* window, int width, int height);
 
 // Anchors the item's top, left and right to the target's, and its bottom too unless told not to.
 void anchorToEdges(KsGraphicsItem* item, KsGraphicsItem* target, bool bottom = true);
