@@ -178,7 +178,10 @@ TEST_F(WebSocketTest, EachAddonHasItsOwnChannel) {
   EXPECT_EQ(registered.clones().size(), 2);
   connectScript();
   run(other.get(), "ws.connect();");
-  ASSERT_TRUE(ks_testing::WaitUntil([&] { return server->clientCount() == 2; }));
+  // Sent before its own side of the handshake has ended, the text would go nowhere.
+  ASSERT_TRUE(ks_testing::WaitUntil([&] {
+    return server->clientCount() == 2 && socketOf(other.get())->state() == KsWebSocketProxy::Connected;
+  }));
   ASSERT_EQ(TestOpConnection::notifiers().size(), 2);
   QList<uint> ids;
   for (TestConnectionNotifier* notifier : TestOpConnection::notifiers()) ids << notifier->addonId;
