@@ -4,6 +4,9 @@
 
 namespace {
 
+// Enough for the fragments of a long text and the prefixes its carets measure.
+constexpr std::size_t kMeasuredLimit = 1024;
+
 KsRttiObject* CreateFormat() { return new KsCharFormat(); }
 
 KsString TextOf(const char16_t* units, int count) {
@@ -20,11 +23,23 @@ const ClassRecord* KsCharFormat::staticClassRecord() {
 
 const ClassRecord* KsCharFormat::classRecord() const { return staticClassRecord(); }
 
-KsSizeF KsCharFormat::measure(const KsString& text) const { return m_style.naturalRect(text).size(); }
+KsSizeF KsCharFormat::measure(const KsString& text) const {
+  const auto known = m_measured.find(text);
+  if (known != m_measured.end()) return known->second;
+  if (m_measured.size() >= kMeasuredLimit) m_measured.clear();
+  const KsSizeF size = m_style.naturalRect(text).size();
+  m_measured.emplace(text, size);
+  return size;
+}
 
 KsSizeF KsCharFormat::measureChars(const char16_t* units, int count) const { return measure(TextOf(units, count)); }
 
 KsSizeF KsCharFormat::measureChar(char16_t unit) const { return measure(KsString(unit)); }
+
+void KsCharFormat::setTextStyle(const KsTextStyle& style) {
+  m_style = style;
+  m_measured.clear();
+}
 
 void KsCharFormat::draw(KsPainter* painter, const KsRectF& rect, const KsString& text) const {
   if (painter == nullptr || !(rect.width > 0) || !(rect.height > 0)) return;

@@ -2,6 +2,8 @@
 // How a run of characters is measured and drawn: a text style, and virtual operations that
 // subclasses replace to measure or draw otherwise. Lives on the user-interface thread.
 
+#include <map>
+
 #include "core/ClassRegistry.h"
 #include "core/KsRttiObject.h"
 #include "core/KsString.h"
@@ -20,7 +22,8 @@ class KsCharFormat : public KsRttiObject {
   // The virtual operations, in the engine's slot order.
   const ClassRecord* classRecord() const override;
   ~KsCharFormat() override = default;
-  // The width and height of the text's natural rectangle in the style.
+  // The width and height of the text's natural rectangle in the style. Texts measured before are
+  // not measured again: an edit text lays out at every paint, and a blinking caret repaints it.
   virtual KsSizeF measure(const KsString& text) const;
   // The others measure through measure().
   virtual KsSizeF measureChars(const char16_t* units, int count) const;
@@ -33,10 +36,12 @@ class KsCharFormat : public KsRttiObject {
   virtual void drawChar(KsPainter* painter, const KsPointF& point, char16_t unit) const;
 
   const KsTextStyle& textStyle() const { return m_style; }
-  void setTextStyle(const KsTextStyle& style) { m_style = style; }
+  void setTextStyle(const KsTextStyle& style);
 
  private:
   KsTextStyle m_style;
+  // What measure found, in this style; emptied when it holds too many.
+  mutable std::map<KsString, KsSizeF> m_measured;
 };
 
 KS_REGISTER_CLASS(KsCharFormat)

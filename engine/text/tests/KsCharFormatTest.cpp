@@ -36,6 +36,24 @@ TEST_F(KsCharFormatTest, MeasuresTheNaturalSizeOfTheTextInItsStyle) {
   EXPECT_EQ(format.measureChars(nullptr, 4), format.measure(KsString()));
 }
 
+TEST_F(KsCharFormatTest, KeepsMeasurementsOnlyForItsCurrentStyle) {
+  KsCharFormat format;
+  const KsString text(u"Veyo");
+  const KsSizeF small = format.measure(text);
+  EXPECT_EQ(format.measure(text), small);
+  KsTextStyle large;
+  large.setPixelSize(large.pixelSize() * 2);
+  format.setTextStyle(large);
+  EXPECT_EQ(format.measure(text), large.naturalRect(text).size());
+  EXPECT_GT(format.measure(text).width, small.width * 1.5);
+  // More texts than it keeps: each still gets its own size.
+  for (int i = 0; i < 1100; ++i) {
+    const KsString numbered = KsString::number(i);
+    ASSERT_EQ(format.measure(numbered), large.naturalRect(numbered).size()) << i;
+  }
+  EXPECT_EQ(format.measure(text), large.naturalRect(text).size());
+}
+
 TEST_F(KsCharFormatTest, DrawsTextInsideANonEmptyRectangleOnly) {
   const KsCharFormat format;
   const KsString text(u"Veyo");
