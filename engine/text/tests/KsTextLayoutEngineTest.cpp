@@ -84,6 +84,12 @@ TEST(KsTextLayoutEngineTest, ClampsFragmentStartsAndFallsBackToTheFirstFormatFor
                                     KsRectF(35, 0, 7, 14)};
   EXPECT_EQ(laid.rects, rects);
   for (const KsCharFormat* format : laid.formats) EXPECT_EQ(format, document.charFormats()[0]);
+
+  const Caret end = CaretAt(document, KsRectF(0, 0, 500, 100), 5);
+  EXPECT_TRUE(end.found);
+  EXPECT_EQ(end.top, KsPoint(32, 0));
+  EXPECT_EQ(KsTextLayoutEngine().hitTest(document, KsPointF(0, 0), 30), 4);
+  EXPECT_EQ(KsTextLayoutEngine().hitTest(document, KsPointF(0, 0), 1000), 5);
 }
 
 TEST(KsTextLayoutEngineTest, ADocumentWithoutFormatsOrFragmentsIsReadSafely) {
