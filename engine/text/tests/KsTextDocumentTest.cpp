@@ -10,19 +10,11 @@
 namespace {
 
 // Counts its destructions, to see who deletes formats.
-class CountedFormat : public KsCharFormat {
+template <typename Format>
+class Counted : public Format {
  public:
-  explicit CountedFormat(int* deleted) : m_deleted(deleted) {}
-  ~CountedFormat() override { ++*m_deleted; }
-
- private:
-  int* m_deleted;
-};
-
-class CountedTextFormat : public KsTextFormat {
- public:
-  explicit CountedTextFormat(int* deleted) : m_deleted(deleted) {}
-  ~CountedTextFormat() override { ++*m_deleted; }
+  explicit Counted(int* deleted) : m_deleted(deleted) {}
+  ~Counted() override { ++*m_deleted; }
 
  private:
   int* m_deleted;
@@ -55,9 +47,9 @@ TEST(KsTextDocumentTest, DeletesEveryFormatItHolds) {
   int deleted = 0;
   {
     KsTextDocument document;
-    document.charFormats().push_back(new CountedFormat(&deleted));
-    document.charFormats().push_back(new CountedFormat(&deleted));
-    document.textFormats().push_back(new CountedTextFormat(&deleted));
+    document.charFormats().push_back(new Counted<KsCharFormat>(&deleted));
+    document.charFormats().push_back(new Counted<KsCharFormat>(&deleted));
+    document.textFormats().push_back(new Counted<KsTextFormat>(&deleted));
   }
   EXPECT_EQ(deleted, 3);
 }
