@@ -9,10 +9,10 @@ namespace {
 
 KsRttiObject* CreateDocument() { return new KsTextDocument(); }
 
-// Stands in for a document whose formats are missing; lives until the process ends.
+// Stands in for a document whose formats are missing; destroyed at exit with what it measured.
 const KsCharFormat& BuiltInFormat() {
-  static const KsCharFormat* const format = new KsCharFormat();
-  return *format;
+  static const KsCharFormat format;
+  return format;
 }
 
 }  // namespace
