@@ -34,6 +34,10 @@ class KsCharFormat : public KsRttiObject {
   // everything rounded to whole pixels.
   virtual void drawChars(KsPainter* painter, const KsPointF& point, const char16_t* units, int count) const;
   virtual void drawChar(KsPainter* painter, const KsPointF& point, char16_t unit) const;
+  // Kept for the slot order; what they stand for is unknown, and they do nothing.
+  virtual void reserved1() const {}
+  virtual void reserved2() const {}
+  virtual void reserved3() const {}
 
   const KsTextStyle& textStyle() const { return m_style; }
   void setTextStyle(const KsTextStyle& style);

@@ -44,6 +44,9 @@ class KsTextLayoutEngine : public KsRttiObject {
   virtual int hitTest(const KsTextDocument& document, const KsPointF& origin, double x) const;
   // The union of the fragment rectangles of a layout in the rectangle; what layout answers.
   virtual bool boundingRect(const KsTextDocument& document, const KsRectF& rect, KsRectF* bounds) const;
+  // Kept for the slot order; what they stand for is unknown, and they answer false.
+  virtual bool reserved1() const { return false; }
+  virtual bool reserved2() const { return false; }
   // The caret line (top and bottom points) of the cursor's position in a layout in the rectangle.
   // At 0 or in an empty text it stands 1 pixel right of the left edge; elsewhere 2 pixels left of
   // the characters before it (3 at the end of the text). False when no fragment holds the position.
