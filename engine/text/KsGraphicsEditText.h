@@ -2,7 +2,9 @@
 // An item that shows a formatted text document: its fragments flowed into the item's rectangle and
 // shifted by the text origin, its selection, and a blinking caret drawn through the input-focus
 // painter. When the item gains focus it becomes that painter's focus item and starts the blink
-// timer; losing focus stops it. Nothing here edits the text. Lives on the user-interface thread.
+// timer; losing focus stops it (the item's own event handler hears of both: a program that sets
+// another handler takes that over). Only a Focusable item takes the focus, and nothing here edits
+// the text. Lives on the user-interface thread.
 
 #include <memory>
 
