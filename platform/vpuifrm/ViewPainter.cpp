@@ -70,6 +70,8 @@ void PaintView(GpGraphics* graphics, const View& view, const RECT& clip, SkinMan
     if (const SkinImage* image = skin.image(style.source)) {
       if (style.scale == ScaleType::Center) {
         image->drawCentred(graphics, view.region, style.subImage);
+      } else if (style.scale == ScaleType::TopLeft) {
+        image->drawAtTopLeft(graphics, view.region, style.subImage);
       } else {
         image->draw(graphics, view.region, style.subImage);
       }
