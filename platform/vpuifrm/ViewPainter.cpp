@@ -49,6 +49,12 @@ void DrawText(GpGraphics* graphics, const View& view, SkinManager& skin) {
 int BackgroundFrame(const View& view) {
   if (view.kind() == ViewKind::Button) return static_cast<int>(view.buttonState);
   if (view.kind() == ViewKind::Movie) return view.movieFrame;
+  // The root of an item's layout shows the item's draw state: normal, hover, selected.
+  const View* item = view.parent();
+  if (view.layoutRoot && item != nullptr && item->isItem()) {
+    if (item->drawState == kDrawStateHover) return 1;
+    if (item->drawState == kDrawStateSelected) return 2;
+  }
   return 0;
 }
 

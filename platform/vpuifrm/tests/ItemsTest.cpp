@@ -7,6 +7,7 @@
 
 #include "support/RecordingSink.h"
 #include "support/SkinFixture.h"
+#include "testing/WaitUntil.h"
 #include "user/User.h"
 #include "vpuifrm/VPDUIWindow.h"
 
@@ -33,6 +34,9 @@ constexpr char kItemsLayout[] = R"(<layout id="items" size="200,200">
   </view>
 </layout>)";
 
+// An item whose look is a strip of three colours: normal, hover, selected.
+constexpr char kStateItemLayout[] = R"(<layout id="stateItem" size="50,24"><view skin="states"/></layout>)";
+
 constexpr char kItemLayout[] = R"(<layout id="item" size="50,24">
   <view tag="itemBg"><text tag="itemText" fixPos="0,0,30,24"/><image tag="del" fixPos="-2,4,16,16"/></view>
 </layout>)";
@@ -50,6 +54,8 @@ class ItemsTest : public testing::Test {
   void SetUp() override {
     skin.writeLayout("items", kItemsLayout);
     skin.writeLayout("item", kItemLayout);
+    skin.writeLayout("stateItem", kStateItemLayout);
+    skin.writeImage("states", 10, 10, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
     window.initWindow(skin.manager(), &sink, &sink);
     made = window.createWindow(u"items", nullptr, _VP_RECT(), WS_POPUP | WS_VISIBLE);
     ASSERT_NE(made, nullptr);
@@ -230,4 +236,18 @@ TEST_F(ItemsTest, MenuItemsStandInAColumnCentredAndReportClicksWithoutBeingSelec
   EXPECT_EQ(sink.of(kEventKindDrawState).back().itemState, kDrawStateHover);
   EXPECT_TRUE(menu.delChildren());
   EXPECT_EQ(menu.countChildren(), 0);
+}
+
+TEST_F(ItemsTest, TheRootOfAnItemsLayoutShowsTheItemsDrawState) {
+  ASSERT_TRUE(list.addItem(u"stateItem", 1, -1).isValid());
+  ASSERT_TRUE(list.addItem(u"stateItem", 2, -1).isValid());
+  auto shows = [&](int y, std::uint32_t colour) {
+    return ks_testing::WaitUntil([&] { return vpuifrm_testing::PixelAt(made, 50, y) == colour; });
+  };
+  EXPECT_TRUE(shows(20, 0xFFFF0000)) << "normal";
+  MoveTo(made, 50, 20);
+  EXPECT_TRUE(shows(20, 0xFF00FF00)) << "hover";
+  list.setCurSelItem(2, false);
+  EXPECT_TRUE(shows(45, 0xFF0000FF)) << "selected";
+  EXPECT_TRUE(shows(20, 0xFF00FF00));
 }
