@@ -48,6 +48,13 @@ constexpr char kDefinitions[] = R"(<tips>
   <result><wndData wndBody="tooltip_default_body"/></result>
   <resultTimed><wndData wndBody="tooltip_default_body" timer="50"/></resultTimed>
   <timed><wndData targetTag="wtlHead" cornerStyle="0x104" timer="50"/></timed>
+  <quarter><wndData targetTag="wtlHead" wndLayout="tooltip_default_body" targetFocusPerH="0.25" targetFocusX="99" tipFocusCenter="3"/></quarter>
+  <toolStyle><wndData targetTag="wtlHead" cornerStyle="0x104" wndExStyle="0x80" wndStyle="0"/></toolStyle>
+  <changedTwice>
+    <wndData targetTag="wtlHead" cornerStyle="0x104"/>
+    <viewData viewTag="wtlTooltipsRealBody" attribute="fixPos" value="0,0,100,30"/>
+    <anyName viewTag="wtlTooltipsRealBody" attribute="fixPos" value="0,0,50,30"/>
+  </changedTwice>
   <changed>
     <wndData targetTag="wtlHead" cornerStyle="0x104"/>
     <viewData viewTag="wtlTooltipsRealBody" attribute="fixPos" value="0,0,100,30"/>
@@ -193,6 +200,8 @@ TEST_F(PanekitTipsTest, EachKindOfTipSizesItselfToItsBodyAndGoesBesideItsAnchor)
       {TipCorner, "changed", cx - 116 / 2, b + 2, 116, 51},  // the view change applied first
       {TipCommon, "centred", l + (r - l) / 2 - 80, t + (b - t) / 2, 160, 20},
       {TipCommon, "byPosition", l + (r - l) / 2 - 7, t + 12 - 3, 160, 20},
+      {TipCommon, "quarter", l + (r - l) / 4, t - 10, 160, 20},  // a fraction wins over a position
+      {TipCorner, "changedTwice", cx - 66 / 2, b + 2, 66, 51},   // a sibling of any name is a change too
       {TipHallNotify, "notice", cx - 30, b - 1, 173, 28},
       {TipResult, "result", 200 + (600 - 190) / 2, 150 + (400 - 50) / 2, 190, 50},
   };
@@ -206,6 +215,16 @@ TEST_F(PanekitTipsTest, EachKindOfTipSizesItselfToItsBodyAndGoesBesideItsAnchor)
     EXPECT_EQ(EdgesOf(tip), (std::vector<LONG> {c.left, c.top, c.left + c.width, c.top + c.height})) << c.node;
     EXPECT_EQ(PanekitTips::panekit_tips_close(id), 0);
     EXPECT_FALSE(IsWindow(tip)) << c.node;
+  }
+}
+
+TEST_F(PanekitTipsTest, AnExtendedStyleOf0KeepsTheLayeredOne) {
+  for (const char* node : {"plain", "toolStyle"}) {
+    const unsigned id = make(TipCorner, node);
+    ASSERT_EQ(PanekitTips::panekit_tips_show(id, root), 0);
+    const LONG_PTR style = GetWindowLongPtrW(tipWindow(), GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+    EXPECT_EQ(style, std::string(node) == "plain" ? WS_EX_LAYERED : WS_EX_TOOLWINDOW) << node;
+    PanekitTips::panekit_tips_close(id);
   }
 }
 
