@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -215,6 +216,28 @@ TEST_F(PanekitTipsTest, EachKindOfTipSizesItselfToItsBodyAndGoesBesideItsAnchor)
     EXPECT_EQ(EdgesOf(tip), (std::vector<LONG> {c.left, c.top, c.left + c.width, c.top + c.height})) << c.node;
     EXPECT_EQ(PanekitTips::panekit_tips_close(id), 0);
     EXPECT_FALSE(IsWindow(tip)) << c.node;
+  }
+}
+
+TEST_F(PanekitTipsTest, TheCornerImagePointsAtTheAnchorFromTheMiddleOfItsSide) {
+  constexpr std::uint32_t kLine = 0xFF3D95E6;
+  constexpr std::uint32_t kPanel = 0xFFFFFBE6;
+  // The corner, 7 x 5, at x (176 - 7) / 2 = 84: its point in its middle column, at the top for
+  // 0x104 (the corner at y 1), at the bottom for 0x108 (at y 41 - 6 = 35, the image turned down).
+  struct Case {
+    const char* node;
+    int pointY;
+    int baseY;
+  };
+  const Case cases[] = {{"c104", 1, 5}, {"c108", 39, 35}};
+  for (const Case& c : cases) {
+    const unsigned id = make(TipCorner, c.node);
+    ASSERT_EQ(PanekitTips::panekit_tips_show(id, root), 0);
+    const HWND tip = tipWindow();
+    EXPECT_EQ(vpuifrm_testing::PixelAt(tip, 87, c.pointY), kLine) << c.node;
+    EXPECT_EQ(vpuifrm_testing::PixelAt(tip, 86, c.pointY), 0u) << c.node << ": beside the point";
+    EXPECT_EQ(vpuifrm_testing::PixelAt(tip, 84, c.baseY), kPanel) << c.node << ": the wide edge over the frame's line";
+    PanekitTips::panekit_tips_close(id);
   }
 }
 
