@@ -17,10 +17,10 @@
 #include "testing/TempHome.h"
 #include "testing/WaitUntil.h"
 #include "user/User.h"
-#include "user/WindowTable.h"
 #include "vpuifrm/VPDUIWindow.h"
 
 using ks_testing::WaitUntil;
+using panekit_testing::OwnedWindows;
 using panekit_testing::RegionOf;
 using panekit_testing::SkinManager;
 
@@ -82,15 +82,6 @@ class TipSink final : public IPanekitEvent {
   std::vector<std::string> heard;
   std::function<void()> hook;
 };
-
-// The window system's top-level windows owned by `owner`: the tips shown beside its views.
-std::vector<HWND> OwnedWindows(HWND owner) {
-  std::vector<HWND> owned;
-  for (HWND window : winport::WindowTable::instance().topLevelsInZOrder()) {
-    if (GetParent(window) == owner) owned.push_back(window);
-  }
-  return owned;
-}
 
 std::vector<LONG> EdgesOf(HWND window) {
   RECT rect {};
