@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PanekitPop.h"
@@ -40,7 +41,8 @@ constexpr char kPopScript[] =
     "  window.external.webLog('loaded', document.body.innerText);"
     "  setTimeout(function () { window.external.webLog('settled'); }, 0); };";
 
-// An external object that hands every call to a recording one, then to the test's hook.
+// An external object that hands every call to a recording one, notes the pop window of the page
+// that made it (while the call keeps that page alive), then runs the test's hook.
 class HookedExternal final : public IVPWebBrowserExternal {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override { return recorder.QueryInterface(iid, object); }
@@ -50,11 +52,15 @@ class HookedExternal final : public IVPWebBrowserExternal {
   HRESULT InvokeWebExternal(IVPWebBrowser* browser, int extraData, DISPID id, std::vector<std::u16string>* arguments,
                             vp::IVPStringArgW* result) override {
     const HRESULT answer = recorder.InvokeWebExternal(browser, extraData, id, arguments, result);
+    HWND browserWindow = nullptr;
+    if (browser != nullptr) browser->GetBrowserHostWnd(&browserWindow);
+    windows.emplace_back(arguments->empty() ? std::u16string() : (*arguments)[0], GetParent(browserWindow));
     if (hook) hook(*arguments);
     return answer;
   }
 
   HostExternal recorder;
+  std::vector<std::pair<std::u16string, HWND>> windows;  // the first argument, the pop window
   std::function<void(const std::vector<std::u16string>&)> hook;
 };
 
@@ -77,20 +83,24 @@ class PanekitPopTest : public testing::Test {
   }
 
   // The calls whose first argument is `what`.
-  std::vector<HostCall> callsOf(const HostExternal& recorder, const std::u16string& what) const {
+  std::vector<HostCall> callsOf(const HookedExternal& external, const std::u16string& what) const {
     std::vector<HostCall> found;
-    for (const HostCall& call : recorder.calls()) {
+    for (const HostCall& call : external.recorder.calls()) {
       if (!call.arguments.empty() && call.arguments[0] == what) found.push_back(call);
     }
     return found;
   }
 
-  // The pop window whose page made the latest call of `what`: the parent of its browser's window.
-  HWND popWindowOf(const HostExternal& recorder, const std::u16string& what) {
-    if (!WaitUntil([&] { return !callsOf(recorder, what).empty(); })) return nullptr;
-    HWND browserWindow = nullptr;
-    callsOf(recorder, what).back().browser->GetBrowserHostWnd(&browserWindow);
-    return GetParent(browserWindow);
+  // The pop window whose page made the latest call of `what`.
+  static HWND popWindowOf(const HookedExternal& external, const std::u16string& what) {
+    HWND window = nullptr;
+    WaitUntil([&] {
+      for (const auto& call : external.windows) {
+        if (call.first == what) window = call.second;
+      }
+      return window != nullptr;
+    });
+    return window;
   }
 
   static std::vector<LONG> EdgesOf(HWND window) {
@@ -101,7 +111,7 @@ class PanekitPopTest : public testing::Test {
 
   ks_testing::TempHome home;
   // The pages call these until the pops close, at the latest in TearDown.
-  HostExternal external;
+  HookedExternal external;
   HookedExternal hooked;
   std::string page;
   std::string textPage;
@@ -141,7 +151,7 @@ TEST_F(PanekitPopTest, AShownPopSitsAtItsCornerOfTheWorkAreaTopmostWithoutActiva
       {"\"pos\": 2, \"width\": 300, \"height\": 100", {0, 0, 300, 100}},
   };
   for (const Case& c : cases) {
-    HostExternal recorder;
+    HookedExternal recorder;
     const HWND active = GetActiveWindow();
     const int id = NewPop("{\"type\": 2, \"data\": \"<b>news</b>\", \"url\": \"" + page + "\", " + c.json + "}");
     ASSERT_EQ(PanekitPop::panekit_pop_show(id, &recorder), 0) << c.json;
@@ -167,8 +177,8 @@ TEST_F(PanekitPopTest, TypeOneLoadsItsDataAsTheUrlAndTypeThreeHandsItsDataToTheP
 
   const int json = NewPop("{\"type\": 3, \"data\": \"{\\\"n\\\": 1}\", \"url\": \"" + page + "\"}");
   ASSERT_EQ(PanekitPop::panekit_pop_show(json, &hooked), 0);
-  const HWND second = popWindowOf(hooked.recorder, u"json");
-  EXPECT_EQ(callsOf(hooked.recorder, u"json")[0].arguments[1], u"{\"n\": 1}");
+  const HWND second = popWindowOf(hooked, u"json");
+  EXPECT_EQ(callsOf(hooked, u"json")[0].arguments[1], u"{\"n\": 1}");
   EXPECT_TRUE(WaitUntil([second] { return IsWindowVisible(second) != FALSE; })) << "addJsonMsg gave the body text";
 }
 
@@ -227,5 +237,5 @@ TEST_F(PanekitPopTest, AHostThatLetsItsPopGoFromThePagesOwnCallFreesItOnlyAfterw
   };
   ASSERT_EQ(PanekitPop::panekit_pop_show(first, &hooked), 0);
   ASSERT_TRUE(WaitUntil([&] { return reentered; }));
-  EXPECT_TRUE(WaitUntil([&] { return callsOf(hooked.recorder, u"loaded").size() == 2; })) << "the second pop loads";
+  EXPECT_TRUE(WaitUntil([&] { return callsOf(hooked, u"loaded").size() == 2; })) << "the second pop loads";
 }
