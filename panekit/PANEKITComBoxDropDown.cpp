@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "PanekitHandledFlag.h"
 #include "kernel/TextConversion.h"
 #include "user/User.h"
 
@@ -282,8 +283,7 @@ BOOL PANEKITComBoxDropDown::ProcessWindowMessage(HWND, UINT message, WPARAM wPar
                                                  DWORD messageMapId) {
   if (messageMapId != 0) return FALSE;
   const Hold hold(this);
-  const BOOL outerHandled = m_handled;
-  m_handled = TRUE;
+  const PanekitHandledFlag handled(m_handled);
   switch (message) {
     case WM_SHOWWINDOW:
       notifyShown(wParam != 0);
@@ -315,10 +315,7 @@ BOOL PANEKITComBoxDropDown::ProcessWindowMessage(HWND, UINT message, WPARAM wPar
       m_handled = FALSE;
       break;
   }
-  const BOOL handled = m_handled;
-  m_handled = outerHandled;
-  if (handled) result = 0;
-  return handled;
+  return handled.answer(result);
 }
 
 int PANEKITComBoxDropDown::onEvent(vp::dui::VPDUIView view, VPEventContainerArgs* args, vp::dui::VPDUIFrame* frame) {

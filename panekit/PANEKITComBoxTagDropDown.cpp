@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "PanekitHandledFlag.h"
 #include "user/User.h"
 
 namespace {
@@ -85,8 +86,7 @@ BOOL PANEKITComBoxTagDropDown::ProcessWindowMessage(HWND window, UINT message, W
     return PANEKITComBoxDropDown::ProcessWindowMessage(window, message, wParam, lParam, result, messageMapId);
   }
   const Hold hold(this);
-  const BOOL outerHandled = m_ownHandled;
-  m_ownHandled = TRUE;
+  const PanekitHandledFlag handled(m_ownHandled);
   if (message == WM_SHOWWINDOW) {
     notifyShown(wParam != 0);
     if (wParam != 0 && hasList()) scrollToHeaderOf(getSelectedItem());
@@ -104,7 +104,5 @@ BOOL PANEKITComBoxTagDropDown::ProcessWindowMessage(HWND window, UINT message, W
       if (header.isValid()) m_list.setTopView(header);
     }
   }
-  m_ownHandled = outerHandled;
-  result = 0;
-  return TRUE;
+  return handled.answer(result);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "PanekitHandledFlag.h"
 #include "user/User.h"
 
 namespace {
@@ -122,8 +123,7 @@ BOOL PanekitRichMenuImpl::ProcessWindowMessage(HWND window, UINT message, WPARAM
                                                DWORD messageMapId) {
   if (messageMapId != 0) return FALSE;
   const HostCall call(this);
-  const BOOL outerHandled = m_handled;
-  m_handled = TRUE;
+  const PanekitHandledFlag handled(m_handled);
   switch (message) {
     case WM_LBUTTONUP:
       PostMessageW(window, kHideAfterRelease, 0, 0);
@@ -143,10 +143,7 @@ BOOL PanekitRichMenuImpl::ProcessWindowMessage(HWND window, UINT message, WPARAM
       m_handled = FALSE;
       break;
   }
-  const BOOL handled = m_handled;
-  m_handled = outerHandled;
-  if (handled) result = 0;
-  return handled;
+  return handled.answer(result);
 }
 
 int PanekitRichMenuImpl::onEvent(vp::dui::VPDUIView view, VPEventContainerArgs* args, vp::dui::VPDUIFrame* frame) {

@@ -1,5 +1,6 @@
 #include "PanekitWebPopWnd.h"
 
+#include "PanekitHandledFlag.h"
 #include "PanekitWebWndImpl.h"
 #include "kernel/TextConversion.h"
 #include "user/User.h"
@@ -143,8 +144,7 @@ BOOL PanekitWebPopWnd::ProcessWindowMessage(HWND window, UINT message, WPARAM wP
                                             DWORD messageMapId) {
   if (messageMapId != 0) return FALSE;
   const Hold hold(this);
-  const BOOL outerHandled = m_handled;
-  m_handled = TRUE;
+  const PanekitHandledFlag handled(m_handled);
   switch (message) {
     case WM_TIMER:
       if (wParam != kShowTimer) {
@@ -168,10 +168,7 @@ BOOL PanekitWebPopWnd::ProcessWindowMessage(HWND window, UINT message, WPARAM wP
       m_handled = FALSE;
       break;
   }
-  const BOOL handled = m_handled;
-  m_handled = outerHandled;
-  if (handled) result = 0;
-  return handled;
+  return handled.answer(result);
 }
 
 int PanekitWebPopWnd::onEvent(vp::dui::VPDUIView view, VPEventContainerArgs* args, vp::dui::VPDUIFrame* frame) {
