@@ -131,8 +131,6 @@ TEST_F(PanekitTipsTest, ATipIsMadeOnlyFromADefinitionThatLoadsAndUsesNoIdOtherwi
   const unsigned first = make(TipCorner, "plain");
   ASSERT_NE(first, 0u);
   const std::string file = (home.path() / "tips.xml").string();
-  std::string backslashed = file;
-  for (char& c : backslashed) c = c == '/' ? '\\' : c;
   std::ofstream(home.path() / "other.xml") << "<other><plain/></other>";
   struct Case {
     int type;
@@ -149,12 +147,15 @@ TEST_F(PanekitTipsTest, ATipIsMadeOnlyFromADefinitionThatLoadsAndUsesNoIdOtherwi
       {TipCorner, "{\"file\": 7, \"node\": \"plain\"}"},
       {3, "{\"file\": \"" + file + "\", \"node\": \"plain\"}"},
   };
-  for (const Case& c : failing) EXPECT_EQ(PanekitTips::panekit_tips_new(c.type, winport::Utf8ToUtf16(c.json).c_str(), nullptr), 0u) << c.json;
+  for (const Case& c : failing) {
+    EXPECT_EQ(PanekitTips::panekit_tips_new(c.type, winport::Utf8ToUtf16(c.json).c_str(), nullptr), 0u) << c.json;
+  }
   EXPECT_EQ(PanekitTips::panekit_tips_new(TipCorner, nullptr, nullptr), 0u);
-  std::string escaped;
-  for (char c : backslashed) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  const unsigned second =
-      PanekitTips::panekit_tips_new(TipCorner, winport::Utf8ToUtf16("{\"file\": \"" + escaped + "\", \"node\": \"bare\"}").c_str(), nullptr);
+  // The file named the Windows way: each "/" a "\" (escaped in the JSON text).
+  std::string windowsName;
+  for (char c : file) windowsName += c == '/' ? std::string("\\\\") : std::string(1, c);
+  const std::string json = "{\"file\": \"" + windowsName + "\", \"node\": \"bare\"}";
+  const unsigned second = PanekitTips::panekit_tips_new(TipCorner, winport::Utf8ToUtf16(json).c_str(), nullptr);
   EXPECT_EQ(second, first + 1) << "backslashes read as slashes; no id used by the failures";
   for (int type : {TipCommon, TipResult, TipHallNotify}) EXPECT_NE(make(type, "bare"), 0u) << type;
   EXPECT_FALSE(PanekitTips::panekit_tips_is_valid(0));
