@@ -184,6 +184,16 @@ int PanekitWebWndImpl::ForwardMsg(MSG* message) {
   return loadedBrowser != nullptr ? loadedBrowser->ForwardMsg(message) : 0;
 }
 
+HRESULT PanekitWebWndImpl::adviseEventSink(IUnknown* sink, DWORD* cookie) {
+  IVPWebBrowser* loadedBrowser = browser();
+  return loadedBrowser != nullptr ? loadedBrowser->AdviseEventSink(sink, cookie) : E_FAIL;
+}
+
+HRESULT PanekitWebWndImpl::unadviseEventSink(DWORD cookie) {
+  IVPWebBrowser* loadedBrowser = browser();
+  return loadedBrowser != nullptr ? loadedBrowser->UnAdviseEventSink(cookie) : E_FAIL;
+}
+
 bool PanekitWebWndImpl::setBodyHtml(const std::u16string& html) {
   if (html.empty()) return false;
   const CComPtr<IHTMLElement> body = BodyOf(browser());

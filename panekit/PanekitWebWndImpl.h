@@ -39,6 +39,10 @@ class PanekitWebWndImpl : public ATL::CWindowImpl<PanekitWebWndImpl>, public IVP
   void setExternal(IVPWebBrowserExternal* external);
   void SetWebEventSink(IWebBrowserEvent* sink);
   int ForwardMsg(MSG* message);
+  // A dispatch sink of the browser's events (the pop-up windows are their own); the cookie for
+  // unadviseEventSink. Failures while the browser is not loaded.
+  HRESULT adviseEventSink(IUnknown* sink, DWORD* cookie);
+  HRESULT unadviseEventSink(DWORD cookie);
   // The page body's HTML; true when it was set.
   bool setBodyHtml(const std::u16string& html);
   // True when the page body has text.

@@ -11,6 +11,7 @@
 template <class Derived, class Base>
 class PanekitWindowExT : public ATL::CWindowImplRoot<ATL::CWindow>, public Base, public IVPDUIFrameEvent {
  public:
+  using Base::Base;
   using Base::initWindow;
 
   ~PanekitWindowExT() override {

@@ -105,9 +105,63 @@ TEST(PanekitExports, ExactlyTheDocumentedNames) {
       "PanekitMessageBox::setMessageBoxType",
       "PanekitMessageBox::show",
       "PanekitMessageBox::destoryAllMessageBox",
+      "PanekitPop::panekit_pop_init",
+      "PanekitPop::panekit_pop_new",
+      "PanekitPop::panekit_pop_show",
+      "PanekitPop::panekit_pop_close",
+      "PanekitPop::panekit_pop_uninit",
+      "PanekitPop::operator=",
+      "PanekitTips::panekit_tips_init",
+      "PanekitTips::panekit_tips_uninit",
+      "PanekitTips::panekit_tips_new",
+      "PanekitTips::panekit_tips_is_valid",
+      "PanekitTips::panekit_tips_cfg_event",
+      "PanekitTips::panekit_tips_cfg_show_pos",
+      "PanekitTips::panekit_tips_show",
+      "PanekitTips::panekit_tips_hide",
+      "PanekitTips::panekit_tips_close",
+      "PanekitTips::panekit_tips_commit",
+      "PanekitTips::panekit_tips_modify_data",
+      "PanekitTips::panekit_tips_host_notify_evnet",
+      "PanekitTips::panekit_tips_next",
+      "PanekitTips::panekit_tips_group_show",
+      "PanekitTips::panekit_tips_group_close",
+      "PanekitTips::operator=",
+      "PanekitRichMenu::PanekitRichMenu",
+      "PanekitRichMenu::~PanekitRichMenu",
+      "PanekitRichMenu::isValid",
+      "PanekitRichMenu::getHWND",
+      "PanekitRichMenu::initWindow",
+      "PanekitRichMenu::createMenu",
+      "PanekitRichMenu::appendMenu",
+      "PanekitRichMenu::appendCustomMenu",
+      "PanekitRichMenu::popupMenu",
+      "PanekitRichMenu::hideMenu",
+      "PanekitRichMenu::clearMenus",
+      "PanekitRichMenu::destroyMenu",
+      "PanekitMenuItem::PanekitMenuItem",
+      "PanekitMenuItem::operator=",
+      "PanekitMenuItem::isValid",
+      "PanekitMenuItem::setClick",
+      "PanekitMenuItem::setIconSkin",
+      "PanekitMenuItem::setText",
+      "PanekitMenuItem::getExtraData",
+      "PanekitMenuItem::setExtraData",
+      "PanekitMenuItem::toViewStub",
+      "panekit_combox_dropdown_create",
+      "panekit_combox_tagdropdown_create",
+      "panekit_combox_veyonumdropdown_create",
   };
-  EXPECT_EQ(expected.size(), 60u);
+  EXPECT_EQ(expected.size(), 106u);
   EXPECT_EQ(ExportedNames(), expected);
+}
+
+TEST(PanekitExports, TheDropDownFactoriesAreUndecorated) {
+  const std::string raw = RunCommand("nm -D --defined-only " + Library());
+  for (const char* factory : {" T panekit_combox_dropdown_create\n", " T panekit_combox_tagdropdown_create\n",
+                              " T panekit_combox_veyonumdropdown_create\n"}) {
+    EXPECT_NE(raw.find(factory), std::string::npos) << factory;
+  }
 }
 
 TEST(PanekitExports, NeedsVpuifrmButLoadsWebpaneOnlyWhenAsked) {

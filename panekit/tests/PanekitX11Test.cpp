@@ -18,8 +18,8 @@
 #include "user/User.h"
 
 using panekit_testing::ClickAt;
-using panekit_testing::RegionOf;
-using panekit_testing::Screenshot;
+using panekit_testing::ScreenPointOf;
+using panekit_testing::ScreenshotShowing;
 using panekit_testing::SkinManager;
 using ks_testing::WaitUntil;
 using vpuifrm_testing::RunSoon;
@@ -38,22 +38,8 @@ class PanekitX11Test : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(m_folder); }
 
-  // Screenshots until `shows` holds for one (the X server draws when it gets to it).
   QImage screenshotShowing(const std::string& name, const std::function<bool(const QImage&)>& shows) {
-    QImage image;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      image = Screenshot(m_folder, name);
-      if (!image.isNull() && shows(image)) break;
-    }
-    return image;
-  }
-
-  // The middle of a view on the screen.
-  static POINT ScreenPointOf(const vp::dui::VPDUIView& view) {
-    const std::vector<int> region = RegionOf(view);
-    POINT point {region[0] + region[2] / 2, region[1] + region[3] / 2};
-    ClientToScreen(view.toViewEx().getHWND(), &point);
-    return point;
+    return ScreenshotShowing(m_folder, name, shows);
   }
 
   std::filesystem::path m_folder;

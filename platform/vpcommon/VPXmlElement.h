@@ -19,8 +19,15 @@ class VPXmlElement {
   VPXmlElement firstChildElement(const char* name) const;
   // The next sibling element after this one with that name, or an invalid element.
   VPXmlElement nextSiblingElement(const char* name) const;
+  // The next sibling element of any name, or an invalid element.
+  VPXmlElement nextSiblingElement() const;
   // False when the attribute is absent (an empty attribute is present).
   bool attribute(const char* name, std::string* value) const;
+  // A whole number, decimal or hexadecimal after "0x", with an optional sign; values up to
+  // 0xFFFFFFFF wrap into an int as 32-bit words do. 0 when absent, malformed or out of that range.
+  int intAttribute(const char* name) const;
+  // A number in the C locale's form; 0.0 when absent or malformed.
+  double doubleAttribute(const char* name) const;
 
  private:
   pugi::xml_node m_node;

@@ -23,6 +23,7 @@ constexpr char16_t kClassName[] = u"VPDUIWindow";
 constexpr DWORD kModalStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 // Movie timers carry this tag above the view's handle, out of the range of 32-bit timer ids.
 constexpr UINT_PTR kMovieTimerTag = UINT_PTR {0x5644} << 32;
+constexpr int kWheelItems = 3;
 
 std::mutex g_lock;
 
@@ -339,6 +340,14 @@ LRESULT FrameHost::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_TIMER:
       if (stepMovie(wParam)) return 0;
       break;
+    case WM_MOUSEWHEEL: {
+      POINT client = point;
+      ScreenToClient(window, &client);
+      // A notch scrolls three items; down is away from the user.
+      const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+      if (notches != 0 && scrollListAt(client, -notches * kWheelItems)) return 0;
+      break;
+    }
     default:
       break;
   }
@@ -488,18 +497,60 @@ void FrameHost::setDrawState(View& item, int state) {
   raise(item.handle(), *host, event);
 }
 
+void FrameHost::selectItem(View& host, View& item) {
+  const auto keep = shared_from_this();
+  const unsigned itemHandle = item.handle();
+  const unsigned previous = host.selectedItem;
+  host.selectedItem = itemHandle;
+  if (previous == itemHandle) return;
+  if (View* old = FindInFrame(previous, this)) {
+    setDrawState(*old, m_input->hoverItem() == previous ? kDrawStateHover : kDrawStateNormal);
+  }
+  if (View* now = FindInFrame(itemHandle, this)) setDrawState(*now, kDrawStateSelected);
+}
+
+void FrameHost::scrollIntoView(View& list, unsigned item) {
+  ensureLayout();
+  const View* shown = FindInFrame(item, this);
+  if (shown == nullptr || shown->parent() != &list || !list.laidOut) return;
+  if (shown->region.top < list.region.top) {
+    list.topItem = item;
+    changed(true);
+    return;
+  }
+  if (shown->region.bottom <= list.region.bottom) return;
+  // The first item from which the list's height reaches down to the bottom of this one.
+  const int index = list.indexOf(shown);
+  int height = 0;
+  for (int i = index; i >= 0; --i) {
+    const View& above = *list.children()[i];
+    height += above.region.bottom - above.region.top;
+    if (height >= list.region.bottom - list.region.top || i == 0) {
+      list.topItem = above.handle();
+      break;
+    }
+  }
+  changed(true);
+}
+
+bool FrameHost::scrollListAt(POINT point, int items) {
+  View* list = viewAt(point);
+  while (list != nullptr && list->kind() != ViewKind::List) list = list->parent();
+  if (list == nullptr || list->children().empty()) return false;
+  const View* top = FindInFrame(list->shownTopItem, this);
+  const int from = top != nullptr ? list->indexOf(top) : 0;
+  const int last = static_cast<int>(list->children().size()) - 1;
+  const int to = std::clamp(from + items, 0, last);
+  list->topItem = list->children()[to]->handle();
+  update(true);
+  return true;
+}
+
 void FrameHost::selectTab(View& host, View& item) {
   const auto keep = shared_from_this();
   const unsigned hostHandle = host.handle();
   const unsigned itemHandle = item.handle();
-  const unsigned previous = host.selectedItem;
-  host.selectedItem = itemHandle;
-  if (previous != itemHandle) {
-    if (View* old = FindInFrame(previous, this)) {
-      setDrawState(*old, m_input->hoverItem() == previous ? kDrawStateHover : kDrawStateNormal);
-    }
-    if (View* now = FindInFrame(itemHandle, this)) setDrawState(*now, kDrawStateSelected);
-  }
+  selectItem(host, item);
   View* stillHost = FindInFrame(hostHandle, this);
   View* stillItem = FindInFrame(itemHandle, this);
   if (stillHost == nullptr || stillItem == nullptr || stillHost->selectedItem != itemHandle) return;

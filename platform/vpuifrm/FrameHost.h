@@ -70,6 +70,12 @@ class FrameHost : public std::enable_shared_from_this<FrameHost> {
   int raise(unsigned about, const View& source, const FrameEvent& event);
   // Selects the item of a tab host and reports it.
   void selectTab(View& host, View& item);
+  // Selects the item of a tab host or list: the draw states of the old and the new selection.
+  void selectItem(View& host, View& item);
+  // Scrolls the list so that the item shows whole.
+  void scrollIntoView(View& list, unsigned item);
+  // Scrolls the list under the client point by whole items (positive: down).
+  bool scrollListAt(POINT point, int items);
   // An item's draw state, reported when it changes.
   void setDrawState(View& item, int state);
   bool playMovie(View& movie);

@@ -13,7 +13,7 @@ namespace {
 
 // Views that take the pointer themselves, even inside a caption.
 bool TakesPointer(const View& view) {
-  return view.kind() == ViewKind::Button || view.kind() == ViewKind::TabItem || view.kind() == ViewKind::Real;
+  return view.kind() == ViewKind::Button || view.isItem() || view.kind() == ViewKind::Real;
 }
 
 WPARAM SysCommandOf(SysCommand command, HWND window) {
@@ -34,6 +34,12 @@ std::u16string ClickTag(const View& item, const View& clicked) {
   return {};
 }
 
+// The item that takes the pointer at the view: onlyDraw items take none.
+View* ActiveItemOf(View* view) {
+  View* item = view != nullptr ? view->itemOf() : nullptr;
+  return item != nullptr && !item->style.onlyDraw ? item : nullptr;
+}
+
 }  // namespace
 
 LRESULT FrameInput::hitTest(HWND window, LPARAM screenPoint) const {
@@ -52,7 +58,7 @@ LRESULT FrameInput::hitTest(HWND window, LPARAM screenPoint) const {
 void FrameInput::moved(POINT point) {
   View* under = m_host.viewAt(point);
   m_hover = under != nullptr ? under->handle() : 0;
-  View* item = under != nullptr ? under->itemOf() : nullptr;
+  View* item = ActiveItemOf(under);
   const unsigned itemHandle = item != nullptr ? item->handle() : 0;
   if (itemHandle != m_hoverItem) {
     const unsigned left = m_hoverItem;
@@ -115,7 +121,7 @@ void FrameInput::click(unsigned handle) {
   View* clicked = ViewRegistry::find(handle);
   if (clicked == nullptr) return;
   if (View* item = clicked->itemOf()) {
-    clickItem(*item, *clicked);
+    if (!item->style.onlyDraw) clickItem(*item, *clicked);
     return;
   }
   FrameEvent event;
@@ -137,13 +143,13 @@ void FrameInput::clickItem(View& item, View& clicked) {
   event.itemId = item.id;
   event.clickTag = ClickTag(item, clicked);
   m_host.raise(itemHandle, *host, event);
-  // A tab clicked is selected, unless a sink removed it or selected it meanwhile.
+  // A tab or list item clicked is selected, unless a sink removed it or selected it meanwhile.
   View* stillItem = ViewRegistry::find(itemHandle);
   View* stillHost = ViewRegistry::find(hostHandle);
   if (stillItem == nullptr || stillHost == nullptr || stillItem->parent() != stillHost) return;
-  if (stillHost->kind() == ViewKind::TabHost && stillHost->selectedItem != itemHandle) {
-    m_host.selectTab(*stillHost, *stillItem);
-  }
+  if (stillHost->selectedItem == itemHandle) return;
+  if (stillHost->kind() == ViewKind::TabHost) m_host.selectTab(*stillHost, *stillItem);
+  if (stillHost->kind() == ViewKind::List) m_host.selectItem(*stillHost, *stillItem);
 }
 
 }  // namespace dui

@@ -1,8 +1,9 @@
 #pragma once
 // The pointer over a skinned window's views: hit tests (caption views drag the window), the hover
 // and press states of buttons and items, and clicks, a press and a release on one view. A click on
-// an item reports kind 4 and selects a tab; any other click reports kind 2 code 1100 and, when no
-// sink took it, does the button's system command. Views are held by handle: a sink may remove any.
+// an item reports kind 4 and selects a tab or list item (onlyDraw items take neither hover nor
+// clicks); any other click reports kind 2 code 1100 and, when no sink took it, does the button's
+// system command. Views are held by handle: a sink may remove any.
 
 #include "base/WinTypes.h"
 

@@ -22,7 +22,8 @@ struct ElementKind {
 constexpr ElementKind kElements[] = {
     {"view", ViewKind::View},     {"text", ViewKind::Text}, {"image", ViewKind::Image},
     {"button", ViewKind::Button}, {"stub", ViewKind::Stub}, {"real", ViewKind::Real},
-    {"movie", ViewKind::Movie},   {"tabhost", ViewKind::TabHost},
+    {"movie", ViewKind::Movie},   {"tabhost", ViewKind::TabHost}, {"list", ViewKind::List},
+    {"menuhost", ViewKind::MenuHost},
 };
 
 std::optional<ViewKind> KindOf(const char* element) {

@@ -117,5 +117,9 @@ void SkinImage::drawCentred(GpGraphics* graphics, const RECT& target, int frame)
   DrawStretched(graphics, partsOf(frame)[0], x, y, m_frameWidth, m_height);
 }
 
+void SkinImage::drawAtTopLeft(GpGraphics* graphics, const RECT& target, int frame) const {
+  DrawStretched(graphics, partsOf(frame)[0], target.left, target.top, m_frameWidth, m_height);
+}
+
 }  // namespace dui
 }  // namespace vp

@@ -36,6 +36,8 @@ class SkinImage {
   void draw(GpGraphics* graphics, const RECT& target, int frame) const;
   // The frame at its own size, centred in the target.
   void drawCentred(GpGraphics* graphics, const RECT& target, int frame) const;
+  // The frame at its own size, at the target's top-left corner.
+  void drawAtTopLeft(GpGraphics* graphics, const RECT& target, int frame) const;
 
  private:
   SkinImage(int frameWidth, int height, const ImageGeometry& geometry);

@@ -112,6 +112,13 @@ bool VPDUIView::isVisible() const {
 bool VPDUIView::updateView(bool relayout) const {
   View* view = Find(m_handle);
   if (view == nullptr) return false;
+  if (view->kind() == ViewKind::List && view->compare != nullptr) {
+    ListView::IVPCompListItem* compare = view->compare;
+    view->sortChildren([compare](const View& a, const View& b) {
+      return compare->compListItem(VPDUIView(a.handle()), VPDUIView(b.handle()), 0, 0);
+    });
+    relayout = true;
+  }
   view->frame()->update(relayout);
   return true;
 }
@@ -177,6 +184,8 @@ ImageView VPDUIView::toImage() const { return ImageView(*this); }
 TabHost VPDUIView::toTabHost() const { return TabHost(*this); }
 MovieView VPDUIView::toMovie() const { return MovieView(*this); }
 RealView VPDUIView::toReal() const { return RealView(*this); }
+ListView VPDUIView::toList() const { return ListView(*this); }
+MenuHost VPDUIView::toMenuHost() const { return MenuHost(*this); }
 
 }  // namespace dui
 }  // namespace vp

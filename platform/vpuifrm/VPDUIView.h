@@ -15,7 +15,10 @@ constexpr int kViewTypeView = 600;
 constexpr int kViewTypeTabItem = 601;
 constexpr int kViewTypeText = 602;
 constexpr int kViewTypeImage = 603;
+constexpr int kViewTypeMenuHost = 604;
 constexpr int kViewTypeButton = 605;
+constexpr int kViewTypeList = 606;
+constexpr int kViewTypeListItem = 607;
 constexpr int kViewTypeStub = 608;
 constexpr int kViewTypeReal = 609;
 constexpr int kViewTypeMovie = 610;
@@ -27,6 +30,8 @@ class ImageView;
 class TabHost;
 class MovieView;
 class RealView;
+class ListView;
+class MenuHost;
 
 class VPDUIView {
  public:
@@ -80,6 +85,8 @@ class VPDUIView {
   TabHost toTabHost() const;
   MovieView toMovie() const;
   RealView toReal() const;
+  ListView toList() const;
+  MenuHost toMenuHost() const;
 
  protected:
   unsigned m_handle = 0;
@@ -134,6 +141,57 @@ class MovieView : public VPDUIView {
   explicit MovieView(const VPDUIView& view);
   bool play() const;
   bool stop() const;
+};
+
+// A list: items (type 607) made from a layout, each as high as its layout and as wide as the list
+// (a fixWidth of the item wins), one below the other from the item at the top, which the wheel
+// and setTopView move (never past the last full page). Items show the pointer over them (draw
+// state 1302) and the selection (1304, one item) and report clicks (kind 4); a clicked item is
+// selected after its click is reported. An item with onlyDraw="1" takes no hover, selection or
+// click. Item ids are unique in a list.
+class ListView : public VPDUIView {
+ public:
+  // The order of the items. The slot order is part of the interface.
+  class IVPCompListItem {
+   public:
+    // True when `first` goes before `second`; the last two arguments carry nothing.
+    virtual bool compListItem(VPDUIView first, VPDUIView second, DWORD_PTR, DWORD_PTR) = 0;
+
+   protected:
+    ~IVPCompListItem() = default;
+  };
+
+  ListView() = default;
+  explicit ListView(const VPDUIView& view);
+  // A new item at the position (-1 or past the end: the end); invalid when the layout fails or the
+  // id is taken.
+  VPDUIView addItem(const WCHAR* layoutId, unsigned id, int position) const;
+  bool delItem(unsigned id) const;
+  bool delChildren() const;
+  // which 1: the selected item (`from` and `forward` are not used for it); invalid when none, and
+  // for every other `which`.
+  VPDUIView getItem(int from, int which, bool forward) const;
+  // Selects the item and reports its draw state; with `scrollIntoView` the list scrolls so that it
+  // shows whole. False for an unknown id or an onlyDraw item.
+  bool setCurSelItem(unsigned id, bool scrollIntoView) const;
+  // The item at the top; invalid for an empty list.
+  VPDUIView getTopView() const;
+  // Scrolls the item to the top, as far as the items below it fill the list.
+  bool setTopView(const VPDUIView& item) const;
+  // The order updateView of the list sorts its items in (stably); null: none. Not owned.
+  bool setCompare(IVPCompListItem* compare) const;
+};
+
+// A menu host: items (type 607) in a column "itemWidth" wide (the host's width when unset), each as
+// high as its layout and as wide as the column unless the item has a fixWidth, centred in it.
+// Items show hover and report clicks as a list's do; they are never selected.
+class MenuHost : public VPDUIView {
+ public:
+  MenuHost() = default;
+  explicit MenuHost(const VPDUIView& view);
+  // As ListView::addItem.
+  VPDUIView addMenu(const WCHAR* layoutId, unsigned id, int position) const;
+  bool delChildren() const;
 };
 
 // A view that keeps the child window of its "childId" on its region.

@@ -21,11 +21,38 @@ View* FindOfKind(unsigned handle, ViewKind kind) {
   return view != nullptr && view->kind() == kind ? view : nullptr;
 }
 
-View* TabOf(View& host, unsigned number) {
+// The item of the host with that id (a tab's number).
+View* ItemWithId(View& host, unsigned number) {
   for (const std::unique_ptr<View>& item : host.children()) {
     if (item->id == number) return item.get();
   }
   return nullptr;
+}
+
+constexpr int kItemSelected = 1;  // getItem's `which`
+
+// A list or menu item at the position, as high as its layout; its handle, 0 on failure.
+unsigned AddItem(View& host, const WCHAR* layoutId, unsigned id, int position) {
+  if (layoutId == nullptr || ItemWithId(host, id) != nullptr) return 0;
+  FrameHost* frame = host.frame();
+  int height = 0;
+  std::unique_ptr<View> content = frame->buildLayout(layoutId, nullptr, &height);
+  if (content == nullptr) return 0;
+  auto item = std::make_unique<View>(ViewKind::ListItem, frame);
+  item->id = id;
+  item->style.height = Extent {true, false, height};
+  item->add(std::move(content));
+  View* added = host.add(std::move(item), position);
+  frame->changed(true);
+  return added->handle();
+}
+
+bool DeleteChildren(View* host) {
+  if (host == nullptr) return false;
+  std::vector<View*> items;
+  for (const std::unique_ptr<View>& item : host->children()) items.push_back(item.get());
+  for (View* item : items) host->frame()->removeView(item);
+  return true;
 }
 
 }  // namespace
@@ -85,7 +112,7 @@ TabHost::TabHost(const VPDUIView& view) : VPDUIView(HandleIfKind(view, ViewKind:
 
 VPDUIView TabHost::appendTab(const WCHAR* layoutId, unsigned number) const {
   View* host = FindOfKind(m_handle, ViewKind::TabHost);
-  if (host == nullptr || layoutId == nullptr || TabOf(*host, number) != nullptr) return VPDUIView();
+  if (host == nullptr || layoutId == nullptr || ItemWithId(*host, number) != nullptr) return VPDUIView();
   FrameHost* frame = host->frame();
   int width = 0;
   std::unique_ptr<View> content = frame->buildLayout(layoutId, &width, nullptr);
@@ -101,7 +128,7 @@ VPDUIView TabHost::appendTab(const WCHAR* layoutId, unsigned number) const {
 
 bool TabHost::deleteTab(unsigned number) const {
   View* host = FindOfKind(m_handle, ViewKind::TabHost);
-  View* item = host != nullptr ? TabOf(*host, number) : nullptr;
+  View* item = host != nullptr ? ItemWithId(*host, number) : nullptr;
   if (item == nullptr) return false;
   host->frame()->removeView(item);
   return true;
@@ -109,7 +136,7 @@ bool TabHost::deleteTab(unsigned number) const {
 
 bool TabHost::setCurSelTab(unsigned number) const {
   View* host = FindOfKind(m_handle, ViewKind::TabHost);
-  View* item = host != nullptr ? TabOf(*host, number) : nullptr;
+  View* item = host != nullptr ? ItemWithId(*host, number) : nullptr;
   if (item == nullptr) return false;
   host->frame()->selectTab(*host, *item);
   return true;
@@ -128,6 +155,74 @@ bool MovieView::stop() const {
 }
 
 RealView::RealView(const VPDUIView& view) : VPDUIView(HandleIfKind(view, ViewKind::Real)) {}
+
+ListView::ListView(const VPDUIView& view) : VPDUIView(HandleIfKind(view, ViewKind::List)) {}
+
+VPDUIView ListView::addItem(const WCHAR* layoutId, unsigned id, int position) const {
+  View* list = FindOfKind(m_handle, ViewKind::List);
+  return VPDUIView(list != nullptr ? AddItem(*list, layoutId, id, position) : 0);
+}
+
+bool ListView::delItem(unsigned id) const {
+  View* list = FindOfKind(m_handle, ViewKind::List);
+  View* item = list != nullptr ? ItemWithId(*list, id) : nullptr;
+  if (item == nullptr) return false;
+  list->frame()->removeView(item);
+  return true;
+}
+
+bool ListView::delChildren() const { return DeleteChildren(FindOfKind(m_handle, ViewKind::List)); }
+
+VPDUIView ListView::getItem(int, int which, bool) const {
+  const View* list = FindOfKind(m_handle, ViewKind::List);
+  if (list == nullptr || which != kItemSelected) return VPDUIView();
+  return vpdui_view_handle(list->selectedItem);
+}
+
+bool ListView::setCurSelItem(unsigned id, bool scrollIntoView) const {
+  View* list = FindOfKind(m_handle, ViewKind::List);
+  View* item = list != nullptr ? ItemWithId(*list, id) : nullptr;
+  if (item == nullptr || item->style.onlyDraw) return false;
+  const unsigned itemHandle = item->handle();
+  list->frame()->selectItem(*list, *item);
+  if (scrollIntoView) {
+    if (View* still = FindOfKind(m_handle, ViewKind::List)) still->frame()->scrollIntoView(*still, itemHandle);
+  }
+  return true;
+}
+
+VPDUIView ListView::getTopView() const {
+  View* list = FindOfKind(m_handle, ViewKind::List);
+  if (list == nullptr) return VPDUIView();
+  list->frame()->ensureLayout();
+  list = FindOfKind(m_handle, ViewKind::List);
+  return list != nullptr ? vpdui_view_handle(list->shownTopItem) : VPDUIView();
+}
+
+bool ListView::setTopView(const VPDUIView& item) const {
+  View* list = FindOfKind(m_handle, ViewKind::List);
+  const View* top = ViewRegistry::find(item.getHandle());
+  if (list == nullptr || top == nullptr || top->parent() != list) return false;
+  list->topItem = top->handle();
+  list->frame()->changed(true);
+  return true;
+}
+
+bool ListView::setCompare(IVPCompListItem* compare) const {
+  View* list = FindOfKind(m_handle, ViewKind::List);
+  if (list == nullptr) return false;
+  list->compare = compare;
+  return true;
+}
+
+MenuHost::MenuHost(const VPDUIView& view) : VPDUIView(HandleIfKind(view, ViewKind::MenuHost)) {}
+
+VPDUIView MenuHost::addMenu(const WCHAR* layoutId, unsigned id, int position) const {
+  View* host = FindOfKind(m_handle, ViewKind::MenuHost);
+  return VPDUIView(host != nullptr ? AddItem(*host, layoutId, id, position) : 0);
+}
+
+bool MenuHost::delChildren() const { return DeleteChildren(FindOfKind(m_handle, ViewKind::MenuHost)); }
 
 }  // namespace dui
 }  // namespace vp

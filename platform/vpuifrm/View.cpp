@@ -26,6 +26,9 @@ int View::type() const {
     case ViewKind::Movie: return kViewTypeMovie;
     case ViewKind::TabHost: return kViewTypeTabHost;
     case ViewKind::TabItem: return kViewTypeTabItem;
+    case ViewKind::List: return kViewTypeList;
+    case ViewKind::MenuHost: return kViewTypeMenuHost;
+    case ViewKind::ListItem: return kViewTypeListItem;
   }
   return 0;
 }
@@ -97,9 +100,14 @@ bool View::isShown() const {
 
 View* View::itemOf() {
   for (View* view = this; view != nullptr; view = view->m_parent) {
-    if (view->m_kind == ViewKind::TabItem) return view;
+    if (view->isItem()) return view;
   }
   return nullptr;
+}
+
+void View::sortChildren(const std::function<bool(const View&, const View&)>& before) {
+  std::stable_sort(m_children.begin(), m_children.end(),
+                   [&before](const std::unique_ptr<View>& a, const std::unique_ptr<View>& b) { return before(*a, *b); });
 }
 
 bool View::holds(const View* view) const {

@@ -3,6 +3,7 @@
 // the last layout pass, and the state its kind keeps. Views belong to their window's frame and to
 // its thread; hosts reach them through handles (ViewRegistry).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace dui {
 
 class FrameHost;
 
-enum class ViewKind { View, Text, Image, Button, Stub, Real, Movie, TabHost, TabItem };
+enum class ViewKind { View, Text, Image, Button, Stub, Real, Movie, TabHost, TabItem, List, MenuHost, ListItem };
 
 // What a button shows of its three-image strip.
 enum class ButtonState { Normal = 0, Hover = 1, Pressed = 2 };
@@ -51,6 +52,9 @@ class View {
   bool isShown() const;
   // The nearest item (this view or a parent) of an item host, or null.
   View* itemOf();
+  bool isItem() const { return m_kind == ViewKind::TabItem || m_kind == ViewKind::ListItem; }
+  // Reorders the children stably: `before` tells whether one goes before another.
+  void sortChildren(const std::function<bool(const View&, const View&)>& before);
   // True for this view and each view below it.
   bool holds(const View* view) const;
 
@@ -66,7 +70,10 @@ class View {
   bool inflated = false;                     // stub
   ButtonState buttonState = ButtonState::Normal;  // button
   int drawState = kDrawStateNormal;          // item
-  unsigned selectedItem = 0;                 // tab host: the handle of the selected item
+  unsigned selectedItem = 0;                 // tab host, list: the handle of the selected item
+  unsigned topItem = 0;                      // list: the handle of the item asked to be at the top
+  unsigned shownTopItem = 0;                 // list: the item at the top after the last layout
+  ListView::IVPCompListItem* compare = nullptr;  // list: the order updateView sorts the items in
   int movieFrame = 0;                        // movie
   bool playing = false;                      // movie
 

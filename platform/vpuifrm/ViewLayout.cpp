@@ -97,9 +97,60 @@ void PlaceFlow(View& view, Flow flow, std::vector<unsigned>* changed) {
   }
 }
 
+int ItemHeight(const View& item) { return item.style.visible ? Resolve(item.style.height, 0, 0) : 0; }
+
+// The index of the list's top item: the one asked for, but never so far down that the items from
+// it leave part of the list empty.
+std::size_t TopIndex(const View& list) {
+  const auto& items = list.children();
+  std::size_t asked = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i]->handle() == list.topItem) asked = i;
+  }
+  const int height = list.region.bottom - list.region.top;
+  int below = 0;
+  std::size_t lowest = items.size();
+  while (lowest > 0 && below < height) below += ItemHeight(*items[--lowest]);
+  if (below < height) lowest = 0;
+  return std::min(asked, lowest);
+}
+
+// Items one below the other from the top item up, as wide as the list unless they have a width.
+void PlaceList(View& list, std::vector<unsigned>* changed) {
+  const RECT& area = list.region;
+  const auto& items = list.children();
+  const std::size_t top = TopIndex(list);
+  list.shownTopItem = top < items.size() ? items[top]->handle() : 0;
+  int y = area.top;
+  for (std::size_t i = 0; i < top; ++i) y -= ItemHeight(*items[i]);
+  const int width = area.right - area.left;
+  for (const std::unique_ptr<View>& item : items) {
+    const int height = ItemHeight(*item);
+    Place(*item, area.left, y, Resolve(item->style.width, width, width), height, changed);
+    y += height;
+  }
+}
+
+// Items in a column "itemWidth" wide, each centred in it.
+void PlaceMenu(View& host, std::vector<unsigned>* changed) {
+  const RECT& area = host.region;
+  const int column = host.style.itemWidth >= 0 ? host.style.itemWidth : area.right - area.left;
+  int y = area.top;
+  for (const std::unique_ptr<View>& item : host.children()) {
+    const int width = Resolve(item->style.width, column, column);
+    const int height = ItemHeight(*item);
+    Place(*item, area.left + std::max(0, (column - width) / 2), y, width, height, changed);
+    y += height;
+  }
+}
+
 void LayOutChildren(View& view, std::vector<unsigned>* changed) {
   const Flow flow = FlowOf(view);
-  if (flow == Flow::None) {
+  if (view.kind() == ViewKind::List) {
+    PlaceList(view, changed);
+  } else if (view.kind() == ViewKind::MenuHost) {
+    PlaceMenu(view, changed);
+  } else if (flow == Flow::None) {
     for (const std::unique_ptr<View>& child : view.children()) PlaceFree(*child, view.region, changed);
   } else {
     PlaceFlow(view, flow, changed);

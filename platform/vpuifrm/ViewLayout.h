@@ -7,7 +7,8 @@
 // length is its fixed width (height), a fill child shares what the fixed ones leave (0 otherwise),
 // a hidden child takes no space; across it takes its fixed extent, centred, or the whole extent.
 // Any other child takes its fixed size (else the parent's) at the parent's top-left corner. A tab
-// host is a row.
+// host is a row. A list's items stand one below the other from its top item up (those above lie
+// above the list, cut off when painted); a menu host's items stand in a column, centred in it.
 
 #include <vector>
 

@@ -49,6 +49,12 @@ void DrawText(GpGraphics* graphics, const View& view, SkinManager& skin) {
 int BackgroundFrame(const View& view) {
   if (view.kind() == ViewKind::Button) return static_cast<int>(view.buttonState);
   if (view.kind() == ViewKind::Movie) return view.movieFrame;
+  // The root of an item's layout shows the item's draw state: normal, hover, selected.
+  const View* item = view.parent();
+  if (view.layoutRoot && item != nullptr && item->isItem()) {
+    if (item->drawState == kDrawStateHover) return 1;
+    if (item->drawState == kDrawStateSelected) return 2;
+  }
   return 0;
 }
 
@@ -70,6 +76,8 @@ void PaintView(GpGraphics* graphics, const View& view, const RECT& clip, SkinMan
     if (const SkinImage* image = skin.image(style.source)) {
       if (style.scale == ScaleType::Center) {
         image->drawCentred(graphics, view.region, style.subImage);
+      } else if (style.scale == ScaleType::TopLeft) {
+        image->drawAtTopLeft(graphics, view.region, style.subImage);
       } else {
         image->draw(graphics, view.region, style.subImage);
       }

@@ -165,7 +165,9 @@ AttributeResult ApplyStyleAttribute(ViewStyle& style, std::string_view name, con
     return AttributeResult::Applied;
   }
   if (name == "scaleType") {
-    return Store(ParseWord<ScaleType>(value, {{u"fit", ScaleType::Fit}, {u"center", ScaleType::Center}}), style.scale);
+    return Store(ParseWord<ScaleType>(value, {{u"fit", ScaleType::Fit}, {u"center", ScaleType::Center},
+                                              {u"topLeft", ScaleType::TopLeft}}),
+                 style.scale);
   }
   if (name == "sysCommand") {
     return Store(ParseWord<SysCommand>(value, {{u"close", SysCommand::Close}, {u"minimize", SysCommand::Minimize},
@@ -178,6 +180,13 @@ AttributeResult ApplyStyleAttribute(ViewStyle& style, std::string_view name, con
     style.childId = static_cast<unsigned>(*id);
     return AttributeResult::Applied;
   }
+  if (name == "itemWidth") {
+    const std::optional<long> width = ParseNumber(value);
+    if (!width || *width < 0) return AttributeResult::Malformed;
+    style.itemWidth = static_cast<int>(*width);
+    return AttributeResult::Applied;
+  }
+  if (name == "onlyDraw") return Store(ParseFlag(value), style.onlyDraw);
   if (name == "interval") {
     const std::optional<long> interval = ParseNumber(value);
     if (!interval || *interval < 10) return AttributeResult::Malformed;

@@ -6,9 +6,9 @@
 // the parent's right or bottom edge to the view's). layout="row" or "column" flows the children;
 // fill="1" takes what the fixed children leave. Look: skin (background image), bgColor
 // ("#RRGGBB" or "#AARRGGBB"), text, fontSize, bold, color, align (left, center, right), skinSrc,
-// subImageSrc and scaleType (fit, center) of images. Behaviour: caption="1" drags the window,
-// sysCommand (close, minimize, maximize) of buttons, childId of real views, interval of movies (ms),
-// visible.
+// subImageSrc and scaleType (fit, center, topLeft) of images. Behaviour: caption="1" drags the
+// window, sysCommand (close, minimize, maximize) of buttons, childId of real views, interval of
+// movies (ms), visible, itemWidth of menu hosts, onlyDraw of items.
 
 #include <optional>
 #include <string>
@@ -22,7 +22,7 @@ namespace dui {
 
 enum class Flow { None, Row, Column };
 enum class TextAlign { Left, Center, Right };
-enum class ScaleType { Fit, Center };
+enum class ScaleType { Fit, Center, TopLeft };
 enum class SysCommand { None, Close, Minimize, Maximize };
 
 // One number of a geometry attribute: n, or n taken from the parent's far extent ("-n").
@@ -58,6 +58,9 @@ struct ViewStyle {
   SysCommand sysCommand = SysCommand::None;
   unsigned childId = 0;
   int interval = 100;
+
+  int itemWidth = -1;     // menu host: the column's width; -1: the host's own
+  bool onlyDraw = false;  // item: drawn, but takes no hover, selection or click
 };
 
 enum class AttributeResult { Applied, Unknown, Malformed };

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "support/SkinFixture.h"
+#include "user/User.h"
+#include "user/WindowTable.h"
 #include "vpuifrm/VPDUIManager.h"
 
 namespace panekit_testing {
@@ -21,6 +23,14 @@ std::vector<int> RegionOf(const vp::dui::VPDUIView& view) {
   std::vector<int> region(4, -1);
   view.getViewRegion(&region[0], &region[1], &region[2], &region[3]);
   return region;
+}
+
+std::vector<HWND> OwnedWindows(HWND owner) {
+  std::vector<HWND> owned;
+  for (HWND window : winport::WindowTable::instance().topLevelsInZOrder()) {
+    if (GetParent(window) == owner) owned.push_back(window);
+  }
+  return owned;
 }
 
 }  // namespace panekit_testing

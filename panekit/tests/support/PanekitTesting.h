@@ -1,6 +1,6 @@
 #pragma once
-// What panekit's tests share: a manager over panekit's own skin (found beside libpanekit.so), and
-// clicks on views.
+// What panekit's tests share: a manager over panekit's own skin (found beside libpanekit.so),
+// clicks on views, and the windows that a library made without handing them out.
 
 #include <vector>
 
@@ -14,5 +14,7 @@ unsigned SkinManager();
 void ClickView(const vp::dui::VPDUIView& view);
 // The view's region as x, y, width, height (-1s when not laid out).
 std::vector<int> RegionOf(const vp::dui::VPDUIView& view);
+// The top-level windows owned by `owner` (null: those of no owner), topmost first.
+std::vector<HWND> OwnedWindows(HWND owner);
 
 }  // namespace panekit_testing

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "support/PanekitTesting.h"
 #include "testing/ChildProcess.h"
+#include "user/User.h"
 
 namespace panekit_testing {
 
@@ -26,6 +28,23 @@ QImage Screenshot(const std::filesystem::path& folder, const std::string& name) 
                                std::filesystem::copy_options::overwrite_existing);
   }
   return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ScreenshotShowing(const std::filesystem::path& folder, const std::string& name,
+                         const std::function<bool(const QImage&)>& shows) {
+  QImage image;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    image = Screenshot(folder, name);
+    if (!image.isNull() && shows(image)) break;
+  }
+  return image;
+}
+
+POINT ScreenPointOf(const vp::dui::VPDUIView& view) {
+  const std::vector<int> region = RegionOf(view);
+  POINT point {region[0] + region[2] / 2, region[1] + region[3] / 2};
+  ClientToScreen(view.toViewEx().getHWND(), &point);
+  return point;
 }
 
 std::vector<std::string> ClickAt(POINT screen) {

@@ -2,12 +2,14 @@
 // Commands beside an X11 test: screenshots with import, pointer input with xdotool.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
 #include "base/WinTypes.h"
+#include "vpuifrm/VPDUIView.h"
 
 namespace panekit_testing {
 
@@ -15,6 +17,11 @@ namespace panekit_testing {
 bool RunCommand(const std::string& program, const std::vector<std::string>& arguments);
 // The whole screen; a copy goes to $KEEP_SCREENSHOTS/<name>.png when that is set.
 QImage Screenshot(const std::filesystem::path& folder, const std::string& name);
+// Screenshots until `shows` holds for one (the X server draws when it gets to it); the last one.
+QImage ScreenshotShowing(const std::filesystem::path& folder, const std::string& name,
+                         const std::function<bool(const QImage&)>& shows);
+// The middle of a view on the screen.
+POINT ScreenPointOf(const vp::dui::VPDUIView& view);
 // xdotool's arguments for a click at a screen point.
 std::vector<std::string> ClickAt(POINT screen);
 

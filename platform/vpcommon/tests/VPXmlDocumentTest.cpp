@@ -63,3 +63,38 @@ TEST(VPXmlDocument, MissingOrMalformedFilesDoNotLoad) {
     EXPECT_FALSE(document.rootElement().isValid()) << path;
   }
 }
+
+TEST(VPXmlDocument, NextSiblingsOfAnyNameSkipCommentsAndText) {
+  ks_testing::TempHome home;
+  VPXmlDocument document;
+  ASSERT_TRUE(document.loadFile(WriteFile(home, "s.xml", "<r><a/>text<!-- c --><b/><c/></r>")));
+  VPXmlElement element = document.rootElement().firstChildElement("a");
+  std::string names;
+  for (; element.isValid(); element = element.nextSiblingElement()) names += element.name();
+  EXPECT_EQ(names, "abc");
+  EXPECT_FALSE(VPXmlElement().nextSiblingElement().isValid());
+}
+
+TEST(VPXmlDocument, NumbersReadFromAttributesAreZeroWhenAbsentOrMalformed) {
+  ks_testing::TempHome home;
+  VPXmlDocument document;
+  ASSERT_TRUE(document.loadFile(WriteFile(home, "n.xml",
+                                          "<r dec=\"42\" neg=\"-7\" hex=\"0x80000\" big=\"0x80000000\" word=\"0xFFFFFFFF\""
+                                          " over=\"0x100000000\" bad=\"12px\" empty=\"\" half=\"0.5\" exp=\"1e-2\""
+                                          " comma=\"0,5\"/>")));
+  const VPXmlElement root = document.rootElement();
+  struct IntCase {
+    const char* name;
+    int value;
+  };
+  for (const IntCase& c : {IntCase {"dec", 42}, IntCase {"neg", -7}, IntCase {"hex", 0x80000},
+                           IntCase {"big", static_cast<int>(0x80000000u)}, IntCase {"word", -1}, IntCase {"over", 0},
+                           IntCase {"bad", 0}, IntCase {"empty", 0}, IntCase {"absent", 0}}) {
+    EXPECT_EQ(root.intAttribute(c.name), c.value) << c.name;
+  }
+  EXPECT_EQ(root.doubleAttribute("half"), 0.5);
+  EXPECT_EQ(root.doubleAttribute("exp"), 0.01);
+  EXPECT_EQ(root.doubleAttribute("dec"), 42.0);
+  EXPECT_EQ(root.doubleAttribute("comma"), 0.0) << "the C locale's point only";
+  EXPECT_EQ(root.doubleAttribute("absent"), 0.0);
+}

@@ -28,6 +28,7 @@ constexpr char kPaintLayout[] = R"(<layout id="paint" size="120,80">
     <image tag="strip" fixPos="40,0,20,20" skinSrc="colours" subImageSrc="2"/>
     <image tag="centred" fixPos="60,0,30,30" skinSrc="dot" scaleType="center"/>
     <button tag="button" fixPos="90,0,30,20" skin="states"/>
+    <image tag="topLeft" fixPos="90,20,30,20" skinSrc="dot" scaleType="topLeft"/>
     <view tag="clip" fixPos="0,40,20,20"><view fixPos="10,10,40,40" bgColor="#FFFF00FF"/></view>
     <view tag="hidden" fixPos="20,40,20,20" bgColor="#FFFFFFFF" visible="0"/>
     <text tag="label" fixPos="40,40,80,40" text="Hg" fontSize="24" color="#FF000000" bgColor="#FFFFFFFF"/>
@@ -72,7 +73,7 @@ TEST_F(PaintingTest, ImagesAreDrawnThroughTheirGridStripAndScale) {
       {20, 1, kBlue, "grid edge"},    {2, 20, kGreen, "grid middle"},      {20, 20, kGreen, "grid middle"},
       {45, 5, kBlue, "third image"},  {75, 15, kWhite, "centred"},         {62, 2, kBackground, "around centred"},
       {95, 5, kRed, "button normal"}, {15, 55, kMagenta, "child"},         {25, 55, kBackground, "clipped to parent"},
-      {30, 45, kBackground, "hidden"},
+      {30, 45, kBackground, "hidden"},  {92, 22, kWhite, "at the top-left"}, {105, 35, kBackground, "its own size"},
   };
   for (const Case& c : cases) EXPECT_EQ(PixelAt(made, c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
 }

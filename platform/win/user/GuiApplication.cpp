@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include "user/Activation.h"
 #include "user/QtEventWaiter.h"
 
 namespace winport {
@@ -50,6 +51,7 @@ void InstallQtWaiterOnce() {
   if (t_qtWaiterInstalled) return;
   t_qtWaiterInstalled = true;
   SetMessageWaiter(std::make_unique<QtEventWaiter>());
+  WatchQtActivation();
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "user/Input.h"
 
+#include <utility>
+#include <vector>
+
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
 #include "user/Activation.h"
@@ -46,6 +49,48 @@ void ForgetInputWindows(HWND window) {
   if (state.capture != nullptr && IsWithin(state.capture, window)) state.capture = nullptr;
   if (state.active != nullptr && IsWithin(state.active, window)) state.active = nullptr;
   if (state.lastClick.window != nullptr && IsWithin(state.lastClick.window, window)) state.lastClick.valid = false;
+}
+
+namespace {
+
+// The thread's top-level windows, topmost first.
+std::vector<HWND> ThreadTopLevels() {
+  std::vector<HWND> windows;
+  for (HWND window : WindowTable::instance().topLevelsInZOrder()) {
+    const std::optional<WindowData> data = WindowTable::instance().snapshot(window);
+    if (data && data->threadId == CurrentThreadId()) windows.push_back(window);
+  }
+  return windows;
+}
+
+void SendActivateApp(BOOL active) {
+  for (HWND window : ThreadTopLevels()) {
+    if (IsWindow(window)) SendMessageW(window, WM_ACTIVATEAPP, static_cast<WPARAM>(active), 0);
+  }
+}
+
+}  // namespace
+
+void DeactivateThread(bool application) {
+  InputState& state = State();
+  const HWND active = std::exchange(state.active, nullptr);
+  const HWND focus = std::exchange(state.focus, nullptr);
+  if (active != nullptr && IsWindow(active)) SendMessageW(active, WM_ACTIVATE, WA_INACTIVE, 0);
+  if (application) {
+    state.deactivatedByScreen = true;
+    SendActivateApp(FALSE);
+  }
+  if (focus != nullptr && IsWindow(focus)) SendMessageW(focus, WM_KILLFOCUS, 0, 0);
+}
+
+void ReactivateThread(HWND focusWindow) {
+  // The first activation of all is the window system's own doing; only a return is news to it.
+  const bool returning = std::exchange(State().deactivatedByScreen, false);
+  SendActivateApp(TRUE);
+  const std::optional<WindowData> data = WindowTable::instance().snapshot(focusWindow);
+  if (returning && State().active == nullptr && data && data->threadId == CurrentThreadId()) {
+    ActivateWindow(focusWindow, WA_ACTIVE);
+  }
 }
 
 void SetKeyStateForTesting(int virtualKey, SHORT state) { State().keys[static_cast<BYTE>(virtualKey)] = state; }

@@ -178,6 +178,17 @@ std::optional<MSG> RouteKey(const RawInput& input, InputState& state) {
   return MSG {target, message, virtualKey, lParam, input.time, state.lastPointer};
 }
 
+// Committed text: one WM_CHAR per UTF-16 unit, posted in order to the focus window (else the
+// active one).
+std::optional<MSG> RouteText(const RawInput& input, InputState& state) {
+  const HWND target = state.focus != nullptr && IsWindow(state.focus) ? state.focus
+                      : state.active != nullptr && IsWindow(state.active) ? state.active
+                                                                          : nullptr;
+  if (target == nullptr) return std::nullopt;
+  for (const char16_t unit : input.text) PostMessageW(target, WM_CHAR, static_cast<WPARAM>(unit), 1);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<MSG> RouteInput(const RawInput& input, InputState& state) {
@@ -185,6 +196,16 @@ std::optional<MSG> RouteInput(const RawInput& input, InputState& state) {
     case RawInput::Kind::Restored:
       if (IsIconic(input.window)) ShowWindow(input.window, SW_RESTORE);
       return std::nullopt;
+    case RawInput::Kind::ApplicationInactive:
+      DeactivateThread(true);
+      return std::nullopt;
+    case RawInput::Kind::FocusElsewhere:
+      DeactivateThread(false);
+      return std::nullopt;
+    case RawInput::Kind::ApplicationActive:
+      ReactivateThread(input.window);
+      return std::nullopt;
+    case RawInput::Kind::Text: return RouteText(input, state);
     case RawInput::Kind::KeyPress:
     case RawInput::Kind::KeyRelease: return RouteKey(input, state);
     case RawInput::Kind::Wheel: return RouteWheel(input, state);

@@ -14,6 +14,8 @@ struct InputState {
   HWND focus = nullptr;
   HWND active = nullptr;
   HWND capture = nullptr;
+  // The application lost the screen's keyboard, which took the thread's active window away.
+  bool deactivatedByScreen = false;
   // Per virtual key: bit 15 down, bit 0 toggled.
   std::array<SHORT, 256> keys {};
 

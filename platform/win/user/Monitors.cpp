@@ -44,6 +44,14 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* value, UINT) {
   return TRUE;
 }
 
+int GetSystemMetrics(int index) {
+  if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
+  const std::vector<ScreenInfo> screens = winport::Screens(true);
+  if (screens.empty()) return 0;
+  const RECT& primary = screens.front().geometry;
+  return index == SM_CXSCREEN ? primary.right - primary.left : primary.bottom - primary.top;
+}
+
 HMONITOR MonitorFromWindow(HWND window, DWORD flags) {
   RECT rect {};
   if (!GetWindowRect(window, &rect)) return nullptr;

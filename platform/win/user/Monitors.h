@@ -25,6 +25,9 @@ constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
 constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
 constexpr DWORD MONITORINFOF_PRIMARY = 1;
 
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+
 // SPI_GETWORKAREA only: the primary screen's available area into the RECT at `value`. Other actions
 // fail with ERROR_INVALID_PARAMETER; no screen at all with ERROR_NOT_SUPPORTED.
 BOOL SystemParametersInfoW(UINT action, UINT param, void* value, UINT winIni);
@@ -34,3 +37,14 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 // cbSize must be that of MONITORINFO or MONITORINFOEXW (else ERROR_INVALID_PARAMETER); an unknown
 // monitor fails with ERROR_INVALID_MONITOR_HANDLE.
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
+// SM_CXSCREEN and SM_CYSCREEN: the primary screen's width and height; 0 for other indexes or
+// without a screen.
+int GetSystemMetrics(int index);
+
+namespace winport {
+
+// Tests: the primary screen's rectangle and work area as SystemParametersInfoW, GetSystemMetrics
+// and the monitor calls report them, in place of what the screen says; null puts the screen's back.
+void SetPrimaryScreenForTesting(const RECT* screen, const RECT* workArea);
+
+}  // namespace winport

@@ -98,6 +98,14 @@ void Restore(HWND window, const WindowData& data) {
   ApplyState(window, ShowState::Normal, data.restoreRect, SIZE_RESTORED);
 }
 
+// HWND_TOPMOST and HWND_NOTOPMOST put the window into the top-most group or take it out.
+void SetTopmost(HWND window, bool topmost) {
+  WindowTable::instance().update(window, [topmost](WindowData& d) {
+    d.exStyle = topmost ? (d.exStyle | WS_EX_TOPMOST) : (d.exStyle & ~static_cast<LONG_PTR>(WS_EX_TOPMOST));
+  });
+  if (WindowPresenter* presenter = WindowPresenter::find(window)) presenter->followStyle();
+}
+
 void ShowOnScreen(HWND window, bool minimised) {
   WindowPresenter* presenter = WindowPresenter::obtain(window);
   if (presenter == nullptr) return;
@@ -228,10 +236,11 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   if (!IsWindow(window)) return TRUE;
 
   if ((flags & SWP_NOZORDER) == 0 && !child) {
+    if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) SetTopmost(window, insertAfter == HWND_TOPMOST);
     if (insertAfter == HWND_BOTTOM) {
       WindowTable::instance().lower(window);
       if (WindowPresenter* presenter = WindowPresenter::find(window)) presenter->lowerOnScreen();
-    } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) {
+    } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
       WindowTable::instance().raise(window);
       if (WindowPresenter* presenter = WindowPresenter::find(window)) presenter->raiseOnScreen();
     }

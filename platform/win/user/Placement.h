@@ -55,8 +55,9 @@ BOOL IsIconic(HWND window);
 BOOL IsZoomed(HWND window);
 
 // Moves and sizes the window (sending WM_MOVE and WM_SIZE for what changed and invalidating it on
-// a size change), changes its stacking (HWND_TOP, HWND_TOPMOST raise; HWND_BOTTOM lowers), shows
-// or hides it. Negative sizes count as 0.
+// a size change), changes its stacking (HWND_TOP, HWND_TOPMOST, HWND_NOTOPMOST raise; HWND_BOTTOM
+// lowers), shows or hides it. HWND_TOPMOST gives the window WS_EX_TOPMOST and HWND_NOTOPMOST takes
+// it away: top-most windows stay above all others, on the screen too. Negative sizes count as 0.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 // SetWindowPos with a new rectangle and the stacking kept; without `repaint` the window is not
 // invalidated.

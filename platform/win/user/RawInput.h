@@ -9,7 +9,13 @@
 namespace winport {
 
 struct RawInput {
-  enum class Kind { MouseMove, MousePress, MouseRelease, Wheel, KeyPress, KeyRelease, Restored };
+  // ApplicationInactive: no window of the process has the screen's keyboard any more;
+  // ApplicationActive: one has it again; FocusElsewhere: a window of the process that the window
+  // system does not know (a widget's) took it. Text: an input method committed `text`.
+  enum class Kind {
+    MouseMove, MousePress, MouseRelease, Wheel, KeyPress, KeyRelease, Restored,
+    ApplicationInactive, ApplicationActive, FocusElsewhere, Text
+  };
 
   Kind kind = Kind::MouseMove;
   HWND window = nullptr;   // the top-level window Qt delivered it to
@@ -23,7 +29,7 @@ struct RawInput {
   int scanCode = 0;
   bool extendedKey = false;
   bool autoRepeat = false;
-  std::u16string text;     // the characters a key press types
+  std::u16string text;     // the characters a key press types, or the text committed
   ULONGLONG timestamp = 0;  // Qt's event time in milliseconds, for double clicks
   DWORD time = 0;          // GetTickCount() when it was recorded
 };

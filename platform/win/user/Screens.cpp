@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "user/GuiApplication.h"
+#include "user/Monitors.h"
 
 namespace winport {
 
@@ -14,6 +17,7 @@ namespace {
 
 std::mutex g_lock;
 std::vector<ScreenInfo> g_copy;  // the GUI thread's last reading, for other threads
+std::optional<std::pair<RECT, RECT>> g_testPrimary;  // screen and work area set by a test
 
 RECT ToRect(const QRect& rect) {
   return RECT {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
@@ -38,14 +42,27 @@ std::vector<ScreenInfo> ReadScreens() {
 
 std::vector<ScreenInfo> Screens(bool start) {
   if (start && QCoreApplication::instance() == nullptr) EnsureGuiApplication();
-  if (IsGuiThread() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    std::vector<ScreenInfo> screens = ReadScreens();
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_copy = screens;
-    return screens;
-  }
+  std::vector<ScreenInfo> screens;
+  const bool live = IsGuiThread() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+  if (live) screens = ReadScreens();
   std::lock_guard<std::mutex> lock(g_lock);
-  return g_copy;
+  if (!live) return g_copy;
+  if (g_testPrimary) {
+    if (screens.empty()) screens.emplace_back();
+    screens.front().geometry = g_testPrimary->first;
+    screens.front().available = g_testPrimary->second;
+  }
+  g_copy = screens;
+  return screens;
+}
+
+void SetPrimaryScreenForTesting(const RECT* screen, const RECT* workArea) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (screen == nullptr || workArea == nullptr) {
+    g_testPrimary.reset();
+  } else {
+    g_testPrimary = std::make_pair(*screen, *workArea);
+  }
 }
 
 RECT VirtualScreenRect() {

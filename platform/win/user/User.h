@@ -6,6 +6,7 @@
 #include "user/GuiApplication.h"
 #include "user/Icons.h"
 #include "user/Input.h"
+#include "user/InputMethod.h"
 #include "user/MessageQueue.h"
 #include "user/Messages.h"
 #include "user/Monitors.h"

@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +23,7 @@
 #include "user/DefaultHandlers.h"
 #include "user/GuiApplication.h"
 #include "user/Input.h"
+#include "user/InputMethod.h"
 #include "user/KeyCodes.h"
 #include "user/MessageQueue.h"
 #include "user/ThreadQueue.h"
@@ -129,9 +132,7 @@ WindowPresenter::WindowPresenter(HWND window) : m_window(window) {
   const std::optional<WindowData> data = WindowTable::instance().snapshot(window);
   m_layered = data && (data->exStyle & WS_EX_LAYERED) != 0;
   setSurfaceType(QSurface::RasterSurface);
-  Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-  if (data && (data->exStyle & WS_EX_TOPMOST) != 0) flags |= Qt::WindowStaysOnTopHint;
-  setFlags(flags);
+  followStyle();
   if (m_layered) {
     QSurfaceFormat format = requestedFormat();
     format.setAlphaBufferSize(8);
@@ -203,8 +204,26 @@ void WindowPresenter::updateMask(const QImage& frame) {
   setMask(QRegion(QBitmap::fromImage(mask)));
 }
 
+void WindowPresenter::followStyle() {
+  const std::optional<WindowData> data = WindowTable::instance().snapshot(m_window);
+  const LONG_PTR exStyle = data ? data->exStyle : 0;
+  // A tool window is a utility window, which task bars leave out.
+  Qt::WindowFlags wanted = ((exStyle & WS_EX_TOOLWINDOW) != 0 ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint;
+  if ((exStyle & WS_EX_TOPMOST) != 0) wanted |= Qt::WindowStaysOnTopHint;
+  if (flags() != wanted) setFlags(wanted);
+  m_topmost = (exStyle & WS_EX_TOPMOST) != 0;
+}
+
 void WindowPresenter::raiseOnScreen() {
-  if (!IsOffscreen()) raise();
+  if (IsOffscreen()) return;
+  raise();
+  if (m_topmost) return;
+  // Without a window manager nothing keeps the top-most windows above the one just raised.
+  const std::vector<HWND> order = WindowTable::instance().topLevelsInZOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    WindowPresenter* other = find(*it);
+    if (other != nullptr && other != this && other->m_topmost && other->isVisible()) other->raise();
+  }
 }
 
 void WindowPresenter::lowerOnScreen() {
@@ -279,6 +298,28 @@ bool WindowPresenter::event(QEvent* event) {
         Record(m_window, input);
       }
       break;
+    case QEvent::InputMethodQuery: {
+      // Input methods compose for the window that has the focus inside this one.
+      auto* query = static_cast<QInputMethodQueryEvent*>(event);
+      const HWND focus = GetFocus();
+      const HWND asked = focus != nullptr && IsWithin(focus, m_window) ? focus : m_window;
+      if ((query->queries() & Qt::ImEnabled) != 0) query->setValue(Qt::ImEnabled, InputMethodEnabled(asked));
+      query->accept();
+      return true;
+    }
+    case QEvent::InputMethod: {
+      const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+      if (!text.isEmpty()) {
+        RawInput input;
+        input.kind = RawInput::Kind::Text;
+        input.window = m_window;
+        input.time = GetTickCount();
+        input.text.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+        Record(m_window, input);
+      }
+      event->accept();
+      return true;
+    }
     case QEvent::Close:
       // Closing is the window procedure's decision.
       event->ignore();

@@ -34,11 +34,14 @@ class WindowPresenter : public QWindow {
   HWND window() const { return m_window; }
   // Takes the window's rectangle.
   void followGeometry();
+  // Takes the window's extended style: tool window, top-most.
+  void followStyle();
   // Draws the rectangle (top-level client coordinates) from the surfaces and flushes it; all of
   // the window when the rectangle is empty. Nothing before the first expose.
   void present(const RECT& rect);
   void setIconImage(const QImage& image);
-  // Raises and lowers what the screen can stack (the offscreen platform cannot, and says so).
+  // Raises and lowers what the screen can stack (the offscreen platform cannot, and says so); a
+  // window raised stays below the top-most ones.
   void raiseOnScreen();
   void lowerOnScreen();
 
@@ -60,6 +63,7 @@ class WindowPresenter : public QWindow {
 
   HWND m_window;
   bool m_layered;
+  bool m_topmost = false;
   std::unique_ptr<QBackingStore> m_backingStore;
   QImage m_mask;  // the last mask set, one bit a pixel
 };

@@ -96,7 +96,7 @@ HWND WindowTable::add(const std::shared_ptr<WindowData>& data) {
   data->handle = reinterpret_cast<HWND>(m_nextHandle);
   m_nextHandle += kHandleStep;
   m_windows.emplace(data->handle, data);
-  if ((data->style & WS_CHILD) == 0) m_zOrder.insert(m_zOrder.begin(), data->handle);
+  if ((data->style & WS_CHILD) == 0) m_zOrder.insert(m_zOrder.begin() + topOfGroupLocked(data->handle), data->handle);
   if (data->parent != nullptr) {
     const auto found = m_windows.find(data->parent);
     if (found != m_windows.end()) found->second->children.push_back(data->handle);
@@ -139,12 +139,31 @@ bool WindowTable::update(HWND window, const std::function<void(WindowData&)>& ch
   return true;
 }
 
+bool WindowTable::isTopmostLocked(HWND window) const {
+  const auto found = m_windows.find(window);
+  return found != m_windows.end() && (found->second->exStyle & WS_EX_TOPMOST) != 0;
+}
+
+std::size_t WindowTable::topOfGroupLocked(HWND window) const {
+  if (isTopmostLocked(window)) return 0;
+  std::size_t position = 0;
+  while (position < m_zOrder.size() && isTopmostLocked(m_zOrder[position])) ++position;
+  return position;
+}
+
+std::size_t WindowTable::bottomOfGroupLocked(HWND window) const {
+  if (!isTopmostLocked(window)) return m_zOrder.size();
+  std::size_t position = 0;
+  while (position < m_zOrder.size() && isTopmostLocked(m_zOrder[position])) ++position;
+  return position;
+}
+
 void WindowTable::raise(HWND window) {
   std::lock_guard<std::mutex> lock(m_lock);
   const auto found = std::find(m_zOrder.begin(), m_zOrder.end(), window);
   if (found == m_zOrder.end()) return;
   m_zOrder.erase(found);
-  m_zOrder.insert(m_zOrder.begin(), window);
+  m_zOrder.insert(m_zOrder.begin() + topOfGroupLocked(window), window);
 }
 
 void WindowTable::lower(HWND window) {
@@ -152,7 +171,7 @@ void WindowTable::lower(HWND window) {
   const auto found = std::find(m_zOrder.begin(), m_zOrder.end(), window);
   if (found == m_zOrder.end()) return;
   m_zOrder.erase(found);
-  m_zOrder.push_back(window);
+  m_zOrder.insert(m_zOrder.begin() + bottomOfGroupLocked(window), window);
 }
 
 std::vector<HWND> WindowTable::topLevelsInZOrder() const {

@@ -48,6 +48,7 @@ struct WindowData {
   HINSTANCE instance = nullptr;
   std::vector<LONG_PTR> extra;         // the class's extra bytes, in pointer-sized slots
   bool destroying = false;
+  bool inputMethodOff = false;         // ImmAssociateContext took its input context away
 
   RECT rect {};                        // screen coordinates; a child's in its parent's client ones
   RECT restoreRect {};                 // the rectangle to come back to while minimised or maximised
@@ -84,7 +85,8 @@ class WindowTable {
   bool setLong(HWND window, int index, LONG_PTR value, LONG_PTR* previous);
   std::vector<HWND> childrenOf(HWND window) const;
 
-  // Stacking of top-level windows, topmost first.
+  // Stacking of top-level windows, topmost first. Windows with WS_EX_TOPMOST stay above the others:
+  // each group is raised to its own top and lowered to its own bottom.
   void raise(HWND window);
   void lower(HWND window);
   std::vector<HWND> topLevelsInZOrder() const;
@@ -93,6 +95,10 @@ class WindowTable {
   WindowTable() = default;
   static LONG_PTR* field(WindowData& data, int index);
   std::shared_ptr<const WindowClass> findClassLocked(LPCWSTR className) const;
+  bool isTopmostLocked(HWND window) const;
+  // Where the window's group begins and ends in the stacking order.
+  std::size_t topOfGroupLocked(HWND window) const;
+  std::size_t bottomOfGroupLocked(HWND window) const;
 
   mutable std::mutex m_lock;
   std::map<std::u16string, std::shared_ptr<const WindowClass>> m_classes;  // by name folded to lower case

@@ -200,3 +200,21 @@ TEST(Monitors, WorkAreaAndMonitorsComeFromTheScreens) {
   EXPECT_FALSE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(77), &small));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_MONITOR_HANDLE);
 }
+
+TEST(Monitors, TheScreenSizeIsThePrimaryScreensAndATestMaySetItWithTheWorkArea) {
+  const QRect geometry = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), geometry.width());
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), geometry.height());
+  EXPECT_EQ(GetSystemMetrics(2), 0) << "only the two screen sizes";
+
+  const RECT screen {0, 0, 1024, 768};
+  const RECT workArea {0, 30, 1024, 740};
+  winport::SetPrimaryScreenForTesting(&screen, &workArea);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+  RECT read {};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &read, 0));
+  EXPECT_EQ(user_testing::Edges(read), user_testing::Edges(workArea));
+  winport::SetPrimaryScreenForTesting(nullptr, nullptr);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), geometry.width()) << "the screen's own again";
+}

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <thread>
 
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QTest>
+#include <QWindow>
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
@@ -177,3 +180,53 @@ INSTANTIATE_TEST_SUITE_P(
                     TranslateCase {"ArrowTypesNothing", WM_KEYDOWN, VK_LEFT, 0, 0, {}},
                     TranslateCase {"NotAKeyMessage", WM_CHAR, 'A', 0, 0, {}}),
     [](const testing::TestParamInfo<TranslateCase>& info) { return std::string(info.param.name); });
+
+TEST(Activation, AWindowOfQtsOwnTakingTheKeyboardDeactivatesTheActiveWindow) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.showAndWait());
+  ASSERT_EQ(GetActiveWindow(), window.handle());
+  Journal().clear();
+  QWindow widgetWindow;
+  widgetWindow.setGeometry(400, 400, 50, 50);
+  widgetWindow.show();
+  widgetWindow.requestActivate();
+  ASSERT_TRUE(user_testing::PumpUntil([] { return GetActiveWindow() == nullptr; }));
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(Messages({WM_ACTIVATE, WM_KILLFOCUS, WM_ACTIVATEAPP}),
+            (std::vector<std::string> {"WM_ACTIVATE 0", "WM_KILLFOCUS 0"}))
+      << "the application keeps the keyboard: no WM_ACTIVATEAPP";
+
+  Journal().clear();
+  EXPECT_EQ(SetFocus(window.handle()), nullptr) << "ours again";
+  EXPECT_EQ(GetActiveWindow(), window.handle());
+  EXPECT_EQ(Messages({WM_ACTIVATE}), (std::vector<std::string> {"WM_ACTIVATE 1"}));
+}
+
+TEST(InputMethods, ComposeForAWindowUntilItsContextIsTakenAway) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.showAndWait());
+  SetFocus(window.handle());
+  auto enabled = [&] {
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(window.presenter(), &query);
+    return query.value(Qt::ImEnabled).toBool();
+  };
+  EXPECT_TRUE(enabled()) << "the default context";
+
+  Journal().clear();
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf16(u"中a"));
+  QCoreApplication::sendEvent(window.presenter(), &commit);
+  ASSERT_TRUE(user_testing::PumpUntil([] { return Messages({WM_CHAR}).size() == 2; }));
+  EXPECT_EQ(Messages({WM_CHAR}), (std::vector<std::string> {"WM_CHAR 20013", "WM_CHAR 97"}))
+      << "one WM_CHAR per UTF-16 unit, in order";
+
+  const HIMC previous = ImmAssociateContext(window.handle(), nullptr);
+  EXPECT_NE(previous, nullptr);
+  EXPECT_FALSE(enabled()) << "detached: plain keys only";
+  EXPECT_EQ(ImmAssociateContext(window.handle(), nullptr), nullptr) << "it had none";
+  EXPECT_EQ(ImmAssociateContext(window.handle(), previous), nullptr);
+  EXPECT_TRUE(enabled());
+  EXPECT_EQ(ImmAssociateContext(reinterpret_cast<HWND>(0x4444), nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <QTest>
+
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
 #include "support/RecordingWindow.h"
@@ -242,4 +244,41 @@ TEST(Placement, BringWindowToTopRaisesATopLevelWindowAboveTheOthers) {
   EXPECT_TRUE(BringWindowToTop(lower.handle()));
   EXPECT_EQ(winport::WindowAtPoint(inBoth), lower.handle());
   EXPECT_EQ(WindowEdges(lower.handle()), (std::vector<LONG> {100, 100, 300, 250})) << "it does not move";
+}
+
+TEST(Placement, TopMostWindowsStayAboveTheOthersUntilTakenOutOfTheirGroup) {
+  WindowOptions topOptions;
+  topOptions.exStyle = WS_EX_TOPMOST;
+  RecordingWindow top(topOptions);
+  ASSERT_TRUE(top.showAndWait(SW_SHOWNA));
+  RecordingWindow normal;
+  ASSERT_TRUE(normal.showAndWait());
+  auto clicked = [&] {
+    Journal().clear();
+    QTest::mouseClick(normal.presenter(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    PumpUntil([] { return !Messages({WM_LBUTTONUP}).empty(); });
+    return Journal().empty() ? nullptr : Journal().back().window;
+  };
+  EXPECT_EQ(clicked(), top.handle()) << "shown later and active, the normal window still lies below";
+
+  SetWindowPos(top.handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetWindowLongPtrW(top.handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  SetWindowPos(normal.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(clicked(), normal.handle());
+
+  SetWindowPos(top.handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_NE(GetWindowLongPtrW(top.handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_TRUE(top.presenter()->flags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(clicked(), top.handle());
+}
+
+TEST(Placement, ToolWindowsAreUtilityWindowsOnTheScreen) {
+  WindowOptions options;
+  options.exStyle = WS_EX_TOOLWINDOW;
+  RecordingWindow tool(options);
+  ASSERT_TRUE(tool.showAndWait());
+  EXPECT_EQ(tool.presenter()->flags() & Qt::WindowType_Mask, Qt::Tool);
+  RecordingWindow plain;
+  ASSERT_TRUE(plain.showAndWait());
+  EXPECT_EQ(plain.presenter()->flags() & Qt::WindowType_Mask, Qt::Window);
 }

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include "kernel/Time.h"
 #include "support/RecordingWindow.h"
 #include "support/XServer.h"
+#include "testing/ChildProcess.h"
 #include "user/User.h"
 #include "user/WindowPresenter.h"
 
@@ -168,4 +170,50 @@ TEST_F(X11Test, CaptionDragMovesTheWindow) {
   });
   EXPECT_EQ(shot.pixel(645, 255), kGreen) << "it shows where it went";
   EXPECT_NE(shot.pixel(605, 205), kGreen) << "and not where it was";
+}
+
+TEST_F(X11Test, TheApplicationLosingTheKeyboardDeactivatesItsWindowsUntilItComesBack) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.showAndWait());
+  ASSERT_TRUE(PumpUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+  ASSERT_EQ(GetActiveWindow(), window.handle());
+  Journal().clear();
+  ASSERT_TRUE(RunWhilePumping(
+      {"sh", "-c", "xdotool windowfocus \"$(xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p')\""}));
+  ASSERT_TRUE(PumpUntil([] { return !Messages({WM_ACTIVATEAPP}).empty(); }));
+  EXPECT_EQ(Messages({WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS}),
+            (std::vector<std::string> {"WM_ACTIVATE 0", "WM_ACTIVATEAPP 0", "WM_KILLFOCUS 0"}));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+
+  Journal().clear();
+  ASSERT_TRUE(RunWhilePumping(Xdotool("windowfocus " + std::to_string(window.presenter()->winId()))));
+  ASSERT_TRUE(PumpUntil([] { return !Messages({WM_ACTIVATEAPP}).empty(); }));
+  EXPECT_EQ(Messages({WM_ACTIVATEAPP, WM_ACTIVATE}), (std::vector<std::string> {"WM_ACTIVATEAPP 1", "WM_ACTIVATE 1"}));
+  EXPECT_EQ(GetActiveWindow(), window.handle()) << "the window the keyboard came back to";
+}
+
+TEST_F(X11Test, TopMostWindowsStayOnTopOfWindowsRaisedAfterThemAndToolWindowsAreUtilityWindows) {
+  WindowOptions topOptions;
+  topOptions.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+  topOptions.rect = RECT {100, 500, 300, 600};
+  RecordingWindow top(topOptions);
+  ASSERT_TRUE(top.showAndWait(SW_SHOWNA));
+  FillWindow(top.handle(), 0xFFC00000);
+  WindowOptions normalOptions;
+  normalOptions.rect = RECT {150, 520, 400, 700};
+  RecordingWindow normal(normalOptions);
+  ASSERT_TRUE(normal.showAndWait());
+  FillWindow(normal.handle(), kGreen);
+  SetWindowPos(normal.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  const QImage shot = screenshotShowing([](const QImage& image) {
+    return image.pixel(200, 550) == 0xFFC00000 && image.pixel(350, 650) == kGreen;
+  });
+  EXPECT_EQ(shot.pixel(200, 550), 0xFFC00000u) << "the top-most window over the one raised last";
+  EXPECT_EQ(shot.pixel(350, 650), kGreen);
+
+  ks_testing::ChildProcess xprop("xprop", {"-id", std::to_string(top.presenter()->winId()), "_NET_WM_WINDOW_TYPE"});
+  const std::optional<std::string> type = xprop.readToEnd(std::chrono::seconds(20));
+  ASSERT_TRUE(type.has_value());
+  EXPECT_NE(type->find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << *type;
 }
