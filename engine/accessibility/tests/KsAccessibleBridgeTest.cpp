@@ -124,6 +124,37 @@ HRESULT Invoke(IDispatch* object, const LateCall& call, VARIANT* result, UINT* a
 
 class KsAccessibleBridgeTest : public AccessibleWindow {};
 
+// An object with three children that have no interfaces of their own: their state says which are
+// selected, and its role is whatever the test asks.
+class SelectingAccessible final : public KsAccessibleInterface {
+ public:
+  SelectingAccessible(KsRttiObject* object, int role, std::vector<int> selected)
+      : KsAccessibleInterface(object), m_role(role), m_selected(std::move(selected)) {}
+
+  int childCount() const override { return 3; }
+  int indexOfChild(const KsAccessibleInterface*) const override { return -1; }
+  int relationTo(int, const KsAccessibleInterface*, int) const override { return 0; }
+  int childAt(int, int) const override { return -1; }
+  int navigate(int relation, int entry, std::unique_ptr<KsAccessibleInterface>*) const override {
+    return relation == Child && entry >= 1 && entry <= 3 ? entry : -1;
+  }
+  KsString text(int, int) const override { return KsString(); }
+  KsRect rect(int) const override { return KsRect(); }
+  int role(int) const override { return m_role; }
+  int state(int child) const override {
+    for (int id : m_selected) {
+      if (id == child) return Selected;
+    }
+    return 0;
+  }
+  KsString actionText(int, int, int) const override { return KsString(); }
+  bool doAction(int, int, const KsVariant&) override { return false; }
+
+ private:
+  int m_role;
+  std::vector<int> m_selected;
+};
+
 }  // namespace
 
 TEST_F(KsAccessibleBridgeTest, AClientGetsTheFrameWindowThroughWmGetObject) {
@@ -579,6 +610,39 @@ TEST_F(KsAccessibleBridgeTest, TheEnumeratorHandsOutChildIdsAndClonesShareThePos
   EXPECT_EQ(copy->QueryInterface(IID_IDispatch, &other), E_NOINTERFACE);
   EXPECT_EQ(copy->Release(), 0u);
   EXPECT_EQ(ids->Release(), 0u);
+}
+
+TEST_F(KsAccessibleBridgeTest, SelectedChildrenComeAsOneIdOrAnEnumeratorAndRole63AsRole16) {
+  const CComPtr<IAccessible> one(wrapAccessible(std::make_unique<SelectingAccessible>(progress, 63, std::vector<int> {2})));
+  one.p->Release();  // the wrapper's own reference; CComPtr took another
+  VARIANT value;
+  ASSERT_EQ(one->get_accSelection(&value), S_OK);
+  EXPECT_EQ(value.vt, VT_I4);
+  EXPECT_EQ(value.lVal, 2);
+  ASSERT_EQ(one->get_accRole(kSelf, &value), S_OK);
+  EXPECT_EQ(value.lVal, 16);
+  VARIANT end;
+  ASSERT_EQ(one->accNavigate(NAVDIR_LASTCHILD, kSelf, &end), S_OK);
+  EXPECT_EQ(end.vt, VT_I4) << "a child without an interface of its own is a child id";
+  EXPECT_EQ(end.lVal, 3);
+  IDispatch* child = reinterpret_cast<IDispatch*>(&end);  // anything not null
+  EXPECT_EQ(one->get_accChild(Id(2), &child), S_FALSE);
+  EXPECT_EQ(child, nullptr);
+
+  const CComPtr<IAccessible> two(wrapAccessible(std::make_unique<SelectingAccessible>(progress, 0, std::vector<int> {1, 3})));
+  two.p->Release();
+  ASSERT_EQ(two->get_accSelection(&value), S_OK);
+  ASSERT_EQ(value.vt, VT_UNKNOWN);
+  CComPtr<IEnumVARIANT> ids;
+  ASSERT_EQ(value.punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&ids)), S_OK);
+  VariantClear(&value);
+  VARIANT found[2];
+  ULONG fetched = 0;
+  EXPECT_EQ(ids->Next(2, found, &fetched), S_OK);
+  EXPECT_EQ(found[0].lVal, 1);
+  EXPECT_EQ(found[1].lVal, 3);
+  ASSERT_EQ(two->get_accRole(kSelf, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_EMPTY) << "role 0 is no role";
 }
 
 TEST_F(KsAccessibleBridgeTest, WrappingNothingGivesNothingAndTheFirstReferenceIsTheCallers) {
