@@ -121,6 +121,12 @@ void StoreLongOut(const VARIANT& out, LONG number) {
   out.pvarVal->lVal = number;
 }
 
+// A BSTR of the text's own length; E_OUTOFMEMORY when it cannot be made.
+HRESULT CopyText(const KsString& text, BSTR* copy) {
+  *copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.length()));
+  return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
 void PutLong(VARIANT* value, LONG number) {
   value->vt = VT_I4;
   value->lVal = number;
@@ -388,9 +394,7 @@ HRESULT KsAccessibleBridge::textOf(int kind, const VARIANT& child, BSTR* text) c
   const KsString value = m_accessible->text(kind, id);
   // An empty value is still a value; for the other texts empty means none.
   const bool none = kind == Accessible::Value ? value.isNull() : value.isEmpty();
-  if (none) return S_FALSE;
-  *text = SysAllocStringLen(value.data(), static_cast<UINT>(value.length()));
-  return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+  return none ? S_FALSE : CopyText(value, text);
 }
 
 HRESULT KsAccessibleBridge::get_accName(VARIANT child, BSTR* name) { return textOf(Accessible::Name, child, name); }
@@ -482,9 +486,7 @@ HRESULT KsAccessibleBridge::get_accDefaultAction(VARIANT child, BSTR* action) {
   int id = 0;
   if (FAILED(childIdOf(child, &id))) return E_INVALIDARG;
   const KsString text = m_accessible->actionText(Accessible::DefaultAction, Accessible::Name, id);
-  if (text.isEmpty()) return S_FALSE;
-  *action = SysAllocStringLen(text.data(), static_cast<UINT>(text.length()));
-  return *action != nullptr ? S_OK : E_OUTOFMEMORY;
+  return text.isEmpty() ? S_FALSE : CopyText(text, action);
 }
 
 HRESULT KsAccessibleBridge::accSelect(LONG flags, VARIANT child) {

@@ -224,6 +224,8 @@ TEST_F(KsAccessibleBridgeTest, AWalkNamesEveryChildAndClimbsToTheApplication) {
   EXPECT_EQ(roles, (std::vector<LONG> {43, 43, 10, 10, 18}));
 
   const CComPtr<IAccessible> dialog = Navigate(frame, NAVDIR_LASTCHILD);
+  const CComPtr<IAccessible> again = Navigate(frame, NAVDIR_LASTCHILD);
+  EXPECT_NE(dialog.p, again.p) << "every navigation makes a new bridge";
   ASSERT_EQ(ChildCount(dialog), 3);
   EXPECT_EQ(Name(dialog, 1), u"OK") << "a child id answers for that child";
   EXPECT_EQ(Name(dialog, 2), u"Cancle") << "the message box's own spelling";
