@@ -39,7 +39,9 @@ const VARIANT kSelf = Id(CHILDID_SELF);
 CComPtr<IAccessible> FromWindow(HWND window, LPARAM objectId = OBJID_CLIENT) {
   CComPtr<IAccessible> accessible;
   const LRESULT token = SendMessageW(window, WM_GETOBJECT, 0, objectId);
-  if (token > 0) EXPECT_EQ(ObjectFromLresult(token, IID_IAccessible, 0, reinterpret_cast<void**>(&accessible)), S_OK);
+  if (token > 0) {
+    EXPECT_EQ(ObjectFromLresult(token, IID_IAccessible, 0, reinterpret_cast<void**>(&accessible)), S_OK);
+  }
   return accessible;
 }
 
@@ -482,7 +484,9 @@ TEST_F(KsAccessibleBridgeTest, BadArgumentsAreRefused) {
     VariantInit(&result);
     UINT argumentError = 0;
     EXPECT_EQ(Invoke(frame, c.call, c.withResult ? &result : nullptr, &argumentError), c.expected) << c.what;
-    if (c.expected == DISP_E_TYPEMISMATCH) EXPECT_EQ(argumentError, c.argumentError) << c.what;
+    if (c.expected == DISP_E_TYPEMISMATCH) {
+      EXPECT_EQ(argumentError, c.argumentError) << c.what;
+    }
     VariantClear(&result);
   }
 
