@@ -1,5 +1,6 @@
 #include "core/KsApplication.h"
 
+#include "accessibility/KsAccessibleFactories.h"
 #include "core/KsDeferredWorkService.h"
 #include "paint/KsGdiplus.h"
 #include "resource/ApplicationPaths.h"
@@ -29,6 +30,7 @@ KsApplication::KsApplication() {
   if (KsAssignLib* aliases = KsAssignLib::instance()) aliases->setDefaults();
   startGdiplus();
   KsDeferredWorkService::start();
+  installAccessibleFactories();
 }
 
 KsApplication::~KsApplication() {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "accessibility/KsAccessibleBridge.h"
+#include "accessibility/KsAccessibleFactories.h"
+#include "oleacc/LresultFromObject.h"
 #include "paint/KsPainter.h"
 #include "scene/KsEventDispatcher.h"
 #include "scene/KsEvents.h"
@@ -153,8 +156,9 @@ bool KsWindowAdapter::processMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_NCDESTROY:
     case WM_ACTIVATE:
     case WM_SHOWWINDOW:
-    case WM_GETOBJECT:
       return false;
+    case WM_GETOBJECT:
+      return onGetObject(wParam, lParam, result);
     case WM_SIZE:
       onSize(window, wParam, lParam);
       return false;
@@ -353,6 +357,21 @@ bool KsWindowAdapter::onGetText(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   // The default handling answers the window's own text afterwards.
   *result = 0;
   return false;
+}
+
+bool KsWindowAdapter::onGetObject(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  // The object id is a 32-bit LONG whatever the width of lParam: -4 arrives as 0xFFFFFFFC too.
+  if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT) return false;
+  const KsGraphicsView* view = ownerView();
+  KsGraphicsScene* scene = view != nullptr ? view->scene() : nullptr;
+  KsGraphicsItem* frame = scene != nullptr ? scene->roleItem(KsGraphicsScene::FrameWindowItem) : nullptr;
+  IAccessible* accessible = wrapAccessible(queryAccessibleInterface(frame));
+  if (accessible == nullptr) return false;
+  const LRESULT token = LresultFromObject(IID_IAccessible, wParam, accessible);
+  accessible->Release();
+  if (token <= 0) return false;
+  *result = token;
+  return true;
 }
 
 void KsWindowAdapter::onWheel(HWND window, WPARAM wParam, LPARAM lParam) {

@@ -68,6 +68,8 @@ class KsWindowAdapter : public KsRttiObject {
   void onMove(HWND window, LPARAM lParam);
   LRESULT onHitTest(HWND window, LPARAM lParam);
   bool onGetText(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // The frame window's IAccessible for OBJID_CLIENT, handed over as an LresultFromObject token.
+  bool onGetObject(WPARAM wParam, LPARAM lParam, LRESULT* result);
   void onWheel(HWND window, WPARAM wParam, LPARAM lParam);
   void onNonClientMove(HWND window, LPARAM lParam);
   // Sends the release of a pending non-client press at the point; false when none is pending.

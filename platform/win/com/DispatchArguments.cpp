@@ -60,3 +60,13 @@ VARIANT* DispatchArgument(const DISPPARAMS& params, UINT k) {
 }
 
 }  // namespace winport
+
+HRESULT DispGetParam(const DISPPARAMS* params, UINT position, VARTYPE type, VARIANT* result, UINT* argumentError) {
+  if (result == nullptr) return E_INVALIDARG;
+  VariantInit(result);
+  if (params == nullptr || position >= params->cArgs || params->rgvarg == nullptr) return DISP_E_PARAMNOTFOUND;
+  const UINT index = params->cArgs - 1 - position;
+  const HRESULT converted = VariantChangeType(result, &params->rgvarg[index], 0, type);
+  if (FAILED(converted) && argumentError != nullptr) *argumentError = index;
+  return converted;
+}

@@ -39,3 +39,8 @@ class DispatchArguments {
 VARIANT* DispatchArgument(const DISPPARAMS& params, UINT k);
 
 }  // namespace winport
+
+// The argument at `position` (counting from 0, first argument first) converted to `type` into
+// `result` (see VariantChangeType). DISP_E_PARAMNOTFOUND when the call has fewer arguments;
+// a conversion that fails stores the argument's index in rgvarg in `argumentError`.
+HRESULT DispGetParam(const DISPPARAMS* params, UINT position, VARTYPE type, VARIANT* result, UINT* argumentError);

@@ -80,3 +80,8 @@ void VariantInit(VARIANT* value);
 // Frees the owned value and leaves VT_EMPTY. E_INVALIDARG for null, DISP_E_BADVARTYPE for a type
 // this layer does not know (the value is then left alone).
 HRESULT VariantClear(VARIANT* value);
+// Converts `source` (through by-reference values) to `type` into `target`, which may be `source`
+// itself. Only VT_I4 is a target here: integers, booleans (-1 and 0), floating values rounded half
+// to even, and VT_EMPTY (0) convert; out of range gives DISP_E_OVERFLOW, any other source
+// DISP_E_TYPEMISMATCH, any other target DISP_E_BADVARTYPE. `flags` are not used.
+HRESULT VariantChangeType(VARIANTARG* target, const VARIANTARG* source, USHORT flags, VARTYPE type);

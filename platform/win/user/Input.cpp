@@ -142,6 +142,17 @@ HWND GetFocus() { return State().focus; }
 
 HWND GetActiveWindow() { return State().active; }
 
+HWND SetActiveWindow(HWND window) {
+  if (window == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (!winport::OwnWindow(window)) return nullptr;
+  const HWND previous = State().active;
+  winport::ActivateWindow(winport::TopLevelOf(window), WA_ACTIVE);
+  return previous;
+}
+
 SHORT GetKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 0xFF) return 0;
   return State().keys[static_cast<std::size_t>(virtualKey)];

@@ -50,6 +50,10 @@ HWND GetCapture();
 HWND SetFocus(HWND window);
 HWND GetFocus();
 HWND GetActiveWindow();
+// Activates the top-level window of `window` (a window of this thread) as a click would, without
+// raising anything when it is active already. Returns the previously active window; null (with
+// the last error set) for null, a stale handle or another thread's window.
+HWND SetActiveWindow(HWND window);
 
 // The key's state as of the last input message this thread retrieved: bit 15 down, bit 0 toggled.
 SHORT GetKeyState(int virtualKey);

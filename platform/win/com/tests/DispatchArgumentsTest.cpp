@@ -49,3 +49,27 @@ TEST(DispatchArguments, NoArgumentsGiveAnEmptyList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Late-bound clients lay arguments out last first: position 0 is the highest index.
+TEST(DispatchArguments, GetParamReadsByPositionFirstArgumentFirstAndConverts) {
+  winport::DispatchArguments arguments;
+  arguments.addLong(11);
+  arguments.addBool(true);
+  arguments.addString(u"three");
+  VARIANT value;
+  UINT argumentError = 99;
+  EXPECT_EQ(DispGetParam(arguments.params(), 0, VT_I4, &value, &argumentError), S_OK);
+  EXPECT_EQ(value.lVal, 11);
+  EXPECT_EQ(DispGetParam(arguments.params(), 1, VT_I4, &value, &argumentError), S_OK);
+  EXPECT_EQ(value.lVal, -1);
+  EXPECT_EQ(argumentError, 99u) << "untouched on success";
+  EXPECT_EQ(DispGetParam(arguments.params(), 2, VT_I4, &value, &argumentError), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(argumentError, 0u) << "the string sits at rgvarg[0]";
+  EXPECT_EQ(DispGetParam(arguments.params(), 3, VT_I4, &value, &argumentError), DISP_E_PARAMNOTFOUND);
+  EXPECT_EQ(DispGetParam(nullptr, 0, VT_I4, &value, &argumentError), DISP_E_PARAMNOTFOUND);
+  EXPECT_EQ(DispGetParam(arguments.params(), 0, VT_I4, nullptr, &argumentError), E_INVALIDARG);
+}
+
+}  // namespace

@@ -230,3 +230,26 @@ TEST(InputMethods, ComposeForAWindowUntilItsContextIsTakenAway) {
   EXPECT_EQ(ImmAssociateContext(reinterpret_cast<HWND>(0x4444), nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
+
+TEST(Activation, SetActiveWindowActivatesTheTopLevelWindowAndAnswersThePreviousOne) {
+  RecordingWindow first;
+  RecordingWindow second;
+  RecordingWindow child(user_testing::ChildOptions(second.handle(), RECT {0, 0, 20, 20}));
+  ASSERT_TRUE(first.showAndWait());
+  ASSERT_TRUE(second.showAndWait(SW_SHOWNA));
+  ASSERT_EQ(GetActiveWindow(), first.handle());
+  Journal().clear();
+
+  EXPECT_EQ(SetActiveWindow(child.handle()), first.handle());
+  EXPECT_EQ(GetActiveWindow(), second.handle()) << "a child activates its top-level window";
+  EXPECT_EQ(Messages({WM_ACTIVATE}), (std::vector<std::string> {"WM_ACTIVATE 0", "WM_ACTIVATE 1"}));
+  Journal().clear();
+  EXPECT_EQ(SetActiveWindow(second.handle()), second.handle());
+  EXPECT_TRUE(Messages({WM_ACTIVATE}).empty()) << "nothing for the active window";
+
+  EXPECT_EQ(SetActiveWindow(nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_EQ(SetActiveWindow(reinterpret_cast<HWND>(0x4444)), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_EQ(GetActiveWindow(), second.handle());
+}
