@@ -87,9 +87,10 @@ bool ClientChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
 void ClientChannelHost::OnRoutingMessage(int source_id, RoutingMessageParams params) {
   if (params.data.empty()) return;
   auto buffer = base::MakeRefCounted<MessageBuffer>(std::move(params.data));
-  BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ClientChannelHost::OnRoutingMessage"),
-                       base::Bind(&ClientChannelHost::DeliverMessage, base::scoped_refptr<ClientChannelHost>(this),
-                                  source_id, buffer, params.tag));
+  deliveries_.Push(Delivery { source_id, std::move(buffer), params.tag }, [this] {
+    return BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ClientChannelHost::OnRoutingMessage"),
+                                base::Bind(&ClientChannelHost::DeliverQueued, base::scoped_refptr<ClientChannelHost>(this)));
+  });
 }
 
 void ClientChannelHost::OnChannelError() {
@@ -98,8 +99,12 @@ void ClientChannelHost::OnChannelError() {
                                   kStatusWorkerFailed));
 }
 
-void ClientChannelHost::DeliverMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag) {
-  if (delegate_) delegate_->OnMessage(source_id, buffer.get(), tag);
+void ClientChannelHost::DeliverQueued() {
+  deliveries_.Take(&delivering_);
+  for (const Delivery& delivery : delivering_) {
+    if (delegate_) delegate_->OnMessage(delivery.source_id, delivery.buffer.get(), delivery.tag);
+  }
+  delivering_.clear();
 }
 
 void ClientChannelHost::DeliverStatus(int code) {

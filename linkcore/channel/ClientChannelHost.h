@@ -13,6 +13,7 @@
 #include "channel/ClientChannel.h"
 #include "channel/ControlMessages.h"
 #include "channel/filter/ClientWorkerFilter.h"
+#include "vpbase/HandOffQueue.h"
 
 
 
@@ -44,7 +45,14 @@ class ClientChannelHost : public ChannelHost {
 
   ~ClientChannelHost() override;
 
-  void DeliverMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag);
+  struct Delivery {
+    int source_id;
+    base::scoped_refptr<MessageBuffer> buffer;
+    int tag;
+  };
+
+  // Thread 3: every message read by then, in order.
+  void DeliverQueued();
   void DeliverStatus(int code);
   void ReplaceDelegate(std::unique_ptr<MessageDelegate> delegate);
 
@@ -54,4 +62,6 @@ class ClientChannelHost : public ChannelHost {
   int id_ = -1;
   std::unique_ptr<MessageDelegate> delegate_;  // thread 3
   bool connected_ = false;
+  base::HandOffQueue<Delivery> deliveries_;
+  std::vector<Delivery> delivering_;  // thread 3
 };

@@ -177,9 +177,10 @@ void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, RoutingMe
   }
   if (target_id == kServerCommunicationID) {
     auto buffer = base::MakeRefCounted<MessageBuffer>(std::move(params.data));
-    BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
-                         base::Bind(&ServerChannelHost::DeliverRoutedMessage, base::scoped_refptr<ServerChannelHost>(this),
-                                    source_id, buffer, params.tag, from));
+    deliveries_.Push(Delivery { source_id, std::move(buffer), params.tag, std::move(from) }, [this] {
+      return BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
+                                  base::Bind(&ServerChannelHost::DeliverQueued, base::scoped_refptr<ServerChannelHost>(this)));
+    });
     return;
   }
   std::unique_ptr<IPC::Message> message = std::make_unique<ChannelMsg_RoutingMessage>(source_id, params);
@@ -194,14 +195,13 @@ void ServerChannelHost::RouteTask(int source_id, int target_id, std::unique_ptr<
   from->Delivered(bytes);
 }
 
-void ServerChannelHost::DeliverMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag) {
-  if (delegate_) delegate_->OnMessage(source_id, buffer.get(), tag);
-}
-
-void ServerChannelHost::DeliverRoutedMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag,
-                                             base::scoped_refptr<ServerWorkerFilter> from) {
-  DeliverMessage(source_id, buffer, tag);
-  from->Delivered(buffer->size());
+void ServerChannelHost::DeliverQueued() {
+  deliveries_.Take(&delivering_);
+  for (const Delivery& delivery : delivering_) {
+    if (delegate_) delegate_->OnMessage(delivery.source_id, delivery.buffer.get(), delivery.tag);
+    delivery.from->Delivered(delivery.buffer->size());
+  }
+  delivering_.clear();
 }
 
 bool ServerChannelHost::Route(int source_id, int target_id, IPC::Message* message) {

@@ -95,6 +95,19 @@ void ChannelProxy::Context::SendOnIoThread(Message* message) {
   if (!channel_->Send(message)) OnChannelError();
 }
 
+void ChannelProxy::Context::QueueSend(std::unique_ptr<Message> message) {
+  outgoing_.Push(std::move(message), [this] {
+    return io_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Send"),
+                              base::Bind(&Context::SendQueued, base::scoped_refptr<Context>(this)));
+  });
+}
+
+void ChannelProxy::Context::SendQueued() {
+  outgoing_.Take(&sending_);
+  for (std::unique_ptr<Message>& message : sending_) SendOnIoThread(message.release());
+  sending_.clear();
+}
+
 void ChannelProxy::Context::AddFilter(MessageFilter* filter) {
   base::AutoLock hold(pending_filters_lock_);
   pending_filters_.emplace_back(filter);
@@ -159,9 +172,8 @@ void ChannelProxy::Init(const std::string& channel_id, Channel::Mode mode) {
 }
 
 bool ChannelProxy::Send(Message* message) {
-  std::unique_ptr<Message> owned(message);
-  context_->io_loop()->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Send"),
-                                base::Bind(&ChannelProxy::SendOwned, context_, base::Passed(std::move(owned))));
+  // Messages sent while earlier ones still wait for the I/O thread join their task.
+  context_->QueueSend(std::unique_ptr<Message>(message));
   return true;
 }
 
@@ -179,10 +191,6 @@ void ChannelProxy::Close() {
     context_->io_loop()->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Close"),
                                   base::Bind(&Context::OnChannelClosed, context_));
   }
-}
-
-void ChannelProxy::SendOwned(base::scoped_refptr<Context> context, std::unique_ptr<Message> message) {
-  context->SendOnIoThread(message.release());
 }
 
 }  // namespace IPC
