@@ -140,9 +140,10 @@ bool PickleIterator::ReadBytes(const char** data, int length) {
 
 Pickle::Pickle() : Pickle(static_cast<int>(sizeof(Header))) {}
 
-Pickle::Pickle(int header_size) : header_size_(AlignInt(static_cast<std::size_t>(header_size))) {
+Pickle::Pickle(int header_size, std::size_t payload_capacity)
+    : header_size_(AlignInt(static_cast<std::size_t>(header_size))) {
   if (header_size_ < sizeof(Header)) header_size_ = sizeof(Header);
-  if (Resize(header_size_ + kPayloadUnit)) std::memset(header_, 0, header_size_);
+  if (Resize(header_size_ + std::max(AlignInt(payload_capacity), kPayloadUnit))) std::memset(header_, 0, header_size_);
 }
 
 Pickle::Pickle(const char* data, int data_length) : capacity_(kCapacityReadOnly) {
