@@ -86,13 +86,13 @@ void ChannelProxy::Context::OnChannelClosed() {
 
 void ChannelProxy::Context::ClearListener() { listener_ = nullptr; }
 
-void ChannelProxy::Context::SendOnIoThread(Message* message) {
+void ChannelProxy::Context::SendOnIoThread(Message* message, bool more_follow) {
   if (!channel_) {
     delete message;
     OnChannelClosed();
     return;
   }
-  if (!channel_->Send(message)) OnChannelError();
+  if (!(more_follow ? channel_->Queue(message) : channel_->Send(message))) OnChannelError();
 }
 
 void ChannelProxy::Context::QueueSend(std::unique_ptr<Message> message) {
@@ -104,7 +104,7 @@ void ChannelProxy::Context::QueueSend(std::unique_ptr<Message> message) {
 
 void ChannelProxy::Context::SendQueued() {
   outgoing_.Take(&sending_);
-  for (std::unique_ptr<Message>& message : sending_) SendOnIoThread(message.release());
+  for (std::size_t i = 0; i < sending_.size(); ++i) SendOnIoThread(sending_[i].release(), i + 1 < sending_.size());
   sending_.clear();
 }
 

@@ -70,7 +70,8 @@ class ChannelProxy : public Message::Sender {
     // I/O thread.
     bool OfferToFilters(const Message& message);
     void OnMessageReceivedNoFilter(const Message& message);
-    void SendOnIoThread(Message* message);
+    // more_follow: the messages sent next at once leave in the same write (see Channel::Queue).
+    void SendOnIoThread(Message* message, bool more_follow = false);
     // Every message queued by then, in order: the channel writes those that wait together at once.
     void SendQueued();
     void InstallPendingFilters();
