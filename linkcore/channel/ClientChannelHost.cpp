@@ -86,8 +86,7 @@ bool ClientChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
 
 void ClientChannelHost::OnRoutingMessage(int source_id, RoutingMessageParams params) {
   if (params.data.empty()) return;
-  auto buffer = base::MakeRefCounted<MessageBuffer>(std::move(params.data));
-  deliveries_.Push(Delivery { source_id, std::move(buffer), params.tag }, [this] {
+  deliveries_.Push(Deliveries::Incoming { Delivery { source_id, params.tag }, std::move(params.data) }, [this] {
     return BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ClientChannelHost::OnRoutingMessage"),
                                 base::Bind(&ClientChannelHost::DeliverQueued, base::scoped_refptr<ClientChannelHost>(this)));
   });
@@ -101,8 +100,10 @@ void ClientChannelHost::OnChannelError() {
 
 void ClientChannelHost::DeliverQueued() {
   deliveries_.Take(&delivering_);
-  for (const Delivery& delivery : delivering_) {
-    if (delegate_) delegate_->OnMessage(delivery.source_id, delivery.buffer.get(), delivery.tag);
+  for (Deliveries::Item& item : delivering_.items()) {
+    if (!delegate_) continue;
+    auto buffer = delivering_.TakeBuffer(item);
+    delegate_->OnMessage(item.info.source_id, buffer.get(), item.info.tag);
   }
   delivering_.clear();
 }

@@ -12,6 +12,7 @@
 #include "channel/ChannelHost.h"
 #include "channel/ClientChannel.h"
 #include "channel/ControlMessages.h"
+#include "channel/DeliveryBatch.h"
 #include "channel/filter/ClientWorkerFilter.h"
 #include "vpbase/HandOffQueue.h"
 
@@ -47,9 +48,9 @@ class ClientChannelHost : public ChannelHost {
 
   struct Delivery {
     int source_id;
-    base::scoped_refptr<MessageBuffer> buffer;
     int tag;
   };
+  using Deliveries = DeliveryBatch<Delivery>;
 
   // Thread 3: every message read by then, in order.
   void DeliverQueued();
@@ -62,6 +63,6 @@ class ClientChannelHost : public ChannelHost {
   int id_ = -1;
   std::unique_ptr<MessageDelegate> delegate_;  // thread 3
   bool connected_ = false;
-  base::HandOffQueue<Delivery> deliveries_;
-  std::vector<Delivery> delivering_;  // thread 3
+  base::HandOffQueue<Deliveries::Incoming, Deliveries> deliveries_;
+  Deliveries delivering_;  // thread 3
 };

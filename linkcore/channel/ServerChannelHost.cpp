@@ -176,8 +176,8 @@ void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, RoutingMe
     return;
   }
   if (target_id == kServerCommunicationID) {
-    auto buffer = base::MakeRefCounted<MessageBuffer>(std::move(params.data));
-    deliveries_.Push(Delivery { source_id, std::move(buffer), params.tag, std::move(from) }, [this] {
+    deliveries_.Push(Deliveries::Incoming { Delivery { source_id, params.tag, std::move(from) }, std::move(params.data) },
+                     [this] {
       return BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
                                   base::Bind(&ServerChannelHost::DeliverQueued, base::scoped_refptr<ServerChannelHost>(this)));
     });
@@ -197,9 +197,12 @@ void ServerChannelHost::RouteTask(int source_id, int target_id, std::unique_ptr<
 
 void ServerChannelHost::DeliverQueued() {
   deliveries_.Take(&delivering_);
-  for (const Delivery& delivery : delivering_) {
-    if (delegate_) delegate_->OnMessage(delivery.source_id, delivery.buffer.get(), delivery.tag);
-    delivery.from->Delivered(delivery.buffer->size());
+  for (Deliveries::Item& item : delivering_.items()) {
+    if (delegate_) {
+      auto buffer = delivering_.TakeBuffer(item);
+      delegate_->OnMessage(item.info.source_id, buffer.get(), item.info.tag);
+    }
+    item.info.from->Delivered(item.size);
   }
   delivering_.clear();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Items handed from any thread to one thread in batches. The push that finds the queue empty posts
 // the one task that takes the items; every push until that task runs joins its batch. A burst of
-// items then costs one posted task and one wake-up, and each item one lock.
+// items then costs one posted task and one wake-up, and each item one lock. A batch is a vector of
+// the items, or any type with push_back, empty and swap.
 //
 // Threads: Push from any; Take from the thread that runs the posted task.
 
@@ -12,7 +13,7 @@
 
 namespace base {
 
-template <typename T>
+template <typename T, typename Batch = std::vector<T>>
 class HandOffQueue {
  public:
   // Queues the item. The first item of a batch calls post(), which posts the task that calls Take
@@ -21,24 +22,25 @@ class HandOffQueue {
   void Push(T item, Post&& post) {
     {
       AutoLock hold(lock_);
+      const bool first = items_.empty();
       items_.push_back(std::move(item));
-      if (items_.size() != 1) return;
+      if (!first) return;
     }
     if (post()) return;
-    std::vector<T> dropped;
+    Batch dropped;
     Take(&dropped);
   }
 
   // Moves everything queued into *batch, which must be empty: the queue keeps its capacity for the
   // next batch, so that a steady stream allocates nothing.
-  void Take(std::vector<T>* batch) {
+  void Take(Batch* batch) {
     AutoLock hold(lock_);
     items_.swap(*batch);
   }
 
  private:
   Lock lock_;
-  std::vector<T> items_;  // under lock_
+  Batch items_;  // under lock_
 };
 
 }  // namespace base
