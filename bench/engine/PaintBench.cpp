@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "BenchReporter.h"
 #include "GifWriter.h"
+#include "RatioReporter.h"
 #include "paint/KsGdiplus.h"
 #include "paint/KsImage.h"
 #include "paint/KsLayerPaintDevice.h"
@@ -238,15 +239,6 @@ BENCHMARK(BM_FrameStraightOnQPainter)->Unit(benchmark::kMicrosecond)->MinTime(0.
 BENCHMARK(BM_GifThroughTheImageLayer)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_GifQImageReaderLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-void PrintRatio(const RatioReporter& reporter, const char* what, const char* ours, const char* theirs, double goal) {
-  const double mine = reporter.time(ours);
-  const double plain = reporter.time(theirs);
-  if (mine <= 0 || plain <= 0) return;
-  const double ratio = mine / plain;
-  std::printf("%-44s %9.1f us vs %9.1f us (CPU)   ratio %.2f (goal <= %.1f: %s)\n", what, mine * 1e6, plain * 1e6,
-              ratio, goal, ratio <= goal ? "met" : "missed");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,13 +252,13 @@ int main(int argc, char** argv) {
   g_gif = &gifBytes;
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  ks_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintRatio(reporter, "320x200 frame, KsPainter / QPainter", "BM_FrameThroughKsPainter", "BM_FrameStraightOnQPainter",
-             kFrameGoal);
-  PrintRatio(reporter, "20-frame GIF, image layer / QImageReader", "BM_GifThroughTheImageLayer",
-             "BM_GifQImageReaderLoop", kGifGoal);
+  reporter.printRatio("320x200 frame, KsPainter / QPainter", "BM_FrameThroughKsPainter", "BM_FrameStraightOnQPainter",
+                      kFrameGoal);
+  reporter.printRatio("20-frame GIF, image layer / QImageReader", "BM_GifThroughTheImageLayer",
+                      "BM_GifQImageReaderLoop", kGifGoal);
   stopGdiplus();
   return 0;
 }

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "BenchReporter.h"
+#include "RatioReporter.h"
 #include "paint/KsGdiplus.h"
 #include "paint/KsPainter.h"
 #include "scene/KsDefaultItemEventHandler.h"
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
   if (!LookUpsAgree()) return 1;
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  ks_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

@@ -48,3 +48,26 @@ class KsDoublePropertyAccessor final : public KsPropertyAccessor {
   Setter m_setter;
   Getter m_getter;
 };
+
+// An int-valued property: values are read with KsVariant::toInt.
+template <typename T>
+class KsIntPropertyAccessor final : public KsPropertyAccessor {
+ public:
+  static constexpr int kTag = 2;
+  using Setter = void (T::*)(int);
+  using Getter = int (T::*)() const;
+
+  KsIntPropertyAccessor(Setter setter, Getter getter)
+      : KsPropertyAccessor(kTag, T::staticClassRecord()), m_setter(setter), m_getter(getter) {}
+
+  void set(KsRttiObject* object, const KsVariant& value) const override {
+    (static_cast<T*>(object)->*m_setter)(value.toInt());
+  }
+  KsVariant get(const KsRttiObject* object) const override {
+    return KsVariant((static_cast<const T*>(object)->*m_getter)());
+  }
+
+ private:
+  Setter m_setter;
+  Getter m_getter;
+};

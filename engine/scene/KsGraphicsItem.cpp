@@ -10,6 +10,7 @@
 #include "core/KsPropertyAccessor.h"
 #include "core/PropertyRegistry.h"
 #include "paint/KsRegion.h"
+#include "scene/KsAnchors.h"
 #include "scene/KsGraphicsScene.h"
 #include "scene/KsItemChangeListener.h"
 #include "scene/KsItemEventHandler.h"
@@ -80,6 +81,7 @@ KsGraphicsItem::~KsGraphicsItem() {
     ksRemoveAll(listener->m_items, this);
     listener->detached(this);
   }
+  clearAnchors();
   stopAnimations();
   ItemsBySequence().erase(m_sequenceNumber);
 }
@@ -271,6 +273,9 @@ bool KsGraphicsItem::beginGeometryChange() {
 
 void KsGraphicsItem::endGeometryChange(bool started, const KsRectF& oldGeometry) {
   if (!started) return;
+  // The change is made: what a listener changes in turn is a change of its own, and is told too
+  // (a column that takes its child's new width must tell the items anchored to it).
+  m_state &= ~kGeometryChanging;
   const KsRectF newGeometry = geometry();
   const KsVariant newValue(newGeometry);
   const KsVariant oldValue(oldGeometry);
@@ -287,7 +292,6 @@ void KsGraphicsItem::setRect(const KsRectF& rect) {
   m_rect = rect;
   if (m_parent != nullptr) m_parent->markChildrenRectStale();
   endGeometryChange(started, oldGeometry);
-  if (started) m_state &= ~kGeometryChanging;
   update();
 }
 
@@ -306,7 +310,6 @@ void KsGraphicsItem::setPos(const KsPointF& pos) {
   const KsVariant oldValue(oldPos);
   notifyListeners(KsItemChangeListener::PositionChange, newValue, oldValue);
   itemChanged(PositionChange, newValue, oldValue);
-  if (started) m_state &= ~kGeometryChanging;
   update();
 }
 
@@ -318,7 +321,6 @@ void KsGraphicsItem::setGeometry(double x, double y, double width, double height
   setPos(KsPointF(x, y));
   setRect(KsRectF(0, 0, width, height));
   endGeometryChange(started, oldGeometry);
-  if (started) m_state &= ~kGeometryChanging;
   update();
 }
 
@@ -441,6 +443,17 @@ void KsGraphicsItem::setEventHandler(KsItemEventHandler* handler) {
     handler->setItem(this);
     handler->setEnabled(isEnabled());
   }
+}
+
+KsAnchors* KsGraphicsItem::anchors() {
+  if (m_anchors == nullptr) m_anchors = new KsAnchors(this);
+  return m_anchors;
+}
+
+void KsGraphicsItem::clearAnchors() {
+  KsAnchors* anchors = m_anchors;
+  m_anchors = nullptr;
+  delete anchors;
 }
 
 // Focus.

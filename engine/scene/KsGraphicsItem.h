@@ -18,6 +18,7 @@
 #include "scene/KsGeometry.h"
 
 class KsAbstractAnimation;
+class KsAnchors;
 class KsGraphicsScene;
 class KsItemChangeListener;
 class KsItemEventHandler;
@@ -166,6 +167,12 @@ class KsGraphicsItem : public KsRttiObject {
   // The item takes the handler over; the previous one is deleted.
   void setEventHandler(KsItemEventHandler* handler);
   KsItemEventHandler* eventHandler() const { return m_eventHandler; }
+  // The item's anchor set, made on first request and deleted with the item.
+  KsAnchors* anchors();
+  // Null until anchors() has made the set.
+  KsAnchors* existingAnchors() const { return m_anchors; }
+  // Deletes the anchor set; the item stays where it is.
+  void clearAnchors();
   const KsString& objectName() const { return m_objectName; }
   void setObjectName(const KsString& name) { m_objectName = name; }
   void setToolTip(const KsString& text) { m_toolTip = text; }
@@ -252,6 +259,7 @@ class KsGraphicsItem : public KsRttiObject {
   KsString m_objectName;
   KsItemEventHandler* m_eventHandler = nullptr;  // owned
   KsSharedHolder<std::vector<KsItemChangeListener*>> m_listeners;
+  KsAnchors* m_anchors = nullptr;  // owned
   unsigned char m_focusPolicy = 0;
   KsGraphicsItem* m_focusProxy = nullptr;
   std::vector<KsGraphicsItem*> m_focusProxyUsers;

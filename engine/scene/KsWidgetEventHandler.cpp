@@ -5,6 +5,8 @@
 #include "scene/KsCursorManager.h"
 #include "scene/KsEvents.h"
 #include "scene/KsGraphicsItem.h"
+#include "widgets/KsGraphicsFrameItem.h"
+#include "window/KsFrameWindow.h"
 
 namespace {
 
@@ -12,11 +14,12 @@ constexpr int kPointingHand = 13;
 
 KsRttiObject* CreateHandler() { return new KsWidgetEventHandler(); }
 
-// A movable widget other than a frame window (which is known by name until it exists) shows the hand.
+// A movable widget other than a frame window shows the hand.
 bool ShowsHand(const KsGraphicsItem* item) {
-  static const KsString frameWindow(u"KsFrameWindow");
-  return item != nullptr && item->hasFlag(KsGraphicsItem::Movable) && !item->isKindOf(frameWindow);
+  return item != nullptr && item->hasFlag(KsGraphicsItem::Movable) && !ksInherits<KsFrameWindow>(item);
 }
+
+KsGraphicsFrameItem* FrameOf(KsGraphicsItem* background) { return ksCast<KsGraphicsFrameItem>(background); }
 
 }  // namespace
 
@@ -50,12 +53,19 @@ void KsWidgetEventHandler::handleEvent(KsEvent* event) {
   KsDefaultItemEventHandler::handleEvent(event);
 }
 
-void KsWidgetEventHandler::mouseDownEvent(KsMouseEvent* event) { event->accept(); }
+void KsWidgetEventHandler::mouseDownEvent(KsMouseEvent* event) {
+  if (KsGraphicsFrameItem* frame = FrameOf(m_background)) frame->setPressed(true);
+  event->accept();
+}
 
-void KsWidgetEventHandler::mouseUpEvent(KsMouseEvent* event) { event->accept(); }
+void KsWidgetEventHandler::mouseUpEvent(KsMouseEvent* event) {
+  if (KsGraphicsFrameItem* frame = FrameOf(m_background)) frame->setPressed(false);
+  event->accept();
+}
 
 void KsWidgetEventHandler::hoverEnterEvent(KsHoverEvent* event) {
   if (item() != nullptr) item()->update();
+  if (KsGraphicsFrameItem* frame = FrameOf(m_background)) frame->setHovered(true);
   KsCursorManager* cursors = KsCursorManager::instance();
   if (ShowsHand(item()) && !m_cursorPushed && cursors != nullptr) {
     cursors->pushCursor();
@@ -67,6 +77,7 @@ void KsWidgetEventHandler::hoverEnterEvent(KsHoverEvent* event) {
 
 void KsWidgetEventHandler::hoverLeaveEvent(KsHoverEvent* event) {
   if (item() != nullptr) item()->update();
+  if (KsGraphicsFrameItem* frame = FrameOf(m_background)) frame->setHovered(false);
   if (m_cursorPushed) {
     m_cursorPushed = false;
     if (KsCursorManager* cursors = KsCursorManager::instance()) cursors->popCursor();
@@ -76,10 +87,12 @@ void KsWidgetEventHandler::hoverLeaveEvent(KsHoverEvent* event) {
 
 void KsWidgetEventHandler::focusInEvent(KsFocusEvent*) {
   if (item() != nullptr) item()->update();
+  if (KsGraphicsFrameItem* frame = FrameOf(m_background)) frame->setFocused(true);
 }
 
 void KsWidgetEventHandler::focusOutEvent(KsFocusEvent*) {
   if (item() != nullptr) item()->update();
+  if (KsGraphicsFrameItem* frame = FrameOf(m_background)) frame->setFocused(false);
 }
 
 void KsWidgetEventHandler::dragStartEvent(KsSceneDragEvent* event) { event->accept(); }

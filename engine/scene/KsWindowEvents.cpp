@@ -3,6 +3,7 @@
 #include "scene/KsGraphicsItem.h"
 #include "scene/KsGraphicsScene.h"
 #include "scene/KsGraphicsView.h"
+#include "window/KsFrameWindow.h"
 #include "window/KsWindow.h"
 
 KS_DEFINE_EVENT_RECORD(KsWinEventBase, KsSceneEvent)
@@ -16,25 +17,10 @@ KS_DEFINE_EVENT_RECORD(KsWinCommandEvent, KsWinCommandEventBase)
 KS_DEFINE_EVENT_RECORD(KsWinSysCommandEvent, KsWinCommandEventBase)
 KS_DEFINE_EVENT_RECORD(KsWindowEvent, KsWinEventBase)
 
-namespace {
-
-// Classes still to come are known by name; the test is false until they exist.
-const KsString& FrameWindowClass() {
-  static const KsString name(u"KsFrameWindow");
-  return name;
-}
-
-const KsString& WidgetItemClass() {
-  static const KsString name(u"KsWidgetItem");
-  return name;
-}
-
-}  // namespace
-
 KsGraphicsItem* KsWinEventBase::receiver(KsGraphicsScene* scene) {
   if (scene == nullptr) return nullptr;
   KsGraphicsItem* frame = scene->roleItem(KsGraphicsScene::FrameWindowItem);
-  return frame != nullptr && frame->isKindOf(FrameWindowClass()) ? frame : nullptr;
+  return ksInherits<KsFrameWindow>(frame) ? frame : nullptr;
 }
 
 bool KsResizeEvent::isAcceptedBy(const KsGraphicsItem* item) const { return item != nullptr && item->isVisible(); }
@@ -61,5 +47,5 @@ KsGraphicsItem* KsNcHitTestEvent::receiver(KsGraphicsScene* scene) {
 }
 
 bool KsNcHitTestEvent::isAcceptedBy(const KsGraphicsItem* item) const {
-  return item != nullptr && item->isKindOf(WidgetItemClass());
+  return ksInherits<KsWidgetItem>(item);
 }

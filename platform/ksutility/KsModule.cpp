@@ -6,16 +6,28 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
+#include "kernel/Module.h"
+
 namespace KsUtility {
 namespace system {
 
+namespace {
+
+constexpr DWORD kPathCapacity = 4096;
+
+}  // namespace
+
 QString moduleFolderOf(const void* address) {
-  Dl_info info {};
-  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
-  QString file = QString::fromLocal8Bit(info.dli_fname);
-  // The main program is reported by the name it was started with, which may be relative.
-  if (!file.startsWith(QLatin1Char('/'))) file = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-  const QFileInfo found(file);
+  HMODULE module = nullptr;
+  constexpr DWORD kFromAddress = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  if (!GetModuleHandleExW(kFromAddress, static_cast<LPCWSTR>(address), &module)) return {};
+  std::u16string file(kPathCapacity, u'\0');
+  const DWORD length = GetModuleFileNameW(module, file.data(), kPathCapacity);
+  if (length == 0 || length >= kPathCapacity) return {};
+  file.resize(length);
+  const QFileInfo found(QString::fromUtf16(file.data(), static_cast<int>(file.size())));
   return found.canonicalPath() + QLatin1Char('/');
 }
 

@@ -88,6 +88,22 @@ TEST(KsGraphicsItemTest, ListenersHearTheChangesTheirMaskSelects) {
   EXPECT_EQ(rest.log, (std::vector<std::string> {"attached " + std::to_string(item.sequenceNumber())}));
 }
 
+TEST(KsGraphicsItemTest, AChangeAListenerMakesWhileToldOfAChangeIsToldToo) {
+  KsGraphicsItem item;
+  RecordingListener first(KsItemChangeListener::GeometryChange);
+  RecordingListener second(KsItemChangeListener::GeometryChange);
+  first.watch(&item);
+  second.watch(&item);
+  first.onChange = [&item] {
+    if (item.width() == 10) item.setWidth(20);
+  };
+  item.setWidth(10);
+  ASSERT_EQ(second.calls.size(), 2u) << "the listener's own change, then the first";
+  EXPECT_EQ(second.calls[0].newValue.toRectF(), KsRectF(0, 0, 20, 0));
+  EXPECT_EQ(second.calls[1].newValue.toRectF(), KsRectF(0, 0, 10, 0));
+  EXPECT_EQ(item.width(), 20);
+}
+
 TEST(KsGraphicsItemTest, SiblingsOfEqualZStackByInsertionAndByZOnceRaised) {
   KsGraphicsItem parent;
   auto* first = new KsGraphicsItem(&parent);

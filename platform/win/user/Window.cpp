@@ -214,6 +214,19 @@ HWND GetParent(HWND window) {
   return WindowTable::instance().getLong(window, GWLP_HWNDPARENT, &parent) ? reinterpret_cast<HWND>(parent) : nullptr;
 }
 
+HWND GetDlgItem(HWND parent, int id) {
+  if (!IsWindow(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  for (HWND child : WindowTable::instance().childrenOf(parent)) {
+    const std::optional<WindowData> data = WindowTable::instance().snapshot(child);
+    if (data && winport::IsChildStyle(data->style) && data->id == id) return child;
+  }
+  SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+  return nullptr;
+}
+
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
   const std::shared_ptr<WindowData> data = WindowTable::instance().find(window);
   if (data == nullptr) {

@@ -117,6 +117,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 HWND GetParent(HWND window);
+// The first child window (WS_CHILD, oldest first) with that control id; else null with
+// ERROR_CONTROL_ID_NOT_FOUND (ERROR_INVALID_WINDOW_HANDLE for an unknown parent).
+HWND GetDlgItem(HWND parent, int id);
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 // GWL_STYLE reads WS_VISIBLE, WS_MINIMIZE, WS_MAXIMIZE and WS_DISABLED as the window's state.

@@ -252,6 +252,27 @@ TEST_F(WindowTest, LongValuesHoldUserDataExtraBytesAndTheProcedure) {
   EXPECT_TRUE(DestroyWindow(window));
 }
 
+TEST_F(WindowTest, DialogItemsAreChildWindowsFoundByControlId) {
+  const HWND parent = create();
+  auto child = [parent](DWORD style, int id) {
+    return CreateWindowExW(0, u"RecordingWindow", nullptr, style, 0, 0, 10, 10, parent,
+                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+  };
+  const HWND owned = child(WS_POPUP, 7);
+  const HWND first = child(WS_CHILD, 7);
+  const HWND second = child(WS_CHILD, 7);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetDlgItem(parent, 7), first) << "the oldest child, never an owned pop-up";
+  DestroyWindow(first);
+  EXPECT_EQ(GetDlgItem(parent, 7), second);
+  EXPECT_EQ(GetDlgItem(parent, 8), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_CONTROL_ID_NOT_FOUND);
+  EXPECT_EQ(GetDlgItem(reinterpret_cast<HWND>(0x12345), 7), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_NE(owned, nullptr);
+  DestroyWindow(parent);
+}
+
 TEST_F(WindowTest, OnlyTheOwningThreadDestroysAWindow) {
   const HWND window = create();
   BOOL destroyed = TRUE;

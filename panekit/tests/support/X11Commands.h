@@ -1,0 +1,21 @@
+#pragma once
+// Commands beside an X11 test: screenshots with import, pointer input with xdotool.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "base/WinTypes.h"
+
+namespace panekit_testing {
+
+// Runs the command to its end; true when it succeeded.
+bool RunCommand(const std::string& program, const std::vector<std::string>& arguments);
+// The whole screen; a copy goes to $KEEP_SCREENSHOTS/<name>.png when that is set.
+QImage Screenshot(const std::filesystem::path& folder, const std::string& name);
+// xdotool's arguments for a click at a screen point.
+std::vector<std::string> ClickAt(POINT screen);
+
+}  // namespace panekit_testing

@@ -1,0 +1,6 @@
+#pragma once
+// The interface the loader tests' component serves.
+
+#include "com/Unknown.h"
+
+inline const IID kProbeInterface {0x6A1F3C2E, 0x5B7D, 0x4E90, {0x8A, 0x11, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD}};
