@@ -59,6 +59,9 @@ class DeliveryBatch {
     return base::MakeRefCounted<MessageBuffer>(bytes_.data() + item.offset, item.size);
   }
 
+  // What the shared buffer holds without growing.
+  std::size_t capacity() const { return bytes_.capacity(); }
+
   // Empties the batch for the next swap, keeping the capacity an ordinary burst needs.
   void clear() {
     items_.clear();
