@@ -14,6 +14,7 @@
 
 #include "support/PluginFolder.h"
 #include "testing/BuildPaths.h"
+#include "testing/ExportedSymbols.h"
 
 using modhost_testing::PluginElement;
 using modhost_testing::PluginFolder;
@@ -181,20 +182,11 @@ TEST(VPPluginFolder, APluginFolderDeeperThanTwoHundredFiftySixCharactersIsUsedWh
 }
 
 TEST(VPPluginLibrary, ExportsExactlyTheTwelveNames) {
-  std::string command = "nm -D --defined-only " + (ks_testing::LibDir() / "libmodhost.so").string();
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::set<std::string> names;
-  char line[512];
-  while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-    std::string text(line);
-    names.insert(text.substr(text.rfind(' ') + 1, text.find_last_not_of("\n") - text.rfind(' ')));
-  }
-  EXPECT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(names, std::set<std::string>({"VPPlugin_ServiceInit", "VPPlugin_ServiceUnInit", "VPPlugin_GetPluginInfo",
-                                          "VPPlugin_InitDuiInfo", "VPPlugin_StartAllPlguins", "VPPlugin_StartOnePlguin",
-                                          "VPPlugin_StopAllPlguins", "VPPlugin_StopOnePlguin", "VPPlugin_SendMessage",
-                                          "VPPlugin_SetHandler", "VPPlugin_GetAllPluginIds", "VPPlugin_SetIntValue"}));
+  EXPECT_EQ(ks_testing::DefinedDynamicSymbols(ks_testing::LibDir() / "libmodhost.so"),
+            std::set<std::string>({"VPPlugin_ServiceInit", "VPPlugin_ServiceUnInit", "VPPlugin_GetPluginInfo",
+                                   "VPPlugin_InitDuiInfo", "VPPlugin_StartAllPlguins", "VPPlugin_StartOnePlguin",
+                                   "VPPlugin_StopAllPlguins", "VPPlugin_StopOnePlguin", "VPPlugin_SendMessage",
+                                   "VPPlugin_SetHandler", "VPPlugin_GetAllPluginIds", "VPPlugin_SetIntValue"}));
 }
 
 TEST_F(VPPluginExportsTest, WaitedRequestsThatTimeOutReportNothingStale) {

@@ -4,6 +4,7 @@
 #include "support/ReferenceDetector.h"
 
 #include "testing/BuildPaths.h"
+#include "testing/ExportedSymbols.h"
 #include "testing/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,17 +255,6 @@ TEST(AudioComponentTest, OutsideCallerReachesTheOperationsByVirtualTableSlot) {
 }
 
 TEST(AudioComponentTest, LibraryExportsOnlyTheFactory) {
-  const std::string command = "nm -D --defined-only '" + (ks_testing::LibDir() / "libsoundkit.so").string() + "'";
-  FILE* nm = popen(command.c_str(), "r");
-  ASSERT_NE(nm, nullptr);
-  std::vector<std::string> names;
-  std::array<char, 512> line {};
-  while (fgets(line.data(), line.size(), nm) != nullptr) {
-    std::istringstream fields(line.data());
-    std::string address, kind, name;
-    if (fields >> address >> kind >> name) names.push_back(name);
-  }
-  ASSERT_EQ(pclose(nm), 0);
-
-  EXPECT_EQ(names, std::vector<std::string> { "CreateAudioComponent" });
+  EXPECT_EQ(ks_testing::DefinedDynamicSymbols(ks_testing::LibDir() / "libsoundkit.so"),
+            std::set<std::string> { "CreateAudioComponent" });
 }

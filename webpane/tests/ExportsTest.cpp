@@ -4,13 +4,12 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "WebpaneApi.h"
 #include "testing/BuildPaths.h"
+#include "testing/ExportedSymbols.h"
 #include "user/GuiApplication.h"
 #include "user/Window.h"
 #include "vpbase/BaseThread.h"
@@ -94,19 +93,9 @@ TEST_F(ExportsTest, ExternalIdsComeFromTheTable) {
 }
 
 TEST_F(ExportsTest, ExactlyTheFourEntriesAreExported) {
-  const std::string command = "nm -D --defined-only " + (ks_testing::LibDir() / "libwebpane.so").string();
-  FILE* listing = popen(command.c_str(), "r");
-  ASSERT_NE(listing, nullptr);
-  std::set<std::string> names;
-  char line[512];
-  while (std::fgets(line, sizeof line, listing) != nullptr) {
-    std::istringstream fields(line);
-    std::string address, kind, name;
-    if (fields >> address >> kind >> name) names.insert(name);
-  }
-  EXPECT_EQ(pclose(listing), 0);
-  EXPECT_EQ(names, std::set<std::string>({"DllCanUnloadNow", "DllGetClassObject", "webpane_create_browser",
-                                          "webpane_get_web_external_id"}));
+  EXPECT_EQ(ks_testing::DefinedDynamicSymbols(ks_testing::LibDir() / "libwebpane.so"),
+            std::set<std::string>({"DllCanUnloadNow", "DllGetClassObject", "webpane_create_browser",
+                                   "webpane_get_web_external_id"}));
 }
 
 }  // namespace
