@@ -5,13 +5,15 @@
 // server to client with at most kWindow unacknowledged, and the 64-byte round trip client to server
 // to client. Prints both columns and the ratios.
 //
-// Beside them, the floor that linkcore's threads put under the round trip: a round trip passes
-// seven hand-overs between threads (caller to control thread, control to I/O thread, I/O to
-// callback thread, in each process, and the listener's wake-up of the waiting caller), so the floor
-// is the raw round trip plus the bare cost of those seven, measured as vpbase tasks posted to idle
-// threads and back.
+// Beside them, the floor that linkcore's threads put under the round trip: a token passed along the
+// same threads of two processes, with the same loops and the same completion port and pipe, and
+// none of linkcore's work (HandOverFloor.h). And the older, rougher floor: the raw round trip plus
+// seven bare hand-overs (caller to control thread, control to I/O thread, I/O to callback thread,
+// in each process, and the listener's wake-up of the waiting caller), each measured as a vpbase
+// task posted to an idle thread and back.
 //
-// --trace adds where the round trip's time goes: the median time of each hand-over of one ping.
+// --trace adds where the round trip's time goes: the median time of each hand-over of one ping,
+// beside the same hand-over of the floor's token.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -31,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "HandOverFloor.h"
 #include "VPIPC.h"
 #include "ipc/HopTrace.h"
 #include "vpbase/Bind.h"
@@ -420,6 +423,7 @@ void RemoveTraceFolder(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], handover_floor::kPeerFlag) == 0) return handover_floor::RunPeer(argv[2]);
   if (argc >= 6 && std::strcmp(argv[1], "--client") == 0) {
     g_messages = std::atoi(argv[3]);
     g_pings = std::atoi(argv[4]);
@@ -450,6 +454,7 @@ int main(int argc, char** argv) {
   Figures raw = RunRaw();
   Figures ipc = RunExports(argv[0]);
   if (trace) RemoveTraceFolder(g_trace_folder);
+  handover_floor::Figures path_floor = handover_floor::Measure(argv[0], g_pings);
   double plain_round = TaskRoundTripUs(base::MessageLoop::TYPE_DEFAULT);
   double io_round = TaskRoundTripUs(base::MessageLoop::TYPE_IO);
   // Per process: to the control thread and to the callback thread (plain loops), to the I/O thread;
@@ -467,14 +472,18 @@ int main(int argc, char** argv) {
   std::printf("%-38s %14.1f %14s %8s\n", "task to an I/O thread and back, us", io_round, "", "");
   std::printf("%-38s %14.1f %14s %8.2f  (against the round trip)\n", "floor: raw + 7 bare hand-overs, us", floor_us,
               "", ipc.rtt_us / floor_us);
-  if (trace && static_cast<int>(ipc.hops_us.size()) == kHops) {
-    std::printf("\n%-40s %10s\n", "hop of one ping (medians)", "us");
-    double sum = 0;
+  std::printf("%-38s %14.1f %14s %8.2f  (against the round trip)\n", "floor: token along the same threads, us",
+              path_floor.round_trip_us, "", ipc.rtt_us / path_floor.round_trip_us);
+  if (trace && static_cast<int>(ipc.hops_us.size()) == kHops &&
+      static_cast<int>(path_floor.hop_us.size()) == kHops) {
+    std::printf("\n%-40s %10s %10s\n", "hop of one ping (medians, us)", "ping", "token");
+    double sum = 0, floor_sum = 0;
     for (int hop = 0; hop < kHops; ++hop) {
-      std::printf("%-40s %10.1f\n", kHopNames[hop], ipc.hops_us[hop]);
+      std::printf("%-40s %10.1f %10.1f\n", kHopNames[hop], ipc.hops_us[hop], path_floor.hop_us[hop]);
       sum += ipc.hops_us[hop];
+      floor_sum += path_floor.hop_us[hop];
     }
-    std::printf("%-40s %10.1f\n", "sum of the medians", sum);
+    std::printf("%-40s %10.1f %10.1f\n", "sum of the medians", sum, floor_sum);
   }
   return 0;
 }

@@ -86,10 +86,10 @@ bool ClientChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
 
 void ClientChannelHost::OnRoutingMessage(int source_id, RoutingMessageParams params) {
   if (params.data.empty()) return;
-  auto buffer = base::MakeRefCounted<MessageBuffer>(std::move(params.data));
-  BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ClientChannelHost::OnRoutingMessage"),
-                       base::Bind(&ClientChannelHost::DeliverMessage, base::scoped_refptr<ClientChannelHost>(this),
-                                  source_id, buffer, params.tag));
+  deliveries_.Push(Deliveries::Incoming { Delivery { source_id, params.tag }, std::move(params.data) }, [this] {
+    return BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ClientChannelHost::OnRoutingMessage"),
+                                base::Bind(&ClientChannelHost::DeliverQueued, base::scoped_refptr<ClientChannelHost>(this)));
+  });
 }
 
 void ClientChannelHost::OnChannelError() {
@@ -98,8 +98,14 @@ void ClientChannelHost::OnChannelError() {
                                   kStatusWorkerFailed));
 }
 
-void ClientChannelHost::DeliverMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag) {
-  if (delegate_) delegate_->OnMessage(source_id, buffer.get(), tag);
+void ClientChannelHost::DeliverQueued() {
+  deliveries_.Take(&delivering_);
+  for (Deliveries::Item& item : delivering_.items()) {
+    if (!delegate_) continue;
+    auto buffer = delivering_.TakeBuffer(item);
+    delegate_->OnMessage(item.info.source_id, buffer.get(), item.info.tag);
+  }
+  delivering_.clear();
 }
 
 void ClientChannelHost::DeliverStatus(int code) {

@@ -12,7 +12,9 @@
 #include "channel/ChannelHost.h"
 #include "channel/ClientChannel.h"
 #include "channel/ControlMessages.h"
+#include "channel/DeliveryBatch.h"
 #include "channel/filter/ClientWorkerFilter.h"
+#include "vpbase/HandOffQueue.h"
 
 
 
@@ -44,7 +46,14 @@ class ClientChannelHost : public ChannelHost {
 
   ~ClientChannelHost() override;
 
-  void DeliverMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag);
+  struct Delivery {
+    int source_id;
+    int tag;
+  };
+  using Deliveries = DeliveryBatch<Delivery>;
+
+  // Thread 3: every message read by then, in order.
+  void DeliverQueued();
   void DeliverStatus(int code);
   void ReplaceDelegate(std::unique_ptr<MessageDelegate> delegate);
 
@@ -54,4 +63,6 @@ class ClientChannelHost : public ChannelHost {
   int id_ = -1;
   std::unique_ptr<MessageDelegate> delegate_;  // thread 3
   bool connected_ = false;
+  base::HandOffQueue<Deliveries::Incoming, Deliveries> deliveries_;
+  Deliveries delivering_;  // thread 3
 };

@@ -7,7 +7,7 @@ ChannelMsg_ClientQueryId::ChannelMsg_ClientQueryId(int* id)
     : IPC::SyncMessage(kType, new IPC::ParamDeserializer<int>(id)) {}
 
 ChannelMsg_RoutingMessage::ChannelMsg_RoutingMessage(int id, const char* data, std::size_t size, bool flag, int tag)
-    : IPC::Message(IPC::kRoutingIdControl, kType, kPriorityNormal) {
+    : IPC::Message(IPC::kRoutingIdControl, kType, kPriorityNormal, WireSize(size) - IPC::kMessageHeaderSize) {
   WriteInt(id);
   WriteData(data, static_cast<int>(size));
   WriteBool(flag);

@@ -176,10 +176,11 @@ void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, RoutingMe
     return;
   }
   if (target_id == kServerCommunicationID) {
-    auto buffer = base::MakeRefCounted<MessageBuffer>(std::move(params.data));
-    BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
-                         base::Bind(&ServerChannelHost::DeliverRoutedMessage, base::scoped_refptr<ServerChannelHost>(this),
-                                    source_id, buffer, params.tag, from));
+    deliveries_.Push(Deliveries::Incoming { Delivery { source_id, params.tag, std::move(from) }, std::move(params.data) },
+                     [this] {
+      return BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
+                                  base::Bind(&ServerChannelHost::DeliverQueued, base::scoped_refptr<ServerChannelHost>(this)));
+    });
     return;
   }
   std::unique_ptr<IPC::Message> message = std::make_unique<ChannelMsg_RoutingMessage>(source_id, params);
@@ -194,14 +195,16 @@ void ServerChannelHost::RouteTask(int source_id, int target_id, std::unique_ptr<
   from->Delivered(bytes);
 }
 
-void ServerChannelHost::DeliverMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag) {
-  if (delegate_) delegate_->OnMessage(source_id, buffer.get(), tag);
-}
-
-void ServerChannelHost::DeliverRoutedMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag,
-                                             base::scoped_refptr<ServerWorkerFilter> from) {
-  DeliverMessage(source_id, buffer, tag);
-  from->Delivered(buffer->size());
+void ServerChannelHost::DeliverQueued() {
+  deliveries_.Take(&delivering_);
+  for (Deliveries::Item& item : delivering_.items()) {
+    if (delegate_) {
+      auto buffer = delivering_.TakeBuffer(item);
+      delegate_->OnMessage(item.info.source_id, buffer.get(), item.info.tag);
+    }
+    item.info.from->Delivered(item.size);
+  }
+  delivering_.clear();
 }
 
 bool ServerChannelHost::Route(int source_id, int target_id, IPC::Message* message) {

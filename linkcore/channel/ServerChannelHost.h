@@ -16,10 +16,12 @@
 
 #include "channel/ChannelHost.h"
 #include "channel/ControlMessages.h"
+#include "channel/DeliveryBatch.h"
 #include "channel/GuardedRef.h"
 #include "channel/ServerChannel.h"
 #include "channel/filter/ServerHostFilter.h"
 #include "channel/filter/ServerWorkerFilter.h"
+#include "vpbase/HandOffQueue.h"
 #include "vpbase/Lock.h"
 #include "vpbase/WeakPtr.h"
 
@@ -64,9 +66,16 @@ class ServerChannelHost : public ChannelHost {
   void OnWorkerChannelError(int id);
   void ReopenListening();
   void CheckListeningHold(std::uint64_t generation);
-  void DeliverMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag);
-  void DeliverRoutedMessage(int source_id, base::scoped_refptr<MessageBuffer> buffer, int tag,
-                            base::scoped_refptr<ServerWorkerFilter> from);
+  // A message from a client to this server's listeners; `from` hears when it has been delivered.
+  struct Delivery {
+    int source_id;
+    int tag;
+    base::scoped_refptr<ServerWorkerFilter> from;
+  };
+  using Deliveries = DeliveryBatch<Delivery>;
+
+  // Thread 3: every message read by then, in order.
+  void DeliverQueued();
   void ReplaceDelegate(std::unique_ptr<MessageDelegate> delegate);
 
   base::scoped_refptr<ServerChannel> listening_;
@@ -80,5 +89,7 @@ class ServerChannelHost : public ChannelHost {
   bool closed_ = false;                        // thread 0
   std::uint64_t listening_generation_ = 0;     // thread 0: one more on every reopen
   std::int64_t reopen_backoff_ms_ = 0;         // thread 0: 0 while the pipe could be created
+  base::HandOffQueue<Deliveries::Incoming, Deliveries> deliveries_;
+  Deliveries delivering_;                      // thread 3
   base::WeakPtrFactory<ServerChannelHost> weak_factory_ { this };  // thread 0
 };

@@ -10,6 +10,7 @@
 #include "ipc/HopTrace.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
+#include "vpbase/HandOffQueue.h"
 #include "vpbase/Logging.h"
 
 using base::BaseThread;
@@ -91,9 +92,22 @@ class BaseService::ServiceImpl : public base::RefCountedThreadSafe<ServiceImpl> 
     initialised_ = false;
   }
 
-  void Send(int target_id, base::scoped_refptr<MessageBuffer> buffer) {
+  // Thread 0: the messages VPIPC_Send queued since the last batch, in order.
+  void SendQueued() {
     IPC::HopTrace::Stamp(IPC::HopTrace::kControl);
-    if (host_ && buffer) host_->Send(target_id, buffer.get(), kPlainMessageTag);
+    sends_.Take(&sending_);
+    for (QueuedSend& send : sending_) {
+      if (host_ && send.buffer) host_->Send(send.target_id, send.buffer.get(), kPlainMessageTag);
+    }
+    sending_.clear();
+  }
+
+  // Any thread.
+  void QueueSend(int target_id, base::scoped_refptr<MessageBuffer> buffer) {
+    sends_.Push(QueuedSend { target_id, std::move(buffer) }, [this] {
+      return BaseThread::PostTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE,
+                                  base::Bind(&ServiceImpl::SendQueued, base::scoped_refptr<ServiceImpl>(this)));
+    });
   }
 
   // Thread 3.
@@ -134,6 +148,13 @@ class BaseService::ServiceImpl : public base::RefCountedThreadSafe<ServiceImpl> 
 
   void ClearListeners() { listeners_.clear(); }
 
+  struct QueuedSend {
+    int target_id;
+    base::scoped_refptr<MessageBuffer> buffer;
+  };
+
+  base::HandOffQueue<QueuedSend> sends_;
+  std::vector<QueuedSend> sending_;             // thread 0
   base::scoped_refptr<ChannelHost> host_;       // thread 0
   bool initialised_ = false;                    // thread 0
   std::vector<MessageListener> listeners_;      // thread 3
@@ -179,7 +200,6 @@ void BaseService::RemoveMessageCallback(VPIPC_MessageCallback callback) {
                        base::Bind(&ServiceImpl::RemoveListener, impl_, callback));
 }
 
-bool BaseService::SendAsync(int target_id, base::scoped_refptr<MessageBuffer> buffer) {
-  return BaseThread::PostTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE,
-                              base::Bind(&ServiceImpl::Send, impl_, target_id, std::move(buffer)));
+void BaseService::SendAsync(int target_id, base::scoped_refptr<MessageBuffer> buffer) {
+  impl_->QueueSend(target_id, std::move(buffer));
 }

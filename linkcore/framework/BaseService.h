@@ -27,7 +27,8 @@ class BaseService : public base::RefCountedThreadSafe<BaseService> {
   void RegisterStatusCallback(VPIPC_StatusCallback callback, void* context);
   void AddMessageCallback(VPIPC_MessageCallback callback, void* context);
   void RemoveMessageCallback(VPIPC_MessageCallback callback);
-  bool SendAsync(int target_id, base::scoped_refptr<MessageBuffer> buffer);
+  // Any thread: the message leaves for the control thread, with those sent just before it.
+  void SendAsync(int target_id, base::scoped_refptr<MessageBuffer> buffer);
 
   int mode() const { return mode_; }
   int id() const { return id_; }

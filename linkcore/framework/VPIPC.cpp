@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "channel/ControlMessages.h"
 #include "exportguard/ExportGuard.h"
@@ -91,7 +92,8 @@ int RemoveListener(VPIPC_MessageCallback callback, void* unused) {
 
 int Send(int target_id, const void* data, unsigned int size) {
   IPC::HopTrace::Stamp(IPC::HopTrace::kSendCall);
-  if (ServiceRegistry::Get().Count() == 0) return 1;
+  std::vector<base::scoped_refptr<BaseService>> services = ServiceRegistry::Get().Snapshot();
+  if (services.empty()) return 1;
   if (!data || size == 0) return -1;
   if (size > kMaxSendSize) {
     LOG(WARNING) << "VPIPC_Send of " << size << " bytes refused: one message carries at most " << kMaxSendSize;
@@ -111,7 +113,7 @@ int Send(int target_id, const void* data, unsigned int size) {
   if (SendBudget::Unwritten() < SendBudget::kMaxUnwrittenBytes / 2) g_refusing.store(false);
   auto buffer = base::MakeRefCounted<MessageBuffer>(data, size);
   buffer->set_keepalive(std::move(share));
-  for (auto& service : ServiceRegistry::Get().Snapshot()) service->SendAsync(target_id, buffer);
+  for (auto& service : services) service->SendAsync(target_id, buffer);
   return 0;
 }
 

@@ -22,6 +22,8 @@ bool Channel::IsOpen() const { return channel_impl_->IsOpen(); }
 
 bool Channel::Send(Message* message) { return channel_impl_->Send(message); }
 
+bool Channel::Queue(Message* message) { return channel_impl_->Queue(message); }
+
 std::int32_t Channel::PeerPid() const { return channel_impl_->PeerPid(); }
 
 void Channel::PauseReading(bool paused) { channel_impl_->PauseReading(paused); }

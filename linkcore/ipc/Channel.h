@@ -48,6 +48,9 @@ class Channel : public Message::Sender {
   // False when the pipe was not created or opened, or has been closed since.
   bool IsOpen() const;
   bool Send(Message* message) override;
+  // As Send, for a message that others follow at once: it waits for the next Send, so that the
+  // messages leave together, in one write as far as they fit.
+  bool Queue(Message* message);
   // The process id the peer's hello carried; 0 before.
   std::int32_t PeerPid() const;
   // While paused, nothing more is read from the pipe: the peer's writes wait in the socket.

@@ -282,7 +282,7 @@ void Channel::ChannelImpl::NextWrite(const char** bytes, std::size_t* size) {
   *size = write_batch_.size();
 }
 
-bool Channel::ChannelImpl::Send(Message* message) {
+bool Channel::ChannelImpl::Queue(Message* message) {
   std::unique_ptr<Message> owned(message);
   if (pipe_ == INVALID_HANDLE_VALUE) return false;
   if (queued_bytes_ + owned->size() > kMaxQueuedBytes) {
@@ -292,6 +292,11 @@ bool Channel::ChannelImpl::Send(Message* message) {
   }
   queued_bytes_ += owned->size();
   output_queue_.push_back(std::move(owned));
+  return true;
+}
+
+bool Channel::ChannelImpl::Send(Message* message) {
+  if (!Queue(message)) return false;
   if (waiting_connect_ || output_state_.is_pending) return true;
   if (WriteNext(nullptr, 0)) return true;
   // Stopped before the caller reports the failure: the peer hears the end at once.

@@ -35,6 +35,7 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   bool Connect();
   void Close();
   bool Send(Message* message);
+  bool Queue(Message* message);
   std::int32_t PeerPid() const { return peer_pid_; }
   void PauseReading(bool paused);
   bool IsOpen() const { return pipe_ != INVALID_HANDLE_VALUE; }

@@ -86,13 +86,26 @@ void ChannelProxy::Context::OnChannelClosed() {
 
 void ChannelProxy::Context::ClearListener() { listener_ = nullptr; }
 
-void ChannelProxy::Context::SendOnIoThread(Message* message) {
+void ChannelProxy::Context::SendOnIoThread(Message* message, bool more_follow) {
   if (!channel_) {
     delete message;
     OnChannelClosed();
     return;
   }
-  if (!channel_->Send(message)) OnChannelError();
+  if (!(more_follow ? channel_->Queue(message) : channel_->Send(message))) OnChannelError();
+}
+
+void ChannelProxy::Context::QueueSend(std::unique_ptr<Message> message) {
+  outgoing_.Push(std::move(message), [this] {
+    return io_loop_->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Send"),
+                              base::Bind(&Context::SendQueued, base::scoped_refptr<Context>(this)));
+  });
+}
+
+void ChannelProxy::Context::SendQueued() {
+  outgoing_.Take(&sending_);
+  for (std::size_t i = 0; i < sending_.size(); ++i) SendOnIoThread(sending_[i].release(), i + 1 < sending_.size());
+  sending_.clear();
 }
 
 void ChannelProxy::Context::AddFilter(MessageFilter* filter) {
@@ -159,9 +172,8 @@ void ChannelProxy::Init(const std::string& channel_id, Channel::Mode mode) {
 }
 
 bool ChannelProxy::Send(Message* message) {
-  std::unique_ptr<Message> owned(message);
-  context_->io_loop()->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Send"),
-                                base::Bind(&ChannelProxy::SendOwned, context_, base::Passed(std::move(owned))));
+  // Messages sent while earlier ones still wait for the I/O thread join their task.
+  context_->QueueSend(std::unique_ptr<Message>(message));
   return true;
 }
 
@@ -179,10 +191,6 @@ void ChannelProxy::Close() {
     context_->io_loop()->PostTask(FROM_HERE_WITH_FUNCTION("IPC::ChannelProxy::Close"),
                                   base::Bind(&Context::OnChannelClosed, context_));
   }
-}
-
-void ChannelProxy::SendOwned(base::scoped_refptr<Context> context, std::unique_ptr<Message> message) {
-  context->SendOnIoThread(message.release());
 }
 
 }  // namespace IPC

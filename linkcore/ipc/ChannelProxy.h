@@ -15,6 +15,7 @@
 
 #include "ipc/Channel.h"
 #include "ipc/Message.h"
+#include "vpbase/HandOffQueue.h"
 #include "vpbase/Lock.h"
 #include "vpbase/MessageLoopProxy.h"
 #include "vpbase/RefCountedThreadSafe.h"
@@ -63,10 +64,16 @@ class ChannelProxy : public Message::Sender {
     // False when the pipe could not be created or opened.
     bool CreateChannel(const std::string& channel_id, Channel::Mode mode);
 
+    // Listener thread: the message leaves for the I/O thread, with those sent just before it.
+    void QueueSend(std::unique_ptr<Message> message);
+
     // I/O thread.
     bool OfferToFilters(const Message& message);
     void OnMessageReceivedNoFilter(const Message& message);
-    void SendOnIoThread(Message* message);
+    // more_follow: the messages sent next at once leave in the same write (see Channel::Queue).
+    void SendOnIoThread(Message* message, bool more_follow = false);
+    // Every message queued by then, in order: the channel writes those that wait together at once.
+    void SendQueued();
     void InstallPendingFilters();
     void UninstallFilter(base::scoped_refptr<MessageFilter> filter);
 
@@ -96,6 +103,8 @@ class ChannelProxy : public Message::Sender {
     std::vector<base::scoped_refptr<MessageFilter>> pending_filters_;  // under pending_filters_lock_
     std::atomic<bool> filters_pending_ { false };  // pending_filters_ is not empty
     std::int32_t peer_pid_ = 0;
+    base::HandOffQueue<std::unique_ptr<Message>> outgoing_;
+    std::vector<std::unique_ptr<Message>> sending_;  // I/O thread
   };
 
   ChannelProxy(const std::string& channel_id, Channel::Mode mode, Channel::Listener* listener,
@@ -115,8 +124,6 @@ class ChannelProxy : public Message::Sender {
   Context* context() const { return context_.get(); }
 
  private:
-  static void SendOwned(base::scoped_refptr<Context> context, std::unique_ptr<Message> message);
-
   base::scoped_refptr<Context> context_;
   bool pipe_created_ = false;
 };

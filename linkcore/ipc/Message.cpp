@@ -4,8 +4,8 @@
 
 namespace IPC {
 
-Message::Message(std::int32_t routing_id, std::uint32_t type, PriorityValue priority)
-    : base::Pickle(static_cast<int>(sizeof(Header))) {
+Message::Message(std::int32_t routing_id, std::uint32_t type, PriorityValue priority, std::size_t payload_capacity)
+    : base::Pickle(static_cast<int>(sizeof(Header)), payload_capacity) {
   Header* header = headerT<Header>();
   if (!header) return;
   header->routing = routing_id;

@@ -35,7 +35,8 @@ class Message : public base::Pickle {
     virtual bool Send(Message* message) = 0;
   };
 
-  Message(std::int32_t routing_id, std::uint32_t type, PriorityValue priority);
+  // payload_capacity: the payload's size when known (see Pickle).
+  Message(std::int32_t routing_id, std::uint32_t type, PriorityValue priority, std::size_t payload_capacity = 0);
   // A read-only view over received bytes (exactly one whole message); nothing is copied or owned.
   Message(const char* data, int data_length);
   Message(const Message& other);

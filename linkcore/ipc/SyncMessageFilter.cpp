@@ -25,6 +25,8 @@ void SyncMessageFilter::OnClosing() {
 }
 
 bool SyncMessageFilter::OnMessageReceived(const Message& message) {
+  // Every message of a channel passes here; only replies can be what a sender waits for.
+  if (!message.IsReply()) return false;
   base::AutoLock hold(lock_);
   for (PendingSend* pending : pending_) {
     if (!SyncMessage::IsReplyTo(message, pending->id)) continue;

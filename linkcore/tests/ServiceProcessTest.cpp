@@ -225,13 +225,19 @@ std::uint64_t ResidentBytes(pid_t pid) {
   return 0;
 }
 
-// A listener that sleeps over each message against a sender that sends as fast as it may: the
-// server stops reading instead of holding what it read, the sender hears -1 and tries again, and
-// every byte arrives.
+// A listener that stalls, then sleeps over each message, against a sender that sends as fast as it
+// may: the server stops reading instead of holding what it read, the sender hears -1 and tries
+// again, and every byte arrives. The stall lasts until the sender was refused, so that a sender
+// slower than the listener (under a sanitizer, say) still meets the bound.
 TEST_F(ServiceProcessTest, ASlowListenerKeepsTheServerSmallAndLosesNothing) {
   constexpr unsigned long long kTotal = 2ull << 30;
   constexpr unsigned int kSize = 1u << 20;
+#if defined(__SANITIZE_THREAD__)
+  // The sanitizer's shadow of every heap byte counts in the resident set too.
+  constexpr std::uint64_t kMaxResident = 600ull * 1000 * 1000;
+#else
   constexpr std::uint64_t kMaxResident = 200ull * 1000 * 1000;
+#endif
 #if defined(__SANITIZE_ADDRESS__)
   // Freed memory waits in the sanitizer's quarantine, 256 MiB by default: not the server's.
   const char* options = std::getenv("ASAN_OPTIONS");
@@ -240,11 +246,18 @@ TEST_F(ServiceProcessTest, ASlowListenerKeepsTheServerSmallAndLosesNothing) {
   ServicePeerProcess slow_server;
   auto server_id = slow_server.Connect(1, name);
   ASSERT_TRUE(server_id);
-  slow_server.Command("slow 2");
+  slow_server.Command("slow 600000");
   ASSERT_TRUE(slow_server.WaitForLine("slow", linkcore_testing::kAnswerMs));
   ASSERT_TRUE(a.Connect(2, name));
   a.Command("flood " + std::to_string(kServerTarget) + " " + std::to_string(kTotal) + " " + std::to_string(kSize));
   std::uint64_t most_resident = 0;
+  std::optional<std::string> refused;
+  for (int i = 0; i < 2400 && !refused; ++i) {
+    most_resident = std::max(most_resident, ResidentBytes(slow_server.process().pid()));
+    refused = a.WaitForLine("refused", 50);
+  }
+  ASSERT_TRUE(refused);
+  slow_server.Command("slow 2");
   std::optional<std::string> flooded;
   for (int i = 0; i < 6000 && !flooded; ++i) {
     most_resident = std::max(most_resident, ResidentBytes(slow_server.process().pid()));

@@ -1,7 +1,7 @@
 #pragma once
-// A non-recursive lock and its scoped holders.
+// A non-recursive lock and its scoped holders. It spins a moment before it sleeps (SpinningMutex).
 
-#include <mutex>
+#include "base/SpinningMutex.h"
 
 namespace base {
 namespace internal {
@@ -17,7 +17,7 @@ class LockImpl {
   void Unlock() { mutex_.unlock(); }
 
  private:
-  std::mutex mutex_;
+  winport::SpinningMutex mutex_;
 };
 
 }  // namespace internal

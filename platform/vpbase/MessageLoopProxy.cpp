@@ -1,5 +1,6 @@
 #include "vpbase/MessageLoopProxy.h"
 
+#include <mutex>
 #include <utility>
 
 #include "vpbase/Bind.h"
@@ -18,9 +19,9 @@ bool MessageLoopProxy::PostTask(const Location& from_here, Closure task) {
 
 bool MessageLoopProxy::PostDelayedTask(const Location& from_here, Closure task, std::int64_t delay_ms) {
   {
-    AutoLock hold(lock_);
-    if (target_) {
-      target_->PostDelayedTask(from_here, std::move(task), delay_ms);
+    std::shared_lock<std::shared_mutex> hold(lock_);
+    if (MessageLoop* target = target_.load()) {
+      target->PostDelayedTask(from_here, std::move(task), delay_ms);
       return true;
     }
   }
@@ -28,9 +29,10 @@ bool MessageLoopProxy::PostDelayedTask(const Location& from_here, Closure task, 
   return false;
 }
 
+// Only the loop's own thread ends it, so no lock is needed to see whether this is that thread.
 bool MessageLoopProxy::BelongsToCurrentThread() {
-  AutoLock hold(lock_);
-  return target_ && target_ == MessageLoop::current();
+  MessageLoop* current = MessageLoop::current();
+  return current && target_.load() == current;
 }
 
 bool MessageLoopProxy::DeleteSoonInternal(const Location& from_here, void (*deleter)(const void*), const void* object) {
@@ -38,8 +40,8 @@ bool MessageLoopProxy::DeleteSoonInternal(const Location& from_here, void (*dele
 }
 
 void MessageLoopProxy::WillDestroyCurrentMessageLoop() {
-  AutoLock hold(lock_);
-  target_ = nullptr;
+  std::unique_lock<std::shared_mutex> hold(lock_);
+  target_.store(nullptr);
 }
 
 }  // namespace base

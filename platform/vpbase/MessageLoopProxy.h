@@ -2,11 +2,12 @@
 // A counted handle to a thread's message loop that may outlive the loop: posting to a loop that has
 // gone fails (returns false) and frees the task.
 
+#include <atomic>
 #include <cstdint>
+#include <shared_mutex>
 
 #include "vpbase/Callback.h"
 #include "vpbase/Location.h"
-#include "vpbase/Lock.h"
 #include "vpbase/RefCountedThreadSafe.h"
 
 namespace base {
@@ -35,8 +36,10 @@ class MessageLoopProxy : public RefCountedThreadSafe<MessageLoopProxy> {
   ~MessageLoopProxy() = default;
   void WillDestroyCurrentMessageLoop();
 
-  Lock lock_;
-  MessageLoop* target_;  // under lock_; null once the loop is gone
+  // Posts share the lock, so that a post never waits for another's wake-up of the loop; the loop's
+  // end takes it alone.
+  std::shared_mutex lock_;
+  std::atomic<MessageLoop*> target_;  // changed under lock_; null once the loop is gone
 };
 
 }  // namespace base

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "base/SpinningMutex.h"
+
 namespace base {
 namespace {
 
@@ -32,7 +34,7 @@ class BufferCache {
   void* Take(std::size_t needed, std::size_t* capacity) {
     int size_class = ClassFor(needed);
     if (size_class > kLargestClass) return nullptr;
-    std::lock_guard<std::mutex> hold(mutex_);
+    std::lock_guard<winport::SpinningMutex> hold(mutex_);
     std::vector<void*>& buffers = classes_[size_class - kSmallestClass];
     if (buffers.empty()) return nullptr;
     void* buffer = buffers.back();
@@ -46,7 +48,7 @@ class BufferCache {
   bool Keep(void* buffer, std::size_t capacity) {
     int size_class = ClassFor(capacity);
     if (size_class > kLargestClass || (std::size_t { 1 } << size_class) != capacity) return false;
-    std::lock_guard<std::mutex> hold(mutex_);
+    std::lock_guard<winport::SpinningMutex> hold(mutex_);
     std::vector<void*>& buffers = classes_[size_class - kSmallestClass];
     if (buffers.size() >= kMaxPerClass || bytes_ + capacity > kMaxBytes) return false;
     buffers.push_back(buffer);
@@ -62,7 +64,7 @@ class BufferCache {
     return size_class;
   }
 
-  std::mutex mutex_;
+  winport::SpinningMutex mutex_;
   std::vector<void*> classes_[kLargestClass - kSmallestClass + 1];
   std::size_t bytes_ = 0;
 };
@@ -140,9 +142,10 @@ bool PickleIterator::ReadBytes(const char** data, int length) {
 
 Pickle::Pickle() : Pickle(static_cast<int>(sizeof(Header))) {}
 
-Pickle::Pickle(int header_size) : header_size_(AlignInt(static_cast<std::size_t>(header_size))) {
+Pickle::Pickle(int header_size, std::size_t payload_capacity)
+    : header_size_(AlignInt(static_cast<std::size_t>(header_size))) {
   if (header_size_ < sizeof(Header)) header_size_ = sizeof(Header);
-  if (Resize(header_size_ + kPayloadUnit)) std::memset(header_, 0, header_size_);
+  if (Resize(header_size_ + std::max(AlignInt(payload_capacity), kPayloadUnit))) std::memset(header_, 0, header_size_);
 }
 
 Pickle::Pickle(const char* data, int data_length) : capacity_(kCapacityReadOnly) {

@@ -42,7 +42,9 @@ class Pickle {
 
   Pickle();
   // header_size: bytes reserved before the payload, at least sizeof(Header), rounded up to 4.
-  explicit Pickle(int header_size);
+  // payload_capacity: how much payload will be written, when known, so that the buffer is taken
+  // once at its final size.
+  explicit Pickle(int header_size, std::size_t payload_capacity = 0);
   // A read-only view over bytes that start with a header; nothing is copied or owned. Bytes that do
   // not hold the payload their header announces give an empty view.
   Pickle(const char* data, int data_length);

@@ -7,17 +7,6 @@
 #include <ctime>
 
 namespace base {
-namespace {
-
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
-}  // namespace
 
 void WakeFlag::Set() {
   if (word_.exchange(kSet) == kSleeping) {
@@ -27,16 +16,6 @@ void WakeFlag::Set() {
 
 bool WakeFlag::WaitAndClear(TimeTicks deadline) {
   using Clock = std::chrono::steady_clock;
-  Clock::time_point spin_end = Clock::now() + kSpin;
-  if (deadline != TimeTicks() && deadline < spin_end) spin_end = deadline;
-  do {
-    if (word_.load(std::memory_order_relaxed) == kSet) {
-      word_.exchange(kClear);
-      return true;
-    }
-    CpuRelax();
-  } while (Clock::now() < spin_end);
-
   int expected = kClear;
   if (word_.compare_exchange_strong(expected, kSleeping)) {
     timespec timeout {};

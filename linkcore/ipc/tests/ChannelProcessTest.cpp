@@ -169,6 +169,31 @@ TEST_F(ChannelProcessTest, ABurstOfSmallAndLargeMessagesComesBackWholeAndInOrder
   EXPECT_EQ(channel.error_count(), 0);
 }
 
+// Queued messages wait for the next Send and then leave with it, in order, small and large alike.
+TEST_F(ChannelProcessTest, QueuedMessagesLeaveWithTheNextSendInOrder) {
+  std::string name = UniqueName("queued");
+  ASSERT_TRUE(channel.Open(name, Channel::kServerMode));
+  ChildProcess peer(PeerProgram(), { "client", name });
+  ASSERT_TRUE(channel.WaitConnected(kWaitMs));
+  const std::vector<std::string> texts = { "first", std::string(100 * 1024 + 3, 'b'), "third", std::string(3000, 'd') };
+  channel.RunOnIoThread([&](Channel* open) {
+    for (std::size_t i = 0; i + 1 < texts.size(); ++i) EXPECT_TRUE(open->Queue(MakeMessage(linkcore_testing::kEchoType, texts[i])));
+  });
+  // Nothing has left yet, so nothing comes back.
+  EXPECT_FALSE(channel.WaitForMessages(1, 100));
+  channel.Send(MakeMessage(linkcore_testing::kEchoType, texts.back()));
+  ASSERT_TRUE(channel.WaitForMessages(texts.size(), kWaitMs));
+  auto messages = channel.messages();
+  ASSERT_EQ(messages.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    base::PickleIterator reader(messages[i]);
+    std::string text;
+    ASSERT_TRUE(reader.ReadString(&text)) << i;
+    EXPECT_EQ(text, texts[i]) << i;
+  }
+  EXPECT_EQ(channel.error_count(), 0);
+}
+
 bool NameIsFree(const std::string& name) {
   std::u16string path = winport::Utf8ToUtf16(PipePath(name));
   HANDLE again = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, 0, 1, 4096, 4096, 5000, nullptr);

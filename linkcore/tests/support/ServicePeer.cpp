@@ -5,9 +5,11 @@
 //   burst <target> <count>     -> sends "0".."count-1" to the target, then "burst <count>"
 //   sendbig <target> <size>    -> sends size bytes of PatternByte, then "sent <result>"
 //   slow <ms>                  -> the listener sleeps ms per message and only counts them: "slow"
+//                                 (a later "slow" shortens a sleep under way)
 //   received                   -> "received <bytes> <count>" counted by a slow listener
 //   flood <target> <bytes> <size> -> sends bytes in messages of size, trying a refused send again
-//                                 (at most 120 s in all), then "flooded <bytes sent> <refusals>"
+//                                 (at most 120 s in all): "refused" at the first refusal, then
+//                                 "flooded <bytes sent> <refusals>"
 //   send-no-memory <target> <size> -> sends with every allocation of this thread failing inside
 //                                 VPIPC_Send: "sent <result>"
 //   shutdown                   -> "shutdown <result>"
@@ -50,8 +52,11 @@ void Say(const std::string& line) {
 }
 
 bool OnMessage(void*, int source_id, const void* data, unsigned int size, void**, unsigned int*) {
-  if (int sleep_ms = g_listener_sleep_ms.load(); sleep_ms >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+  if (g_listener_sleep_ms.load() >= 0) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(g_listener_sleep_ms.load())) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     g_received_bytes += size;
     ++g_received_count;
     return true;
@@ -136,7 +141,7 @@ int main() {
         if (VPIPC_Send(target, data.data(), size) == 0) {
           sent += size;
         } else {
-          ++refusals;
+          if (++refusals == 1) Say("refused");
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
       }

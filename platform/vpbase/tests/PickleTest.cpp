@@ -100,6 +100,24 @@ TEST(PickleTest, GrowingIntoARecycledBufferKeepsEarlierFields) {
   }
 }
 
+TEST(PickleTest, AKnownPayloadSizeIsWrittenWithoutGrowingTheBuffer) {
+  for (std::size_t size : { std::size_t { 0 }, std::size_t { 1000 }, std::size_t { 5000 }, std::size_t { 3 << 20 } }) {
+    base::Pickle pickle(static_cast<int>(sizeof(base::Pickle::Header)), 8 + size);
+    const void* buffer = pickle.data();
+    std::string data(size, 'q');
+    ASSERT_TRUE(pickle.WriteData(data.data(), static_cast<int>(size)));
+    ASSERT_TRUE(pickle.WriteInt(7));
+    EXPECT_EQ(pickle.data(), buffer) << size;
+    base::PickleIterator reader(pickle);
+    const char* read = nullptr;
+    int length = 0, tail = 0;
+    ASSERT_TRUE(reader.ReadData(&read, &length));
+    ASSERT_TRUE(reader.ReadInt(&tail));
+    EXPECT_EQ(std::string(read, static_cast<std::size_t>(length)), data);
+    EXPECT_EQ(tail, 7);
+  }
+}
+
 TEST(PickleTest, ViewOverBytesAndDeepCopy) {
   base::Pickle pickle;
   pickle.WriteString("kept");

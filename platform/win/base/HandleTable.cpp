@@ -6,6 +6,7 @@
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
+#include "base/SpinningMutex.h"
 
 namespace winport {
 
@@ -17,7 +18,7 @@ DWORD KernelObject::wait(DWORD) {
 namespace {
 
 struct Table {
-  std::mutex mutex;
+  SpinningMutex mutex;
   std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
   std::uintptr_t next_id = 4;
 };
@@ -34,7 +35,7 @@ std::uintptr_t IdOf(HANDLE handle) { return reinterpret_cast<std::uintptr_t>(han
 
 HANDLE HandleTable::Insert(std::shared_ptr<KernelObject> object) {
   Table& table = TheTable();
-  std::lock_guard<std::mutex> hold(table.mutex);
+  std::lock_guard<SpinningMutex> hold(table.mutex);
   // Multiples of four, as Windows hands out, and never 0 or INVALID_HANDLE_VALUE.
   std::uintptr_t id = table.next_id;
   table.next_id += 4;
@@ -44,14 +45,14 @@ HANDLE HandleTable::Insert(std::shared_ptr<KernelObject> object) {
 
 std::shared_ptr<KernelObject> HandleTable::Lookup(HANDLE handle) {
   Table& table = TheTable();
-  std::lock_guard<std::mutex> hold(table.mutex);
+  std::lock_guard<SpinningMutex> hold(table.mutex);
   auto it = table.objects.find(IdOf(handle));
   return it == table.objects.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<KernelObject> HandleTable::Remove(HANDLE handle) {
   Table& table = TheTable();
-  std::lock_guard<std::mutex> hold(table.mutex);
+  std::lock_guard<SpinningMutex> hold(table.mutex);
   auto it = table.objects.find(IdOf(handle));
   if (it == table.objects.end()) return nullptr;
   std::shared_ptr<KernelObject> object = std::move(it->second);

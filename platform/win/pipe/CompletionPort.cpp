@@ -35,7 +35,7 @@ std::shared_ptr<CompletionPort> CompletionPort::Create() {
 CompletionPort::~CompletionPort() { Close(); }
 
 void CompletionPort::Close() {
-  std::lock_guard<std::mutex> hold(mutex_);
+  std::lock_guard<SpinningMutex> hold(mutex_);
   if (closed_) return;
   closed_ = true;
   close(epoll_fd_);
@@ -45,7 +45,7 @@ void CompletionPort::Close() {
 void CompletionPort::Post(const CompletionPacket& packet) {
   bool wake;
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    std::lock_guard<SpinningMutex> hold(mutex_);
     if (closed_) return;
     packets_.push_back(packet);
     wake = sleepers_ > 0;
@@ -72,7 +72,7 @@ bool CompletionPort::Get(DWORD timeout_ms, CompletionPacket* packet) {
     // that the thread it is about to hear from may need.)
     const bool sleeps = wait_ms != 0;
     {
-      std::lock_guard<std::mutex> hold(mutex_);
+      std::lock_guard<SpinningMutex> hold(mutex_);
       if (closed_) return false;
       if (!packets_.empty()) {
         *packet = packets_.front();
@@ -84,7 +84,7 @@ bool CompletionPort::Get(DWORD timeout_ms, CompletionPacket* packet) {
     epoll_event events[kEventsPerWait];
     int count = epoll_wait(epoll_fd_, events, kEventsPerWait, wait_ms);
     if (sleeps) {
-      std::lock_guard<std::mutex> hold(mutex_);
+      std::lock_guard<SpinningMutex> hold(mutex_);
       --sleepers_;
     }
     for (int i = 0; i < count; ++i) {
@@ -98,7 +98,7 @@ bool CompletionPort::Get(DWORD timeout_ms, CompletionPacket* packet) {
     }
     if (count < 0 && errno != EINTR) return false;
     if (!infinite && Clock::now() >= deadline) {
-      std::lock_guard<std::mutex> hold(mutex_);
+      std::lock_guard<SpinningMutex> hold(mutex_);
       if (packets_.empty()) return false;
     }
   }
@@ -111,7 +111,7 @@ void CompletionPort::Dispatch(std::uint64_t token, std::uint32_t events) {
 }
 
 bool CompletionPort::Watch(int fd, std::uint64_t token, std::uint32_t events, bool registered) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  std::lock_guard<SpinningMutex> hold(mutex_);
   if (closed_) return false;
   epoll_event event {};
   event.events = events;
@@ -120,7 +120,7 @@ bool CompletionPort::Watch(int fd, std::uint64_t token, std::uint32_t events, bo
 }
 
 void CompletionPort::Unwatch(int fd) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  std::lock_guard<SpinningMutex> hold(mutex_);
   if (!closed_) epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/KernelObject.h"
+#include "base/SpinningMutex.h"
 #include "pipe/PipeApi.h"
 
 namespace winport {
@@ -52,7 +53,7 @@ class CompletionPort : public KernelObject {
 
   const int epoll_fd_;
   const int wake_fd_;
-  std::mutex mutex_;
+  SpinningMutex mutex_;
   std::deque<CompletionPacket> packets_;  // under mutex_
   int sleepers_ = 0;                      // under mutex_: threads inside epoll_wait
   bool closed_ = false;                   // under mutex_
