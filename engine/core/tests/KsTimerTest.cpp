@@ -133,8 +133,15 @@ TEST_F(KsTimerTest, TimerDeletedInItsOwnTimeoutStopsCleanly) {
   };
   timer->timeout.connect(&counter, &TickCounter::onTimeout);
   timer->start(16);
-  engine_testing::PumpMessagesFor(150);
-  EXPECT_EQ(counter.ticks, 1);
+  ASSERT_TRUE(engine_testing::PumpMessagesUntil([&] { return counter.ticks > 0; }, 20000));
   EXPECT_EQ(timer, nullptr);
   EXPECT_EQ(ServiceWindow(), nullptr);
+
+  // Five ticks of a second timer give the deleted one as many chances to tick again.
+  KsTimer witness;
+  TickCounter witnessed;
+  witness.timeout.connect(&witnessed, &TickCounter::onTimeout);
+  witness.start(16);
+  ASSERT_TRUE(engine_testing::PumpMessagesUntil([&] { return witnessed.ticks >= 5; }, 20000));
+  EXPECT_EQ(counter.ticks, 1);
 }

@@ -131,8 +131,12 @@ TEST_F(KsFrameWindowX11Test, DraggingTheBackgroundMovesTheWindowAndAButtonTakesI
   ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + At(left + kButtonX + 20, top + kButtonY + 10) + " mousedown 1 " +
                                       "mousemove " + At(left + kButtonX + 60, top + kButtonY + 40) + " mouseup 1")));
   ASSERT_TRUE(RunWhilePumping(Xdotool("mousemove " + At(left + 10, top + 10))));
-  ASSERT_TRUE(PumpUntil([this] { return !button->background()->isPressed(); }));
+  // One more click on the button: once it is counted, the X server's earlier events have all been handled.
+  ASSERT_TRUE(RunWhilePumping(
+      Xdotool("mousemove " + At(left + kButtonX + 20, top + kButtonY + 10) + " click 1")));
+  ASSERT_TRUE(PumpUntil([this] { return clicks.count >= 2; }));
+  EXPECT_FALSE(button->background()->isPressed());
   EXPECT_EQ(rect().left, left) << "a press on a button does not move the window";
   EXPECT_EQ(rect().top, top);
-  EXPECT_EQ(clicks.count, 1) << "released off the button: no second click";
+  EXPECT_EQ(clicks.count, 2) << "released off the button: no click of its own";
 }

@@ -31,8 +31,4 @@ bool PumpMessagesUntilIdle(DWORD timeoutMs) {
       std::chrono::milliseconds(timeoutMs));
 }
 
-void PumpMessagesFor(DWORD milliseconds) {
-  PumpMessagesUntil([] { return false; }, milliseconds);
-}
-
 }  // namespace engine_testing

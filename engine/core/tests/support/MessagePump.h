@@ -13,7 +13,5 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs);
 // look): everything posted, sent or put in by the window system before the call has been
 // handled. False when new ones kept coming for timeoutMs.
 bool PumpMessagesUntilIdle(DWORD timeoutMs);
-// Dispatches messages for about the given time.
-void PumpMessagesFor(DWORD milliseconds);
 
 }  // namespace engine_testing
