@@ -84,19 +84,12 @@ void VeyoMainWindow::buildHeader() {
   name->anchors()->setTop(topOf(m_header));
   name->anchors()->setTopMargin(14);
 
-  m_closeButton = makeCloseButton(m_header);
-  m_closeButton->anchors()->setTop(topOf(m_header));
-  m_closeButton->anchors()->setTopMargin(2);
-  m_closeButton->anchors()->setRight(rightOf(m_header));
+  const CaptionButtons buttons = makeCaptionButtons(m_header);
+  m_closeButton = buttons.close;
   m_closeButton->setEnabled(false);
   m_closeButton->eventSignals()->connect(KsMouseClickedEvent::staticClassRecord(), this,
                                          &VeyoMainWindow::onCloseClicked);
-
-  m_minimiseButton = makeMinimiseButton(m_header);
-  m_minimiseButton->anchors()->setRight(leftOf(m_closeButton));
-  m_minimiseButton->anchors()->setRightMargin(-2);
-  m_minimiseButton->anchors()->setTop(topOf(m_header));
-  m_minimiseButton->anchors()->setTopMargin(2);
+  m_minimiseButton = buttons.minimise;
   m_minimiseButton->eventSignals()->connect(KsMouseClickedEvent::staticClassRecord(), this,
                                             &VeyoMainWindow::onMinimiseClicked);
 }

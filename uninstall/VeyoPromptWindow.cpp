@@ -66,18 +66,11 @@ void VeyoPromptWindow::buildHeader() {
   title->anchors()->setVerticalCenter(verticalCentreOf(icon));
   title->anchors()->setVerticalCenterOffset(2);
 
-  m_closeButton = makeCloseButton(m_header);
-  m_closeButton->anchors()->setTop(topOf(m_header));
-  m_closeButton->anchors()->setTopMargin(2);
-  m_closeButton->anchors()->setRight(rightOf(m_header));
+  const CaptionButtons buttons = makeCaptionButtons(m_header);
+  m_closeButton = buttons.close;
   m_closeButton->eventSignals()->connect(KsMouseClickedEvent::staticClassRecord(), this,
                                          &VeyoPromptWindow::onCloseClicked);
-
-  m_minimiseButton = makeMinimiseButton(m_header);
-  m_minimiseButton->anchors()->setRight(leftOf(m_closeButton));
-  m_minimiseButton->anchors()->setRightMargin(-2);
-  m_minimiseButton->anchors()->setTop(topOf(m_header));
-  m_minimiseButton->anchors()->setTopMargin(2);
+  m_minimiseButton = buttons.minimise;
   m_minimiseButton->eventSignals()->connect(KsMouseClickedEvent::staticClassRecord(), this,
                                             &VeyoPromptWindow::onMinimiseClicked);
 }

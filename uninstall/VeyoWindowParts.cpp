@@ -73,12 +73,17 @@ KsGraphicsSimpleTextItem* makeText(KsGraphicsItem* parent, const KsString& text,
   return item;
 }
 
-KsPushButton* makeCloseButton(KsGraphicsItem* parent) {
-  return MakeImageButton(parent, u"normal_close.png", u"hover_close.png", u"press_close.png");
-}
-
-KsPushButton* makeMinimiseButton(KsGraphicsItem* parent) {
-  return MakeImageButton(parent, u"min_normal.png", u"min_hover.png", u"min_press.png");
+CaptionButtons makeCaptionButtons(KsGraphicsItem* header) {
+  KsPushButton* close = MakeImageButton(header, u"normal_close.png", u"hover_close.png", u"press_close.png");
+  close->anchors()->setTop(topOf(header));
+  close->anchors()->setTopMargin(2);
+  close->anchors()->setRight(rightOf(header));
+  KsPushButton* minimise = MakeImageButton(header, u"min_normal.png", u"min_hover.png", u"min_press.png");
+  minimise->anchors()->setRight(leftOf(close));
+  minimise->anchors()->setRightMargin(-2);
+  minimise->anchors()->setTop(topOf(header));
+  minimise->anchors()->setTopMargin(2);
+  return {close, minimise};
 }
 
 KsPushButton* makeTextButton(KsGraphicsItem* parent, const KsString& text) {

@@ -38,10 +38,12 @@ KsGraphicsPixmapItem* makeImage(KsGraphicsItem* parent, const char16_t* name);
 KsGraphicsSimpleTextItem* makeText(KsGraphicsItem* parent, const KsString& text, int style, const KsColor& colour,
                                    int pixelSize);
 
-// The caption's close button, 28 x 20.
-KsPushButton* makeCloseButton(KsGraphicsItem* parent);
-// The caption's minimise button, 24 x 20.
-KsPushButton* makeMinimiseButton(KsGraphicsItem* parent);
+struct CaptionButtons {
+  KsPushButton* close;     // 28 x 20
+  KsPushButton* minimise;  // 24 x 20
+};
+// The caption's close and minimise buttons, at the header's top right corner, 2 pixels down.
+CaptionButtons makeCaptionButtons(KsGraphicsItem* header);
 // A 74 x 32 button with a text and no icon.
 KsPushButton* makeTextButton(KsGraphicsItem* parent, const KsString& text);
 
