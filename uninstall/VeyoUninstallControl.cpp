@@ -1,9 +1,6 @@
 #include "VeyoUninstallControl.h"
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 #include "RemovalFolderCheck.h"
 #include "SetupLog.h"
@@ -14,15 +11,12 @@
 #include "core/KsCommandLine.h"
 #include "kernel/CommandLine.h"
 #include "kernel/TextConversion.h"
+#include "kernel/Time.h"
+#include "user/GuiApplication.h"
 
 namespace {
 
 constexpr char16_t kRetryText[] = u"请退出Veyo，再进行卸载";
-
-bool IsSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
 
 }  // namespace
 
@@ -80,7 +74,7 @@ bool VeyoUninstallControl::readsFaithfully(const KsCommandLine& commandLine, con
 }
 
 // Without either the windows would be made offscreen, where no one can answer them.
-bool VeyoUninstallControl::hasDisplay() { return IsSet("DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
+bool VeyoUninstallControl::hasDisplay() { return winport::HasDisplay(); }
 
 int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, const std::vector<std::string>& arguments,
                                     bool hasDisplay) {
@@ -140,7 +134,7 @@ void VeyoUninstallControl::onClientExited() {
 }
 
 void VeyoUninstallControl::onProgress(const std::u16string& text, int done, int total) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Sleep(1);
   m_view->postProgress(text, done, total);
 }
 

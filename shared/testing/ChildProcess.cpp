@@ -104,6 +104,8 @@ ChildProcess::ChildProcess(const std::function<int()>& body, Options options) {
   start(
       [&](int report) {
         close(report);
+        // The merged list is the whole environment: what it removes must go too.
+        clearenv();
         for (const std::string& entry : environmentTexts) putenv(const_cast<char*>(entry.c_str()));
         _exit(body());
       },

@@ -30,10 +30,14 @@ void DisableScaling() {
   QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
 }
 
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
 void ChoosePlatform() {
   if (std::getenv("QT_QPA_PLATFORM") != nullptr) return;
-  const char* display = std::getenv("DISPLAY");
-  setenv("QT_QPA_PLATFORM", display != nullptr && *display != '\0' ? "xcb;offscreen" : "offscreen", 1);
+  setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "xcb;offscreen" : "offscreen", 1);
 }
 
 // Qt warns, and some platforms fail, without a runtime folder.
@@ -85,5 +89,7 @@ bool IsGuiThread() {
   const QCoreApplication* application = QCoreApplication::instance();
   return application != nullptr && application->thread() == QThread::currentThread();
 }
+
+bool HasDisplay() { return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY"); }
 
 }  // namespace winport

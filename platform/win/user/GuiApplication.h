@@ -21,4 +21,8 @@ void DestroyGuiApplication();
 // True on the thread that owns the application.
 bool IsGuiThread();
 
+// True when windows have somewhere to show: a Qt platform chosen in QT_QPA_PLATFORM, or an X
+// display. Without either, the application falls back to drawing offscreen, unseen.
+bool HasDisplay();
+
 }  // namespace winport

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -103,6 +105,20 @@ TEST(ChildProcess, RunsAFunctionInAForkedCopy) {
   });
   EXPECT_EQ(child.exitCode(kDeadline), 42);
   EXPECT_EQ(value, 41) << "the parent's memory is its own";
+}
+
+TEST(ChildProcess, AForkedCopyGetsTheEnvironmentChangesToo) {
+  setenv("KS_CHILD_GONE", "inherited", 1);
+  ChildProcess::Options options;
+  options.environment = {"KS_CHILD_GONE", "KS_CHILD_SET=given"};
+  ChildProcess child(
+      [] {
+        const char* set = std::getenv("KS_CHILD_SET");
+        return (std::getenv("KS_CHILD_GONE") == nullptr ? 1 : 0) + (set != nullptr && std::string(set) == "given" ? 2 : 0);
+      },
+      options);
+  EXPECT_EQ(child.exitCode(kDeadline), 3) << "1: the bare name removed, 2: the new value set";
+  unsetenv("KS_CHILD_GONE");
 }
 
 TEST(ChildProcess, MovesWithItsChild) {

@@ -8,6 +8,7 @@
 
 #include "testing/BuildPaths.h"
 #include "testing/ChildProcess.h"
+#include "user/GuiApplication.h"
 
 namespace {
 
@@ -48,4 +49,25 @@ TEST(GuiApplicationTest, OnlyItsOwnThreadDeletesTheApplicationWhichThenWaitsWith
 TEST(GuiApplicationTest, ThePlatformVariableWins) {
   const std::string output = RunProbe({"DISPLAY=:987654", "QT_QPA_PLATFORM=minimal"});
   EXPECT_NE(output.find("platform minimal\n"), std::string::npos) << output;
+}
+
+struct DisplayCase {
+  const char* what;
+  std::vector<std::string> environment;
+  bool expected;
+};
+
+TEST(GuiApplicationTest, HasDisplayWhenAPlatformOrAnXDisplayIsNamed) {
+  const DisplayCase cases[] = {
+      {"neither", {"DISPLAY", "QT_QPA_PLATFORM"}, false},
+      {"both empty", {"DISPLAY=", "QT_QPA_PLATFORM="}, false},
+      {"an X display", {"DISPLAY=:7", "QT_QPA_PLATFORM"}, true},
+      {"a platform", {"DISPLAY", "QT_QPA_PLATFORM=offscreen"}, true},
+  };
+  for (const DisplayCase& c : cases) {
+    ks_testing::ChildProcess::Options options;
+    options.environment = c.environment;
+    ks_testing::ChildProcess child([] { return winport::HasDisplay() ? 1 : 0; }, options);
+    EXPECT_EQ(child.exitCode(std::chrono::seconds(20)), c.expected ? 1 : 0) << c.what;
+  }
 }
