@@ -140,3 +140,37 @@ TEST_F(KsFrameWindowX11Test, DraggingTheBackgroundMovesTheWindowAndAButtonTakesI
   EXPECT_EQ(rect().top, top);
   EXPECT_EQ(clicks.count, 2) << "released off the button: no click of its own";
 }
+
+TEST_F(KsFrameWindowX11Test, TheShadowLiesAroundTheContentAndLeavesItsEdgesTheirColour) {
+  const QImage frame = lastFrame();
+  ASSERT_EQ(frame.size(), QSize(kWidth, kHeight));
+  const QRgb background = qRgb(kBackground.red, kBackground.green, kBackground.blue);
+  // The content's first pixels, 5 in from each side (its corners are rounded), and the shadow's
+  // last ones just outside them.
+  struct Side {
+    const char* name;
+    QPoint content;
+    QPoint shadow;
+  };
+  const Side sides[] = {
+      {"left", {5, kHeight / 2}, {4, kHeight / 2}},
+      {"right", {kWidth - 6, kHeight / 2}, {kWidth - 5, kHeight / 2}},
+      {"top", {kWidth / 2, 5}, {kWidth / 2, 4}},
+      {"bottom", {kWidth / 2, kHeight - 6}, {kWidth / 2, kHeight - 5}},
+      {"top-left, beside the corner", {6, 5}, {6, 4}},
+      {"bottom-right, beside the corner", {kWidth - 6, kHeight - 7}, {kWidth - 5, kHeight - 7}},
+  };
+  for (const Side& side : sides) {
+    EXPECT_EQ(frame.pixel(side.content), background) << side.name;
+    const int shade = qAlpha(frame.pixel(side.shadow));
+    EXPECT_GT(shade, 0) << side.name << ": the shadow shows outside the content";
+    EXPECT_LT(shade, 255) << side.name;
+  }
+  const QImage shot = screenshots.takeShowing(
+      [&](const QImage& image) { return image.pixel(kLeft + 20, kTop + 20) == background; });
+  ASSERT_FALSE(shot.isNull());
+  for (const Side& side : sides) {
+    const QPoint onScreen = side.content + QPoint(kLeft, kTop);
+    EXPECT_EQ(shot.pixel(onScreen), background) << side.name << " on the screen";
+  }
+}
