@@ -419,7 +419,8 @@ void KsGraphicsItem::setZValue(double z) {
 void KsGraphicsItem::setFlag(Flag flag, bool on) {
   const unsigned old = m_flags;
   m_flags = on ? (m_flags | flag) : (m_flags & ~static_cast<unsigned>(flag));
-  if (m_flags != old) itemChanged(FlagsChange, KsVariant(m_flags), KsVariant(old));
+  // Told on every call, a flag set again included: a receiver may count on hearing each request.
+  itemChanged(FlagsChange, KsVariant(m_flags), KsVariant(old));
 }
 
 void KsGraphicsItem::setAcceptedMouseButton(int buttons, bool on) {

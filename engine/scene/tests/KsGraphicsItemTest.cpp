@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "animation/KsAbstractAnimation.h"
@@ -67,6 +69,36 @@ TEST(KsGraphicsItemTest, SetGeometryGivesPositionAndRectangleAndReportsOneGeomet
   item.setY(5);
   EXPECT_EQ(item.geometry(), KsRectF(10, 5, 50, 40));
   EXPECT_EQ(item.count(KsGraphicsItem::GeometryChange), 3);
+}
+
+TEST(KsGraphicsItemTest, EverySetFlagCallIsAnnouncedWithTheNewAndTheOldFlags) {
+  // Keeps the flags words of each flags change.
+  struct FlagsItem : KsGraphicsItem {
+    void itemChanged(int change, const KsVariant& newValue, const KsVariant& oldValue) override {
+      if (change == FlagsChange) heard.push_back({newValue.toUInt(), oldValue.toUInt()});
+      KsGraphicsItem::itemChanged(change, newValue, oldValue);
+    }
+    std::vector<std::pair<unsigned, unsigned>> heard;
+  };
+  const struct {
+    KsGraphicsItem::Flag flag;
+    bool on;
+    unsigned newFlags;
+    unsigned oldFlags;
+  } calls[] = {
+      {KsGraphicsItem::Movable, true, 0x1, 0x0},
+      {KsGraphicsItem::Movable, true, 0x1, 0x1},      // set again
+      {KsGraphicsItem::Focusable, false, 0x1, 0x1},   // cleared while clear
+      {KsGraphicsItem::Focusable, true, 0x5, 0x1},
+      {KsGraphicsItem::Movable, false, 0x4, 0x5},
+  };
+  FlagsItem item;
+  for (const auto& call : calls) item.setFlag(call.flag, call.on);
+  ASSERT_EQ(item.heard.size(), std::size(calls));
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    EXPECT_EQ(item.heard[i], std::make_pair(calls[i].newFlags, calls[i].oldFlags)) << "call " << i;
+  }
+  EXPECT_EQ(item.flags(), 0x4u);
 }
 
 TEST(KsGraphicsItemTest, ListenersHearTheChangesTheirMaskSelects) {
