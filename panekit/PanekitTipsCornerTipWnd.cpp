@@ -59,9 +59,14 @@ bool PanekitTipsCornerTipWnd::Place(const RECT& anchor, int w, int h, int style,
       placement.corner.x = FloorHalf(w - cw);
     }
     placement.corner.y = (style & kBottomSide) != 0 ? h - ch - 1 : 1;
-    placement.cornerImage = (style & kBottomSide) != 0 ? 1 : 0;
   } else {
     return false;
+  }
+  // The image turns by the top and bottom bits alone, whichever side holds the corner.
+  if ((style & kBottomSide) != 0) {
+    placement.cornerImage = 1;
+  } else if ((style & kTopSide) != 0) {
+    placement.cornerImage = 0;
   }
   *out = placement;
   return true;

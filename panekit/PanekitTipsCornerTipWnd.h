@@ -27,7 +27,7 @@ class PanekitTipsCornerTipWnd : public PanekitTipsBaseWnd {
   struct Placement {
     POINT tip;
     POINT corner;
-    int cornerImage;  // 0 up, 1 down, -1 as it is
+    int cornerImage;  // 1 down with bit 8, else 0 up with bit 4, else -1 as it is
   };
   static bool Place(const RECT& anchor, int width, int height, int style, int cornerWidth, int cornerHeight,
                     Placement* placement);

@@ -39,6 +39,8 @@ constexpr char kDefinitions[] = R"(<tips>
   <c121><wndData targetTag="wtlHead" cornerStyle="0x121"/></c121>
   <c82><wndData targetTag="wtlHead" cornerStyle="0x82"/></c82>
   <c101><wndData targetTag="wtlHead" cornerStyle="257"/></c101>
+  <c105><wndData targetTag="wtlHead" cornerStyle="0x105"/></c105>
+  <c109><wndData targetTag="wtlHead" cornerStyle="0x109"/></c109>
   <tallOnly><wndData targetTag="wtlHead" cornerStyle="0x104" tipHeight="200"/></tallOnly>
   <sized><wndData targetTag="wtlHead" cornerStyle="0x104" tipWidth="300" tipHeight="60"/></sized>
   <wideMargins><wndData targetTag="wtlHead" cornerStyle="0x104" marginLeft="20" marginRight="30"/></wideMargins>
@@ -229,6 +231,29 @@ TEST_F(PanekitTipsTest, TheCornerImagePointsAtTheAnchorFromTheMiddleOfItsSide) {
     EXPECT_EQ(vpuifrm_testing::PixelAt(tip, 87, c.pointY), kLine) << c.node;
     EXPECT_EQ(vpuifrm_testing::PixelAt(tip, 86, c.pointY), 0u) << c.node << ": beside the point";
     EXPECT_EQ(vpuifrm_testing::PixelAt(tip, 84, c.baseY), kPanel) << c.node << ": the wide edge over the frame's line";
+    PanekitTips::panekit_tips_close(id);
+  }
+}
+
+TEST_F(PanekitTipsTest, TheTopAndBottomBitsTurnTheCornerImageOnEitherSide) {
+  constexpr std::uint32_t kLine = 0xFF3D95E6;
+  constexpr std::uint32_t kPanel = 0xFFFFFBE6;
+  // A corner on the left side (bit 1, centred), 7 x 5 at (1, (36 - 5) / 2 = 15): turned down by
+  // bit 8, its point in the middle of its bottom row and its wide edge on top; up with bit 4.
+  struct Case {
+    const char* node;
+    std::uint32_t pointTop;     // (4, 15)
+    std::uint32_t pointBottom;  // (4, 19)
+  };
+  const Case cases[] = {{"c109", kPanel, kLine}, {"c105", kLine, kPanel}};
+  for (const Case& c : cases) {
+    const unsigned id = make(TipCorner, c.node);
+    ASSERT_EQ(PanekitTips::panekit_tips_show(id, root), 0) << c.node;
+    const HWND tip = tipWindow();
+    ASSERT_NE(tip, nullptr) << c.node;
+    EXPECT_EQ(EdgesOf(tip)[0], anchorRect.right + 2) << c.node << ": right of the anchor";
+    EXPECT_EQ(vpuifrm_testing::PixelAt(tip, 4, 15), c.pointTop) << c.node;
+    EXPECT_EQ(vpuifrm_testing::PixelAt(tip, 4, 19), c.pointBottom) << c.node;
     PanekitTips::panekit_tips_close(id);
   }
 }
