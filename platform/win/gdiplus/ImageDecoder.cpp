@@ -1,5 +1,7 @@
 #include "gdiplus/ImageDecoder.h"
 
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include <QBuffer>
@@ -31,6 +33,31 @@ GpStatus CheckSize(qint64 width, qint64 height, qint64 frames) {
   return Gdiplus::Ok;
 }
 
+// The frames of an animated image share one block of pixels: one allocation per image, where one per
+// frame had the heap hand the pages back when an image went and fault them in again for the next
+// one, which cost more than the decoding on a busy machine. Each frame keeps the block alive.
+using PixelBlock = std::shared_ptr<uchar[]>;
+
+void ReleaseBlockShare(void* share) { delete static_cast<PixelBlock*>(share); }
+
+QImage FrameInBlock(const PixelBlock& block, qint64 index, int width, int height) {
+  const qint64 frameBytes = qint64 {width} * height * kBytesPerPixel;
+  return QImage(block.get() + index * frameBytes, width, height, width * kBytesPerPixel,
+                QImage::Format_ARGB32_Premultiplied, &ReleaseBlockShare, new PixelBlock(block));
+}
+
+// Writes a decoded frame premultiplied into `target`, of the same size; false when out of memory.
+bool CopyPremultiplied(const QImage& frame, QImage* target) {
+  const bool opaque = frame.format() == QImage::Format_RGB32;  // 0xffRRGGBB: premultiplied as it is
+  const QImage source = opaque || frame.format() == QImage::Format_ARGB32_Premultiplied
+                            ? frame
+                            : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (source.isNull()) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(source.width()) * kBytesPerPixel;
+  for (int y = 0; y < source.height(); ++y) std::memcpy(target->scanLine(y), source.constScanLine(y), rowBytes);
+  return true;
+}
+
 }  // namespace
 
 Decoded DecodeImage(const QByteArray& bytes) {
@@ -53,8 +80,15 @@ Decoded DecodeImage(const QByteArray& bytes) {
 
   auto frames = std::make_shared<Frames>();
   frames->animated = animated;
+  PixelBlock block;
+  if (frameCount > 1) {
+    const auto blockBytes = static_cast<std::size_t>(width * height * kBytesPerPixel * frameCount);
+    block = PixelBlock(new (std::nothrow) uchar[blockBytes]);
+    if (block == nullptr) return Failed(Gdiplus::OutOfMemory);
+  }
   qint64 pixelBytes = 0;
   for (qint64 index = 0; index < frameCount; ++index) {
+    // Let go before the next read, so that the decoder draws that frame over its own canvas in place.
     QImage frame;
     if (!reader.read(&frame)) break;
     // The decoder may make its images larger than their header said.
@@ -62,6 +96,12 @@ Decoded DecodeImage(const QByteArray& bytes) {
     const GpStatus checked = CheckSize(frame.width(), frame.height(), 1);
     if (checked != Gdiplus::Ok) return Failed(checked);
     if (pixelBytes > kLargestPixelBytes) return Failed(Gdiplus::OutOfMemory);
+    if (block != nullptr && frame.width() == width && frame.height() == height) {
+      QImage kept = FrameInBlock(block, index, frame.width(), frame.height());
+      if (!CopyPremultiplied(frame, &kept)) return Failed(Gdiplus::OutOfMemory);
+      frames->images.push_back(std::move(kept));
+      continue;
+    }
     // In place where the decoder's format allows: no second copy of a large image.
     frame.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (frame.isNull()) return Failed(Gdiplus::OutOfMemory);

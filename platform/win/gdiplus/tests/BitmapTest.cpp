@@ -143,6 +143,23 @@ TEST_F(BitmapTest, SelectedFrameIsTheOneDrawnAndDrawnInto) {
   GdipDisposeImage(bitmap);
 }
 
+TEST_F(BitmapTest, TransparentGifFramesAreComposedAsShownAndKeptApart) {
+  gif_testing::GifFrame clear = FilledFrame(2, 2, 3, 10);
+  clear.transparent = 3;
+  gif_testing::GifFrame over = FilledFrame(2, 2, 1, 10);
+  over.transparent = 1;
+  GpBitmap* bitmap = nullptr;
+  ASSERT_EQ(BitmapFromBytes(MakeGif(2, 2, {clear, FilledFrame(2, 2, 0, 10), over}), &bitmap), Ok);
+  // A transparent pixel is 0 premultiplied, whatever colour its index has; a frame of transparent
+  // pixels shows the one before it; and each frame keeps its own pixels.
+  const std::uint32_t expected[] = {0x00000000, 0xFFFF0000, 0xFFFF0000};
+  for (UINT frame : {0u, 1u, 2u, 0u}) {
+    ASSERT_EQ(GdipImageSelectActiveFrame(bitmap, &FrameDimensionTime, frame), Ok);
+    EXPECT_EQ(DrawnPixel(bitmap), expected[frame]) << frame;
+  }
+  GdipDisposeImage(bitmap);
+}
+
 TEST_F(BitmapTest, FilesLoadByPathAndMissingOnesFail) {
   ks_testing::TempHome home;
   const std::string path = (home.path() / "picture.png").string();

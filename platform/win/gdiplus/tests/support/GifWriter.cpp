@@ -59,9 +59,9 @@ std::string MakeGif(int screenWidth, int screenHeight, const std::vector<GifFram
   for (const GifFrame& frame : frames) {
     if (frame.delay >= 0) {
       out += "\x21\xF9\x04";
-      out += '\0';  // no disposal, no transparency
+      out += static_cast<char>(frame.transparent >= 0 ? 0x01 : 0x00);  // no disposal; transparency
       PutWord(out, frame.delay);
-      out += '\0';
+      out += static_cast<char>(frame.transparent >= 0 ? frame.transparent : 0);
       out += '\0';
     }
     out += '\x2C';

@@ -15,6 +15,7 @@ struct GifFrame {
   int height = 0;
   std::vector<std::uint8_t> pixels;  // width * height indices, rows top-down
   int delay = 0;                     // hundredths of a second; negative: no graphic control block
+  int transparent = -1;              // the palette index that shows nothing, or -1 (needs a delay)
 };
 
 // A frame of one colour over the whole canvas.
