@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "RatioReporter.h"
@@ -233,17 +234,19 @@ int main(int argc, char** argv) {
   const double naive = reporter.time("BM_PointLookUpsItemByItem");
   if (index > 0 && naive > 0) {
     const double speedUp = naive / index;
-    std::printf("%d look-ups in %d items: index %.1f ms, item by item %.1f ms (CPU)   %.1fx (goal >= %.0fx: %s)\n",
-                kLookUps, kTreeItems, index * 1e3, naive * 1e3, speedUp, kLookUpGoal,
-                speedUp >= kLookUpGoal ? "met" : "missed");
+    const std::string verdict =
+        ks_bench::CheckGoal("look-ups, item by item / index", speedUp, ks_bench::Bound::AtLeast, kLookUpGoal);
+    std::printf("%d look-ups in %d items: index %.1f ms, item by item %.1f ms (CPU)   %.1fx (%s)\n", kLookUps,
+                kTreeItems, index * 1e3, naive * 1e3, speedUp, verdict.c_str());
   }
   const double engine = reporter.time("BM_MouseMovesIntoAnEngineWindow");
   const double bare = reporter.time("BM_MouseMovesIntoABareWindow");
   if (engine > 0 && bare > 0) {
     const double rate = bare / engine;
-    std::printf("%d mouse moves: engine window %.2f ms, bare window %.2f ms (CPU)   %.2fx the bare rate "
-                "(goal >= %.1fx: %s)\n",
-                kMovesPerRound, engine * 1e3, bare * 1e3, rate, kMouseMoveGoal, rate >= kMouseMoveGoal ? "met" : "missed");
+    const std::string verdict =
+        ks_bench::CheckGoal("mouse moves, engine rate / bare rate", rate, ks_bench::Bound::AtLeast, kMouseMoveGoal);
+    std::printf("%d mouse moves: engine window %.2f ms, bare window %.2f ms (CPU)   %.2fx the bare rate (%s)\n",
+                kMovesPerRound, engine * 1e3, bare * 1e3, rate, verdict.c_str());
   }
   stopGdiplus();
   return 0;

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "HandOverFloor.h"
 #include "VPIPC.h"
 #include "ipc/HopTrace.h"
@@ -462,12 +463,16 @@ int main(int argc, char** argv) {
   double floor_us = raw.rtt_us + 1.5 * plain_round + 2 * io_round;
 
   std::printf("%-38s %14s %14s %8s\n", "measure", "VPIPC", "raw AF_UNIX", "ratio");
-  std::printf("%-38s %14.0f %14.0f %8.2f  (goal >= 0.5)\n", "1 KiB client->server, msgs/s", ipc.up, raw.up,
-              ipc.up / raw.up);
-  std::printf("%-38s %14.0f %14.0f %8.2f  (goal >= 0.5)\n", "1 KiB server->client, msgs/s", ipc.down, raw.down,
-              ipc.down / raw.down);
-  std::printf("%-38s %14.1f %14.1f %8.2f  (goal <= 3)\n", "64 B round trip, us", ipc.rtt_us, raw.rtt_us,
-              ipc.rtt_us / raw.rtt_us);
+  using ks_bench::Bound;
+  const double up_ratio = ipc.up / raw.up;
+  const double down_ratio = ipc.down / raw.down;
+  const double round_trip_ratio = ipc.rtt_us / raw.rtt_us;
+  std::printf("%-38s %14.0f %14.0f %8.2f  (%s)\n", "1 KiB client->server, msgs/s", ipc.up, raw.up, up_ratio,
+              ks_bench::CheckGoal("1 KiB client->server, VPIPC / raw", up_ratio, Bound::AtLeast, 0.5).c_str());
+  std::printf("%-38s %14.0f %14.0f %8.2f  (%s)\n", "1 KiB server->client, msgs/s", ipc.down, raw.down, down_ratio,
+              ks_bench::CheckGoal("1 KiB server->client, VPIPC / raw", down_ratio, Bound::AtLeast, 0.5).c_str());
+  std::printf("%-38s %14.1f %14.1f %8.2f  (%s)\n", "64 B round trip, us", ipc.rtt_us, raw.rtt_us, round_trip_ratio,
+              ks_bench::CheckGoal("64 B round trip, VPIPC / raw", round_trip_ratio, Bound::AtMost, 3).c_str());
   std::printf("%-38s %14.1f %14s %8s\n", "task to a plain thread and back, us", plain_round, "", "");
   std::printf("%-38s %14.1f %14s %8s\n", "task to an I/O thread and back, us", io_round, "", "");
   std::printf("%-38s %14.1f %14s %8.2f  (against the round trip)\n", "floor: raw + 7 bare hand-overs, us", floor_us,

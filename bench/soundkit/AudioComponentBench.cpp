@@ -3,6 +3,7 @@
 // cannot avoid: it copies each frame (the preprocessor overwrites its input) and, for stereo, mixes it
 // down the same way. The goal is the component at 95% or more of the plain loop.
 
+#include "BenchGoal.h"
 #include "IAudioComponent.h"
 
 #include <speex/speex_preprocess.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,7 +116,6 @@ Run RunPlainLoop(const Setup& setup, const std::vector<int16_t>& audio) {
 }  // namespace
 
 int main() {
-  bool metGoal = true;
   for (const auto& setup : kSetups) {
     const auto audio = MakeAudio(setup);
     const double frames = static_cast<double>(kPassesPerRound) * kFramesPerSecond * kAudioSeconds;
@@ -135,12 +136,13 @@ int main() {
     const double componentRate = frames / componentBest;
     const double plainRate = frames / plainBest;
     const double ratio = componentRate / plainRate;
+    const std::string what = std::string(setup.name) + ", component / plain speexdsp";
+    const std::string verdict = ks_bench::CheckGoal(what.c_str(), ratio, ks_bench::Bound::AtLeast, kGoal);
     std::printf("%-22s component %10.0f frames/s   plain speexdsp %10.0f frames/s   ratio %.3f  (%s)\n",
-                setup.name, componentRate, plainRate, ratio, ratio >= kGoal ? "goal met" : "below goal");
+                setup.name, componentRate, plainRate, ratio, verdict.c_str());
     std::printf("%-22s speech frames per round: component %ld, plain detector %ld (the component adds the "
                 "hang-over)\n",
                 "", componentSpeech, plainSpeech);
-    metGoal = metGoal && ratio >= kGoal;
   }
-  return metGoal ? 0 : 1;
+  return 0;
 }

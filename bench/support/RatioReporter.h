@@ -3,6 +3,8 @@
 // iteration, for the ratios a benchmark prints at its end (the machine may be shared, which
 // stretches real time but not processor time).
 
+#include "BenchGoal.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,14 +29,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return found != times.end() ? found->second : 0.0;
   }
 
-  // One line: both times, their ratio and whether it meets the goal; nothing when either is missing.
+  // One line: both times, their ratio and whether it meets the goal (at most `goal`), checked
+  // through CheckGoal; nothing when either is missing.
   void printRatio(const char* what, const char* ours, const char* theirs, double goal) const {
     const auto mine = times.find(ours);
     const auto plain = times.find(theirs);
     if (mine == times.end() || plain == times.end()) return;
     const double ratio = mine->second / plain->second;
-    std::printf("%-44s %9.1f us vs %9.1f us (CPU)   ratio %.2f (goal <= %.1f: %s)\n", what, mine->second * 1e6,
-                plain->second * 1e6, ratio, goal, ratio <= goal ? "met" : "missed");
+    std::printf("%-44s %9.1f us vs %9.1f us (CPU)   ratio %.2f (%s)\n", what, mine->second * 1e6,
+                plain->second * 1e6, ratio, CheckGoal(what, ratio, Bound::AtMost, goal).c_str());
   }
 
   std::map<std::string, double> times;

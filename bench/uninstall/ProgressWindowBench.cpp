@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "UninstallMessages.h"
 #include "VeyoMainWindow.h"
 #include "VeyoUninstallView.h"
@@ -98,8 +99,9 @@ int main() {
   const double p99 = Percentile(times, 0.99);
   std::printf("progress window, %d messages each with a flush and a paint (%d painted something)\n", kMessages, paints);
   std::printf("  median %.3f ms, p99 %.3f ms\n", median, p99);
-  std::printf("  median / %.0f ms frame = %.4f (goal <= %.3f): %s\n", kFrameMs, median / kFrameMs, kGoal,
-              median / kFrameMs <= kGoal ? "met" : "NOT met");
+  const std::string verdict =
+      ks_bench::CheckGoal("progress message, median / 16 ms frame", median / kFrameMs, ks_bench::Bound::AtMost, kGoal);
+  std::printf("  median / %.0f ms frame = %.4f (%s)\n", kFrameMs, median / kFrameMs, verdict.c_str());
   std::filesystem::remove_all(home);
   return 0;
 }
