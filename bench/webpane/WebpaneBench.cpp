@@ -20,6 +20,7 @@
 #include <QWebFrame>
 #include <QWebPage>
 
+#include "BenchGoal.h"
 #include "VPWebBrowser.h"
 #include "com/ComRefCount.h"
 #include "kernel/TextConversion.h"
@@ -244,6 +245,12 @@ int main(int argc, char** argv) {
   std::printf("(%d calls, %d navigations of a local page, best of %d rounds; call ratio = webpane rate / bare rate"
               " (target >= 0.5), navigation ratio = webpane time / bare time (target <= 1.5))\n",
               calls, navigations, kRounds);
+  using ks_bench::Bound;
+  const std::string callVerdict = ks_bench::CheckGoal("getCookie calls, webpane rate / bare rate",
+                                                      bare.callSeconds / webpane.callSeconds, Bound::AtLeast, 0.5);
+  const std::string navigationVerdict = ks_bench::CheckGoal(
+      "Navigate2, webpane time / bare time", webpane.navigationSeconds / bare.navigationSeconds, Bound::AtMost, 1.5);
+  std::printf("calls: %s; navigations: %s\n", callVerdict.c_str(), navigationVerdict.c_str());
   std::filesystem::remove_all(std::filesystem::path(pages.first.substr(7)).parent_path());
   return 0;
 }
