@@ -201,7 +201,8 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* si
   winport::PixelSurface source;
   if (sourceDc != nullptr) {
     source = winport::SurfaceOfDc(sourceDc);
-    if (source.empty() || from.x < 0 || from.y < 0 || from.x + width > source.width || from.y + height > source.height) {
+    if (source.empty() || from.x < 0 || from.y < 0 || 0LL + from.x + width > source.width ||
+        0LL + from.y + height > source.height) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
