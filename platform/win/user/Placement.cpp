@@ -219,9 +219,12 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   const RECT& old = data->rect;
   const int oldWidth = old.right - old.left;
   const int oldHeight = old.bottom - old.top;
-  // A new size is held to the limit; a window not resized keeps the size it has.
-  const winport::SizeLimit limit = sizing ? winport::WindowSizeLimit(data->style)
-                                          : winport::SizeLimit {oldWidth, oldHeight, static_cast<long long>(oldWidth) * oldHeight};
+  // A new size is held to the limit (a maximised window's as when it was maximised); a window not
+  // resized keeps the size it has.
+  const winport::SizeLimit limit =
+      !sizing ? winport::SizeLimit {oldWidth, oldHeight, static_cast<long long>(oldWidth) * oldHeight}
+      : (data->style & WS_MAXIMIZE) != 0 ? winport::SizeLimit {}
+                                         : winport::WindowSizeLimit(data->style);
   const RECT rect = winport::LimitedWindowRect(limit, moving ? x : old.left, moving ? y : old.top,
                                                sizing ? width : oldWidth, sizing ? height : oldHeight);
   const bool moved = rect.left != data->rect.left || rect.top != data->rect.top;
