@@ -73,3 +73,21 @@ function(ks_gtest name)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
+
+# ks_fuzz_target(<name> HARNESS <file> CORPUS <folder> LABELS <label>... LIBS ...): a fuzz harness
+# (LLVMFuzzerTestOneInput over one input). Every build makes <name>_fuzz_replay, which the test
+# <name>_fuzz_corpus runs over the committed corpus; a clang build with KS_FUZZ also makes the
+# libFuzzer target <name>_fuzzer that grows the corpus (tools/fuzz).
+function(ks_fuzz_target name)
+  cmake_parse_arguments(arg "" "HARNESS;CORPUS" "LABELS;LIBS" ${ARGN})
+  get_filename_component(corpus ${arg_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  add_executable(${name}_fuzz_replay ${arg_HARNESS} ${PROJECT_SOURCE_DIR}/shared/testing/FuzzReplayMain.cpp)
+  target_link_libraries(${name}_fuzz_replay PRIVATE ${arg_LIBS})
+  add_test(NAME ${name}_fuzz_corpus COMMAND ${name}_fuzz_replay ${corpus})
+  set_tests_properties(${name}_fuzz_corpus PROPERTIES LABELS "${arg_LABELS}" ENVIRONMENT "${KS_TEST_ENVIRONMENT}")
+  if(KS_FUZZ)
+    add_executable(${name}_fuzzer ${arg_HARNESS})
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzzer PRIVATE ${arg_LIBS})
+  endif()
+endfunction()

@@ -6,6 +6,7 @@
 #include "kernel/TextConversion.h"
 #include "user/Window.h"
 #include "vpcommon/VPJsonObject.h"
+#include "vpbase/Logging.h"
 #include "vpcommon/VPXmlDocument.h"
 
 std::u16string TextAttribute(const vp::VPXmlElement& element, const char* name) {
@@ -30,7 +31,9 @@ bool PanekitTipsWndDataBase::load(const WCHAR* config) {
   if (root.name() != "tips") return false;
   const vp::VPXmlElement tip = root.firstChildElement(node.c_str());
   if (!tip.isValid()) return false;
+  m_file = file;
   readWndData(tip.firstChildElement("wndData"));
+  if (m_refused) return false;
   const vp::VPXmlElement changes = tip.firstChildElement("viewData");
   if (changes.isValid()) readViewData(changes);
   return true;
@@ -39,13 +42,31 @@ bool PanekitTipsWndDataBase::load(const WCHAR* config) {
 void PanekitTipsWndDataBase::readWndData(const vp::VPXmlElement& element) {
   if (const int style = element.intAttribute("wndStyle")) wndStyle = static_cast<DWORD>(style);
   if (const int exStyle = element.intAttribute("wndExStyle")) wndExStyle = static_cast<DWORD>(exStyle);
-  tipWidth = element.intAttribute("tipWidth");
-  tipHeight = element.intAttribute("tipHeight");
+  tipWidth = geometryAttribute(element, "tipWidth");
+  tipHeight = geometryAttribute(element, "tipHeight");
   timer = element.intAttribute("timer");
-  marginLeft = element.intAttribute("marginLeft");
-  marginTop = element.intAttribute("marginTop");
-  marginRight = element.intAttribute("marginRight");
-  marginBottom = element.intAttribute("marginBottom");
+  marginLeft = geometryAttribute(element, "marginLeft");
+  marginTop = geometryAttribute(element, "marginTop");
+  marginRight = geometryAttribute(element, "marginRight");
+  marginBottom = geometryAttribute(element, "marginBottom");
+}
+
+int PanekitTipsWndDataBase::geometryAttribute(const vp::VPXmlElement& element, const char* name) {
+  const int value = element.intAttribute(name);
+  if (value >= -kLargestTipGeometry && value <= kLargestTipGeometry) return value;
+  LOG(ERROR) << "tip definition " << m_file << ": " << name << " " << value << " lies outside "
+             << -kLargestTipGeometry << ".." << kLargestTipGeometry << "; the tip is not made";
+  m_refused = true;
+  return 0;
+}
+
+double PanekitTipsWndDataBase::fractionAttribute(const vp::VPXmlElement& element, const char* name) {
+  const double value = element.doubleAttribute(name);
+  if (value >= kLowestFocusFraction && value <= kHighestFocusFraction) return value;
+  LOG(ERROR) << "tip definition " << m_file << ": " << name << " " << value << " lies outside "
+             << kLowestFocusFraction << ".." << kHighestFocusFraction << "; the tip is not made";
+  m_refused = true;
+  return 0.0;
 }
 
 void PanekitTipsWndDataBase::readViewData(const vp::VPXmlElement& first) {

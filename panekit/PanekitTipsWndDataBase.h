@@ -32,7 +32,8 @@ class PanekitTipsWndDataBase {
   // Reads the definition the configuration names; false leaves the tip unmade.
   bool load(const WCHAR* config);
   // Reads the window data from a "wndData" element: the styles (kept when 0), sizes, timer and
-  // margins; kinds add their own. An invalid element reads as one without attributes.
+  // margins; kinds add their own. An invalid element reads as one without attributes. A number
+  // beyond its range makes the load fail.
   virtual void readWndData(const vp::VPXmlElement& element);
   // One view change from this element and each sibling after it, whatever their names.
   virtual void readViewData(const vp::VPXmlElement& first);
@@ -52,7 +53,23 @@ class PanekitTipsWndDataBase {
   int marginTop = 0;
   int marginRight = 0;
   int marginBottom = 0;
+
+ protected:
+  // A number that sizes or places the tip (sizes, margins, focus positions), within
+  // -kLargestTipGeometry..kLargestTipGeometry; one beyond is logged and fails the load.
+  int geometryAttribute(const vp::VPXmlElement& element, const char* name);
+  // A focus fraction, from kLowestFocusFraction to kHighestFocusFraction; one beyond (or not a
+  // number) is logged and fails the load.
+  double fractionAttribute(const vp::VPXmlElement& element, const char* name);
+
+ private:
+  std::string m_file;  // for the log
+  bool m_refused = false;
 };
+
+constexpr int kLargestTipGeometry = 32767;
+constexpr double kLowestFocusFraction = -1.0;
+constexpr double kHighestFocusFraction = 2.0;
 
 // The text of an attribute; empty when absent.
 std::u16string TextAttribute(const vp::VPXmlElement& element, const char* name);

@@ -21,25 +21,6 @@ std::u16string BodyOrDefault(const vp::VPXmlElement& element) {
   return body.empty() ? std::u16string(kDefaultTipBody) : body;
 }
 
-// One focus point: "<prefix>FocusCenter" (1 both fractions half, 2 the horizontal, 3 the vertical),
-// then the fractions still unset, then the positions along an axis whose fraction is still unset.
-void ReadFocus(const vp::VPXmlElement& element, const std::string& prefix, double& perH, double& perV, int& x,
-               int& y) {
-  switch (element.intAttribute((prefix + "FocusCenter").c_str())) {
-    case 1:
-      perH = kCentre;
-      perV = kCentre;
-      break;
-    case 2: perH = kCentre; break;
-    case 3: perV = kCentre; break;
-    default: break;
-  }
-  if (perH == 0.0) perH = element.doubleAttribute((prefix + "FocusPerH").c_str());
-  if (perV == 0.0) perV = element.doubleAttribute((prefix + "FocusPerV").c_str());
-  if (perH == 0.0) x = element.intAttribute((prefix + "FocusX").c_str());
-  if (perV == 0.0) y = element.intAttribute((prefix + "FocusY").c_str());
-}
-
 }  // namespace
 
 void PanekitTipWndDataCorner::readWndData(const vp::VPXmlElement& element) {
@@ -56,8 +37,25 @@ void PanekitTipWndDataCommon::readWndData(const vp::VPXmlElement& element) {
   PanekitTipsWndDataBase::readWndData(element);
   windowLayout = TextAttribute(element, "wndLayout");
   targetTag = TextAttribute(element, "targetTag");
-  ReadFocus(element, "target", targetFocusPerH, targetFocusPerV, targetFocusX, targetFocusY);
-  ReadFocus(element, "tip", tipFocusPerH, tipFocusPerV, tipFocusX, tipFocusY);
+  readFocus(element, "target", targetFocusPerH, targetFocusPerV, targetFocusX, targetFocusY);
+  readFocus(element, "tip", tipFocusPerH, tipFocusPerV, tipFocusX, tipFocusY);
+}
+
+void PanekitTipWndDataCommon::readFocus(const vp::VPXmlElement& element, const std::string& prefix, double& perH,
+                                        double& perV, int& x, int& y) {
+  switch (element.intAttribute((prefix + "FocusCenter").c_str())) {
+    case 1:
+      perH = kCentre;
+      perV = kCentre;
+      break;
+    case 2: perH = kCentre; break;
+    case 3: perV = kCentre; break;
+    default: break;
+  }
+  if (perH == 0.0) perH = fractionAttribute(element, (prefix + "FocusPerH").c_str());
+  if (perV == 0.0) perV = fractionAttribute(element, (prefix + "FocusPerV").c_str());
+  if (perH == 0.0) x = geometryAttribute(element, (prefix + "FocusX").c_str());
+  if (perV == 0.0) y = geometryAttribute(element, (prefix + "FocusY").c_str());
 }
 
 void PanekitTipWndDataResult::readWndData(const vp::VPXmlElement& element) {

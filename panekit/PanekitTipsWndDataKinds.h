@@ -36,6 +36,13 @@ class PanekitTipWndDataCommon : public PanekitTipsWndDataBase {
   double targetFocusPerV = 0.0;
   double tipFocusPerH = 0.0;
   double tipFocusPerV = 0.0;
+
+ private:
+  // One focus point: "<prefix>FocusCenter" (1 both fractions half, 2 the horizontal, 3 the
+  // vertical), then the fractions still unset, then the positions along an axis whose fraction is
+  // still unset.
+  void readFocus(const vp::VPXmlElement& element, const std::string& prefix, double& perH, double& perV, int& x,
+                 int& y);
 };
 
 // A result tip: its window layout and body; empty margins are 15.

@@ -111,9 +111,9 @@ TEST_F(PanekitMultiWebWndTest, SelectingAPageLaysItsBrowserOverTheBrowserArea) {
   EXPECT_TRUE(IsWindowVisible(pageWindow(second)));
   EXPECT_FALSE(IsWindowVisible(pageWindow(first)));
 
-  SetWindowPos(window.getHWND(), nullptr, 0, 0, 900, 650, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(window.getHWND(), nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
   GetWindowRect(pageWindow(second), &rect);
-  EXPECT_EQ(rect.right - rect.left, 900 - 2) << "the page follows the browser area's new size";
+  EXPECT_EQ(rect.right - rect.left, 700 - 2) << "the page follows the browser area's new size";
   EXPECT_FALSE(window.selectWebPage(12345));
 }
 

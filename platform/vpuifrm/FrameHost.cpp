@@ -1,6 +1,7 @@
 #include "vpuifrm/FrameHost.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -58,15 +59,6 @@ bool RegisterFrameClass() {
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   }();
   return registered;
-}
-
-std::unique_ptr<View> BuildView(const LayoutNode& node, FrameHost* frame) {
-  auto view = std::make_unique<View>(node.kind, frame);
-  if (node.kind == ViewKind::Button) view->style.align = TextAlign::Center;
-  // Values were checked when the layout was read.
-  for (const auto& attribute : node.attributes) view->applyAttribute(attribute.first, attribute.second);
-  for (const LayoutNode& child : node.children) view->add(BuildView(child, frame));
-  return view;
 }
 
 View* FindInFrame(unsigned handle, const FrameHost* frame) {
@@ -139,7 +131,7 @@ std::unique_ptr<View> FrameHost::buildLayout(const std::u16string& id, int* widt
   if (m_skin == nullptr) return nullptr;
   const std::shared_ptr<const LayoutDocument> layout = m_skin->layout(id);
   if (layout == nullptr) return nullptr;
-  std::unique_ptr<View> root = BuildView(layout->root, this);
+  std::unique_ptr<View> root = BuildViews(layout->root, this);
   root->layoutRoot = true;
   if (width != nullptr) *width = layout->width;
   if (height != nullptr) *height = layout->height;
@@ -181,14 +173,23 @@ HWND FrameHost::create(const std::u16string& layoutId, HWND parent, const _VP_RE
   std::unique_ptr<View> root = buildLayout(layoutId, &width, &height);
   if (root == nullptr || !RegisterFrameClass()) return nullptr;
   const RECT area = placement(parent, style, rect, width, height);
+  // The rectangle may span more than an int holds; the window system clamps what it gets.
+  const int askedWidth = static_cast<int>(std::min<long long>(std::numeric_limits<int>::max(), 0LL + area.right - area.left));
+  const int askedHeight = static_cast<int>(std::min<long long>(std::numeric_limits<int>::max(), 0LL + area.bottom - area.top));
   m_root = std::move(root);
   m_layoutDue = true;
-  const HWND made = CreateWindowExW(exStyle, kClassName, u"", style & ~WS_VISIBLE, area.left, area.top,
-                                    area.right - area.left, area.bottom - area.top, parent, nullptr, nullptr, this);
+  const HWND made = CreateWindowExW(exStyle, kClassName, u"", style & ~WS_VISIBLE, area.left, area.top, askedWidth,
+                                    askedHeight, parent, nullptr, nullptr, this);
   if (made == nullptr) {
     LOG(ERROR) << "skinned window \"" << winport::Utf16ToUtf8(layoutId) << "\" not made: error " << GetLastError();
     m_root.reset();
     return nullptr;
+  }
+  RECT client {};
+  GetClientRect(made, &client);
+  if (client.right < askedWidth || client.bottom < askedHeight) {
+    LOG(ERROR) << "skinned window \"" << winport::Utf16ToUtf8(layoutId) << "\" asked for " << askedWidth << " x "
+               << askedHeight << ", beyond what a window may take: made " << client.right << " x " << client.bottom;
   }
   const auto keep = shared_from_this();
   FrameEvent created;

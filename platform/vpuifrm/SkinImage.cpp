@@ -69,18 +69,22 @@ SkinImage::~SkinImage() {
 
 bool SkinImage::cut(GpBitmap* whole) {
   const RECT& g = m_geometry.grid;
-  const int columns[4] = {0, static_cast<int>(g.left), m_frameWidth - static_cast<int>(g.right), m_frameWidth};
-  const int rows[4] = {0, static_cast<int>(g.top), m_height - static_cast<int>(g.bottom), m_height};
+  // The parts lie inside the frame whatever the margins say: a margin wider than the frame cuts
+  // no larger part out of it.
+  const int left = std::clamp<int>(g.left, 0, m_frameWidth);
+  const int top = std::clamp<int>(g.top, 0, m_height);
+  const int columns[4] = {0, left, std::clamp<int>(m_frameWidth - g.right, left, m_frameWidth), m_frameWidth};
+  const int rows[4] = {0, top, std::clamp<int>(m_height - g.bottom, top, m_height), m_height};
   for (int frame = 0; frame < m_geometry.frames; ++frame) {
-    const int left = frame * m_frameWidth;
-    GpBitmap* copy = CopyOf(whole, left, 0, m_frameWidth, m_height);
+    const int frameLeft = frame * m_frameWidth;
+    GpBitmap* copy = CopyOf(whole, frameLeft, 0, m_frameWidth, m_height);
     if (copy == nullptr) return false;
     m_parts.push_back(copy);
     if (!HasGrid(g)) continue;
     for (int part = 0; part < kGridParts; ++part) {
       const int column = part % 3;
       const int row = part / 3;
-      m_parts.push_back(CopyOf(whole, left + columns[column], rows[row], columns[column + 1] - columns[column],
+      m_parts.push_back(CopyOf(whole, frameLeft + columns[column], rows[row], columns[column + 1] - columns[column],
                                rows[row + 1] - rows[row]));
     }
   }

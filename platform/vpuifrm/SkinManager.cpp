@@ -40,17 +40,27 @@ std::map<std::u16string, ImageGeometry> ReadImageGeometrys(const std::filesystem
     return geometries;
   }
   for (const pugi::xml_node& image : document.document_element().children("image")) {
+    const std::string name = image.attribute("name").value();
     ImageGeometry geometry;
-    if (const std::optional<long> frames = ParseNumber(winport::Utf8ToUtf16(image.attribute("strip").value()))) {
-      geometry.frames = static_cast<int>(std::max(1L, *frames));
+    if (const pugi::xml_attribute strip = image.attribute("strip")) {
+      const std::optional<long> frames = ParseNumberWithin(winport::Utf8ToUtf16(strip.value()), 0, kLargestImageSide);
+      if (frames) {
+        geometry.frames = static_cast<int>(std::max(1L, *frames));
+      } else {
+        LOG(ERROR) << "image table " << file.string() << ": \"" << name << "\" has a strip that is malformed or beyond "
+                   << kLargestImageSide << "; taken as one image";
+      }
     }
     if (const pugi::xml_attribute grid = image.attribute("grid")) {
       ViewStyle probe;
       if (ApplyStyleAttribute(probe, "fixPos", winport::Utf8ToUtf16(grid.value())) == AttributeResult::Applied) {
         geometry.grid = RECT {probe.x.value, probe.y.value, probe.width.value, probe.height.value};
+      } else {
+        LOG(ERROR) << "image table " << file.string() << ": \"" << name << "\" has a grid that is malformed or beyond "
+                   << kLargestExtent << "; drawn stretched";
       }
     }
-    geometries[winport::Utf8ToUtf16(image.attribute("name").value())] = geometry;
+    geometries[winport::Utf8ToUtf16(name)] = geometry;
   }
   return geometries;
 }

@@ -65,14 +65,14 @@ bool VPDUIView::setAttribute(const WCHAR* name, long value) const {
 
 bool VPDUIView::setAttribWidth(int width) const {
   View* view = Find(m_handle);
-  if (view == nullptr || width < 0) return false;
+  if (view == nullptr || width < 0 || width > kLargestExtent) return false;
   view->style.width = Extent {true, false, width};
   return Changed(view, true);
 }
 
 bool VPDUIView::setAttribHeight(int height) const {
   View* view = Find(m_handle);
-  if (view == nullptr || height < 0) return false;
+  if (view == nullptr || height < 0 || height > kLargestExtent) return false;
   view->style.height = Extent {true, false, height};
   return Changed(view, true);
 }

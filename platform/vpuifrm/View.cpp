@@ -39,9 +39,9 @@ AttributeResult View::applyAttribute(std::string_view name, const std::u16string
     return AttributeResult::Applied;
   }
   if (name == "id") {
-    const std::optional<long> number = ParseNumber(value);
+    const std::optional<unsigned> number = ParseViewId(value);
     if (!number) return AttributeResult::Malformed;
-    id = static_cast<unsigned>(*number);
+    id = *number;
     return AttributeResult::Applied;
   }
   return ApplyStyleAttribute(style, name, value);

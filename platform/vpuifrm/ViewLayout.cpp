@@ -7,6 +7,15 @@ namespace dui {
 
 namespace {
 
+// Regions stay within this far from the client area's origin: geometry numbers are small (at most
+// kLargestExtent), but a list or a row may hold any number of them, and stubs nest layouts. Sums
+// are taken in 64 bits and brought back within it, so that no region's edges or extent overflow.
+constexpr long long kFarthestEdge = 1LL << 24;
+
+using Coordinate = long long;
+
+LONG Edge(Coordinate value) { return static_cast<LONG>(std::clamp(value, -kFarthestEdge, kFarthestEdge)); }
+
 int Resolve(const Extent& extent, int parentExtent, int otherwise) {
   if (!extent.set) return otherwise;
   return std::max(0, extent.fromFar ? parentExtent - extent.value : extent.value);
@@ -18,8 +27,9 @@ int ResolveOffset(const Extent& extent, int parentExtent, int length) {
   return extent.fromFar ? parentExtent - extent.value - length : extent.value;
 }
 
-void Place(View& view, int left, int top, int width, int height, std::vector<unsigned>* changed) {
-  const RECT region {left, top, left + width, top + height};
+void Place(View& view, Coordinate left, Coordinate top, Coordinate width, Coordinate height,
+           std::vector<unsigned>* changed) {
+  const RECT region {Edge(left), Edge(top), Edge(left + width), Edge(top + height)};
   const RECT& old = view.region;
   if (view.laidOut && (old.left != region.left || old.top != region.top || old.right != region.right ||
                        old.bottom != region.bottom)) {
@@ -45,7 +55,7 @@ void PlaceFree(View& child, const RECT& area, std::vector<unsigned>* changed) {
   const int height = Resolve(style.height, parentHeight, parentHeight);
   const int x = style.positioned ? ResolveOffset(style.x, parentWidth, width) : 0;
   const int y = style.positioned ? ResolveOffset(style.y, parentHeight, height) : 0;
-  Place(child, area.left + x, area.top + y, width, height, changed);
+  Place(child, Coordinate {area.left} + x, Coordinate {area.top} + y, width, height, changed);
 }
 
 void PlaceFlow(View& view, Flow flow, std::vector<unsigned>* changed) {
@@ -57,7 +67,7 @@ void PlaceFlow(View& view, Flow flow, std::vector<unsigned>* changed) {
   auto breadth = [row](const View& child) -> const Extent& { return row ? child.style.height : child.style.width; };
   auto inFlow = [](const View& child) { return !child.style.positioned && !child.layoutRoot; };
 
-  int fixed = 0;
+  Coordinate fixed = 0;
   int fills = 0;
   for (const std::unique_ptr<View>& child : view.children()) {
     if (!inFlow(*child) || !child->style.visible) continue;
@@ -67,10 +77,10 @@ void PlaceFlow(View& view, Flow flow, std::vector<unsigned>* changed) {
       ++fills;
     }
   }
-  const int rest = std::max(0, along - fixed);
+  const int rest = static_cast<int>(std::max<Coordinate>(0, along - fixed));
   int fillsLeft = fills;
   int restLeft = rest;
-  int position = 0;
+  Coordinate position = 0;
   for (const std::unique_ptr<View>& child : view.children()) {
     if (!inFlow(*child)) {
       PlaceFree(*child, area, changed);
@@ -89,9 +99,9 @@ void PlaceFlow(View& view, Flow flow, std::vector<unsigned>* changed) {
     const int childBreadth = Resolve(breadth(*child), across, across);
     const int offset = (across - childBreadth) / 2;
     if (row) {
-      Place(*child, area.left + position, area.top + offset, childLength, childBreadth, changed);
+      Place(*child, area.left + position, Coordinate {area.top} + offset, childLength, childBreadth, changed);
     } else {
-      Place(*child, area.left + offset, area.top + position, childBreadth, childLength, changed);
+      Place(*child, Coordinate {area.left} + offset, area.top + position, childBreadth, childLength, changed);
     }
     position += childLength;
   }
@@ -108,7 +118,7 @@ std::size_t TopIndex(const View& list) {
     if (items[i]->handle() == list.topItem) asked = i;
   }
   const int height = list.region.bottom - list.region.top;
-  int below = 0;
+  Coordinate below = 0;
   std::size_t lowest = items.size();
   while (lowest > 0 && below < height) below += ItemHeight(*items[--lowest]);
   if (below < height) lowest = 0;
@@ -121,7 +131,7 @@ void PlaceList(View& list, std::vector<unsigned>* changed) {
   const auto& items = list.children();
   const std::size_t top = TopIndex(list);
   list.shownTopItem = top < items.size() ? items[top]->handle() : 0;
-  int y = area.top;
+  Coordinate y = area.top;
   for (std::size_t i = 0; i < top; ++i) y -= ItemHeight(*items[i]);
   const int width = area.right - area.left;
   for (const std::unique_ptr<View>& item : items) {
@@ -135,11 +145,11 @@ void PlaceList(View& list, std::vector<unsigned>* changed) {
 void PlaceMenu(View& host, std::vector<unsigned>* changed) {
   const RECT& area = host.region;
   const int column = host.style.itemWidth >= 0 ? host.style.itemWidth : area.right - area.left;
-  int y = area.top;
+  Coordinate y = area.top;
   for (const std::unique_ptr<View>& item : host.children()) {
     const int width = Resolve(item->style.width, column, column);
     const int height = ItemHeight(*item);
-    Place(*item, area.left + std::max(0, (column - width) / 2), y, width, height, changed);
+    Place(*item, Coordinate {area.left} + std::max(0, (column - width) / 2), y, width, height, changed);
     y += height;
   }
 }

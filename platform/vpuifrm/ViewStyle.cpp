@@ -1,5 +1,7 @@
 #include "vpuifrm/ViewStyle.h"
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace vp {
@@ -28,8 +30,8 @@ std::vector<std::u16string> Split(const std::u16string& text) {
 std::optional<Extent> ParseExtent(const std::u16string& text) {
   const std::u16string trimmed = Trimmed(text);
   const bool fromFar = !trimmed.empty() && trimmed.front() == u'-';
-  const std::optional<long> number = ParseNumber(fromFar ? trimmed.substr(1) : trimmed);
-  if (!number || *number < 0) return std::nullopt;
+  const std::optional<long> number = ParseNumberWithin(fromFar ? trimmed.substr(1) : trimmed, 0, kLargestExtent);
+  if (!number) return std::nullopt;
   return Extent {true, fromFar, static_cast<int>(*number)};
 }
 
@@ -104,6 +106,19 @@ std::optional<long> ParseNumber(const std::u16string& text) {
   return negative ? -value : value;
 }
 
+std::optional<unsigned> ParseViewId(const std::u16string& text) {
+  const std::optional<long> number =
+      ParseNumberWithin(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::uint32_t>::max());
+  if (!number) return std::nullopt;
+  return static_cast<unsigned>(*number);
+}
+
+std::optional<long> ParseNumberWithin(const std::u16string& text, long lowest, long highest) {
+  const std::optional<long> number = ParseNumber(text);
+  if (!number || *number < lowest || *number > highest) return std::nullopt;
+  return number;
+}
+
 AttributeResult ApplyStyleAttribute(ViewStyle& style, std::string_view name, const std::u16string& value) {
   if (name == "fixPos") {
     Extent* fields[] = {&style.x, &style.y, &style.width, &style.height};
@@ -142,8 +157,8 @@ AttributeResult ApplyStyleAttribute(ViewStyle& style, std::string_view name, con
     return AttributeResult::Applied;
   }
   if (name == "fontSize") {
-    const std::optional<long> size = ParseNumber(value);
-    if (!size || *size < 1 || *size > 200) return AttributeResult::Malformed;
+    const std::optional<long> size = ParseNumberWithin(value, 1, 200);
+    if (!size) return AttributeResult::Malformed;
     style.fontSize = static_cast<int>(*size);
     return AttributeResult::Applied;
   }
@@ -159,8 +174,8 @@ AttributeResult ApplyStyleAttribute(ViewStyle& style, std::string_view name, con
     return AttributeResult::Applied;
   }
   if (name == "subImageSrc") {
-    const std::optional<long> index = ParseNumber(value);
-    if (!index || *index < 0) return AttributeResult::Malformed;
+    const std::optional<long> index = ParseNumberWithin(value, 0, kLargestImageSide);
+    if (!index) return AttributeResult::Malformed;
     style.subImage = static_cast<int>(*index);
     return AttributeResult::Applied;
   }
@@ -175,21 +190,21 @@ AttributeResult ApplyStyleAttribute(ViewStyle& style, std::string_view name, con
                  style.sysCommand);
   }
   if (name == "childId") {
-    const std::optional<long> id = ParseNumber(value);
-    if (!id || *id < 0) return AttributeResult::Malformed;
+    const std::optional<long> id = ParseNumberWithin(value, 0, std::numeric_limits<std::uint32_t>::max());
+    if (!id) return AttributeResult::Malformed;
     style.childId = static_cast<unsigned>(*id);
     return AttributeResult::Applied;
   }
   if (name == "itemWidth") {
-    const std::optional<long> width = ParseNumber(value);
-    if (!width || *width < 0) return AttributeResult::Malformed;
+    const std::optional<long> width = ParseNumberWithin(value, 0, kLargestExtent);
+    if (!width) return AttributeResult::Malformed;
     style.itemWidth = static_cast<int>(*width);
     return AttributeResult::Applied;
   }
   if (name == "onlyDraw") return Store(ParseFlag(value), style.onlyDraw);
   if (name == "interval") {
-    const std::optional<long> interval = ParseNumber(value);
-    if (!interval || *interval < 10) return AttributeResult::Malformed;
+    const std::optional<long> interval = ParseNumberWithin(value, 10, std::numeric_limits<int>::max());
+    if (!interval) return AttributeResult::Malformed;
     style.interval = static_cast<int>(*interval);
     return AttributeResult::Applied;
   }

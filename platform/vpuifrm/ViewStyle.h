@@ -8,7 +8,8 @@
 // ("#RRGGBB" or "#AARRGGBB"), text, fontSize, bold, color, align (left, center, right), skinSrc,
 // subImageSrc and scaleType (fit, center, topLeft) of images. Behaviour: caption="1" drags the
 // window, sysCommand (close, minimize, maximize) of buttons, childId of real views, interval of
-// movies (ms), visible, itemWidth of menu hosts, onlyDraw of items.
+// movies (ms), visible, itemWidth of menu hosts, onlyDraw of items. Numbers beyond their range
+// (geometry 0 to kLargestExtent) are malformed.
 
 #include <optional>
 #include <string>
@@ -65,10 +66,21 @@ struct ViewStyle {
 
 enum class AttributeResult { Applied, Unknown, Malformed };
 
+// The largest number a geometry attribute takes (fixPos, fixSize, fixWidth, fixHeight, itemWidth; a
+// layout's size and an image's grid are read the same way): a larger one is malformed, so that no
+// sum of a few of them overflows.
+constexpr int kLargestExtent = 32767;
+// The widest image GDI+ decodes: no strip has more frames, no frame index goes beyond.
+constexpr int kLargestImageSide = 16384;
+
 AttributeResult ApplyStyleAttribute(ViewStyle& style, std::string_view name, const std::u16string& value);
 
 // Whole numbers as attributes write them, blanks around them allowed.
 std::optional<long> ParseNumber(const std::u16string& text);
+// A whole number from `lowest` to `highest`; none when malformed or beyond.
+std::optional<long> ParseNumberWithin(const std::u16string& text, long lowest, long highest);
+// A view's id: a whole number that fits 32 bits, a negative one taken as its 32-bit word.
+std::optional<unsigned> ParseViewId(const std::u16string& text);
 
 }  // namespace dui
 }  // namespace vp

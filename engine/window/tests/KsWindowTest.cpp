@@ -260,12 +260,14 @@ TEST_P(CenterOn, FollowsTheCentreWindowRules) {
   other.show(centre.otherVisible ? SW_SHOWNA : SW_HIDE, centre.other);
   KsWindow window;
   window.show(SW_HIDE, centre.own);
+  // A window is at most as large as the screen: the one made is centred.
+  const std::vector<LONG> made = WindowEdges(window.winId());
   AdapterHook hook;
   window.centerOn(centre.onOther ? other.winId() : nullptr);
   const POINT expected = centre.expected(WorkArea());
   const std::vector<LONG> edges = WindowEdges(window.winId());
   EXPECT_EQ((std::vector<LONG> {edges[0], edges[1]}), (std::vector<LONG> {expected.x, expected.y}));
-  EXPECT_EQ(edges[2] - edges[0], centre.own.width()) << "position only";
+  EXPECT_EQ(edges[2] - edges[0], made[2] - made[0]) << "position only";
   EXPECT_FALSE(hook.saw(WM_SIZE));
 }
 

@@ -198,10 +198,13 @@ BOOL UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* si
   const LONG width = size != nullptr ? size->cx : data->rect.right - data->rect.left;
   const LONG height = size != nullptr ? size->cy : data->rect.bottom - data->rect.top;
   const POINT from = sourcePoint != nullptr ? *sourcePoint : POINT {0, 0};
-  winport::PixelSurface source;
+  // Held: the resize below sends WM_SIZE, whose handler may give the DC another bitmap.
+  winport::HeldSurface held;
+  const winport::PixelSurface& source = held.surface;
   if (sourceDc != nullptr) {
-    source = winport::SurfaceOfDc(sourceDc);
-    if (source.empty() || from.x < 0 || from.y < 0 || from.x + width > source.width || from.y + height > source.height) {
+    winport::HoldSurfaceOfDc(sourceDc, &held);
+    if (source.empty() || from.x < 0 || from.y < 0 || 0LL + from.x + width > source.width ||
+        0LL + from.y + height > source.height) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }

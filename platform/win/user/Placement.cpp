@@ -12,6 +12,7 @@
 #include "user/Painting.h"
 #include "user/Screens.h"
 #include "user/ThreadQueue.h"
+#include "user/WindowLimits.h"
 #include "user/WindowPresenter.h"
 #include "user/WindowSurface.h"
 #include "user/WindowTable.h"
@@ -87,9 +88,11 @@ void Maximise(HWND window, const WindowData& data) {
   if (StateOf(data.style) == ShowState::Normal) {
     WindowTable::instance().update(window, [](WindowData& d) { d.restoreRect = d.rect; });
   }
+  // A maximised window may be as large as it asks (a little larger than its screen, say), within a
+  // child's limit.
   const MINMAXINFO limits = winport::MinMaxInfoOf(window);
-  const RECT rect {limits.ptMaxPosition.x, limits.ptMaxPosition.y, limits.ptMaxPosition.x + limits.ptMaxSize.x,
-                   limits.ptMaxPosition.y + limits.ptMaxSize.y};
+  const RECT rect = winport::LimitedWindowRect(winport::SizeLimit {}, limits.ptMaxPosition.x, limits.ptMaxPosition.y,
+                                               limits.ptMaxSize.x, limits.ptMaxSize.y);
   ApplyState(window, ShowState::Maximised, rect, SIZE_MAXIMIZED);
 }
 
@@ -211,12 +214,19 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   const std::optional<WindowData> data = winport::OwnWindow(window);
   if (!data) return FALSE;
   const bool child = winport::IsChildStyle(data->style);
-  RECT rect = data->rect;
-  if ((flags & SWP_NOMOVE) == 0) rect = RECT {x, y, x + (rect.right - rect.left), y + (rect.bottom - rect.top)};
-  if ((flags & SWP_NOSIZE) == 0) {
-    rect.right = rect.left + std::max(width, 0);
-    rect.bottom = rect.top + std::max(height, 0);
-  }
+  const bool moving = (flags & SWP_NOMOVE) == 0;
+  const bool sizing = (flags & SWP_NOSIZE) == 0;
+  const RECT& old = data->rect;
+  const int oldWidth = old.right - old.left;
+  const int oldHeight = old.bottom - old.top;
+  // A new size is held to the limit (a maximised window's as when it was maximised); a window not
+  // resized keeps the size it has.
+  const winport::SizeLimit limit =
+      !sizing ? winport::SizeLimit {oldWidth, oldHeight, static_cast<long long>(oldWidth) * oldHeight}
+      : (data->style & WS_MAXIMIZE) != 0 ? winport::SizeLimit {}
+                                         : winport::WindowSizeLimit(data->style);
+  const RECT rect = winport::LimitedWindowRect(limit, moving ? x : old.left, moving ? y : old.top,
+                                               sizing ? width : oldWidth, sizing ? height : oldHeight);
   const bool moved = rect.left != data->rect.left || rect.top != data->rect.top;
   const bool sized = rect.right - rect.left != data->rect.right - data->rect.left ||
                      rect.bottom - rect.top != data->rect.bottom - data->rect.top;

@@ -45,9 +45,9 @@ inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
 // Returns nonzero when the window was visible before. Showing sends WM_SHOWWINDOW and, for the
 // commands that activate (all but SW_SHOWNOACTIVATE, SW_SHOWNA, SW_SHOWMINNOACTIVE, SW_MINIMIZE),
 // activates the window (WM_ACTIVATE, then the focus). Maximising asks WM_GETMINMAXINFO for the
-// position and size and sends WM_SIZE (SIZE_MAXIMIZED) and WM_MOVE; minimising sends WM_SIZE
-// (SIZE_MINIMIZED, 0 x 0) and iconifies what shows the window; restoring puts the rectangle back
-// (WM_SIZE SIZE_RESTORED, WM_MOVE). The first top-level window shown on a thread starts the GUI
+// position and size (held to a child's limit) and sends WM_SIZE (SIZE_MAXIMIZED) and WM_MOVE;
+// minimising sends WM_SIZE (SIZE_MINIMIZED, 0 x 0) and iconifies what shows the window; restoring
+// puts the rectangle back (WM_SIZE SIZE_RESTORED, WM_MOVE). The first top-level window shown on a thread starts the GUI
 // application (see GuiApplication.h); only the GUI thread's windows show on screen.
 BOOL ShowWindow(HWND window, int command);
 BOOL IsWindowVisible(HWND window);  // the window and all its parents
@@ -57,7 +57,8 @@ BOOL IsZoomed(HWND window);
 // Moves and sizes the window (sending WM_MOVE and WM_SIZE for what changed and invalidating it on
 // a size change), changes its stacking (HWND_TOP, HWND_TOPMOST, HWND_NOTOPMOST raise; HWND_BOTTOM
 // lowers), shows or hides it. HWND_TOPMOST gives the window WS_EX_TOPMOST and HWND_NOTOPMOST takes
-// it away: top-most windows stay above all others, on the screen too. Negative sizes count as 0.
+// it away: top-most windows stay above all others, on the screen too. Negative sizes count as 0;
+// a size or position beyond the window limits is clamped (user/WindowLimits.h).
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 // SetWindowPos with a new rectangle and the stacking kept; without `repaint` the window is not
 // invalidated.

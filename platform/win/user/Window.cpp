@@ -11,10 +11,11 @@
 #include "user/Activation.h"
 #include "user/Input.h"
 #include "user/MessageQueue.h"
-#include "user/Screens.h"
 #include "user/MinMaxInfo.h"
+#include "user/Screens.h"
 #include "user/Placement.h"
 #include "user/ThreadQueue.h"
+#include "user/WindowLimits.h"
 #include "user/WindowPresenter.h"
 #include "user/WindowTable.h"
 #include "user/WindowTree.h"
@@ -67,6 +68,7 @@ void FinishDestroy(HWND window) {
 }
 
 // Where CW_USEDEFAULT puts an overlapped window: the work area's corner, three quarters of its size.
+// Any rectangle is brought within the window limits.
 RECT DefaultRect(DWORD style, int x, int y, int width, int height) {
   const bool overlapped = (style & (WS_POPUP | WS_CHILD)) == 0;
   // Creating a window must not start the GUI application: only the screens known so far count.
@@ -80,9 +82,7 @@ RECT DefaultRect(DWORD style, int x, int y, int width, int height) {
     width = overlapped ? (workArea.right - workArea.left) * 3 / 4 : 0;
     height = overlapped ? (workArea.bottom - workArea.top) * 3 / 4 : 0;
   }
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  return RECT {x, y, x + width, y + height};
+  return winport::LimitedWindowRect(winport::WindowSizeLimit(style), x, y, width, height);
 }
 
 // The class's cursor, the one class long value there is; null with the last error set otherwise.

@@ -107,8 +107,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 // Sends WM_GETMINMAXINFO, WM_NCCREATE (FALSE aborts), WM_NCCALCSIZE, WM_CREATE (-1 aborts, then the
 // window is destroyed), WM_SIZE and WM_MOVE, then shows the window when the style has WS_VISIBLE.
 // The client area is the whole window. Popup and child windows take 0 for CW_USEDEFAULT; other
-// windows take the work area's top-left corner and three quarters of its size. Returns the new
-// handle or null.
+// windows take the work area's top-left corner and three quarters of its size. A size or position
+// beyond the window limits is clamped (user/WindowLimits.h). Returns the new handle or null.
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Marks the window and all its descendants as dying, then sends WM_DESTROY to the window and then to

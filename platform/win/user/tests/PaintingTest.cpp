@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
@@ -212,6 +213,34 @@ TEST(Painting, LayeredWindowShowsItsPixelsScaledByTheConstantAlpha) {
   const auto* pixels = reinterpret_cast<const std::uint32_t*>(winport::SurfaceOfDc(dc).bits);
   EXPECT_EQ(pixels[1], 0x80102040u) << "every channel halved";
   EXPECT_EQ(pixels[0], 0x40200000u);
+  ReleaseDC(window.handle(), dc);
+}
+
+TEST(Painting, UpdateLayeredWindowCopiesItsSourceEvenWhenTheResizeItMakesReplacesIt) {
+  WindowOptions options;
+  options.exStyle = WS_EX_LAYERED;
+  RecordingWindow window(options);
+  PaintedDc source(300, 200, 0xFF204080);
+  PaintedDc other(300, 200, 0xFF00FF00);
+  // As an engine does, the window paints anew at its new size: the source DC gets another bitmap
+  // and the old one goes.
+  window.answer = [&source, &other](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_SIZE || other.bitmap == nullptr) return std::nullopt;
+    SelectObject(other.dc, other.previous);
+    SelectObject(source.dc, other.bitmap);
+    DeleteObject(source.bitmap);
+    source.bitmap = std::exchange(other.bitmap, nullptr);
+    return 0;
+  };
+  const POINT origin {0, 0};
+  const SIZE size {250, 180};
+  BLENDFUNCTION blend {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(window.handle(), nullptr, nullptr, &size, source.dc, &origin, 0, &blend, ULW_ALPHA));
+  EXPECT_EQ(other.bitmap, nullptr) << "the resize replaced the source";
+  const HDC dc = GetDC(window.handle());
+  const winport::PixelSurface shown = winport::SurfaceOfDc(dc);
+  EXPECT_EQ(shown.width, 250);
+  EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(shown.bits)[249], 0xFF204080u) << "what the source held when called";
   ReleaseDC(window.handle(), dc);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include <QTest>
@@ -7,6 +8,7 @@
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
 #include "support/RecordingWindow.h"
+#include "user/Screens.h"
 #include "user/User.h"
 #include "user/WindowPresenter.h"
 #include "user/WindowTree.h"
@@ -148,6 +150,74 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase {"NothingChanges", 100, 100, 200, 150, 0, {100, 100, 300, 250}, {}},
         MoveCase {"NegativeSizeIsEmpty", 100, 100, -5, -5, 0, {100, 100, 100, 100}, {"WM_SIZE 0 0,0"}}),
     [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// Whatever a program asks for, a window stays within its limits: a top-level one as large as the
+// virtual screen at most, a child 16384 a side and 2^25 pixels in all, positions within +-32767.
+TEST(Placement, WindowsAreClampedToTheirLimitsWhateverTheyAskFor) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  const RECT screen = winport::VirtualScreenRect();
+  const LONG screenWidth = screen.right - screen.left;
+  const LONG screenHeight = screen.bottom - screen.top;
+  ASSERT_GT(screenWidth, 0);
+  RecordingWindow parent;
+  WindowOptions childOptions;
+  childOptions.style = WS_CHILD;
+  childOptions.rect = RECT {0, 0, 10, 10};
+  childOptions.parent = parent.handle();
+  RecordingWindow child(childOptions);
+  struct Case {
+    const char* name;
+    bool child;
+    int x, y, width, height;
+    UINT flags;
+    std::vector<LONG> rect;  // in screen coordinates
+  };
+  const Case cases[] = {
+      {"top-level, everything largest", false, kMax, kMax, kMax, kMax, 0,
+       {32767, 32767, 32767 + screenWidth, 32767 + screenHeight}},
+      {"top-level, everything smallest", false, kMin, kMin, kMin, kMin, 0, {-32768, -32768, -32768, -32768}},
+      {"top-level, far but small", false, kMax, -5, 0, 0, SWP_NOSIZE, {32767, -5, 32767 + 200, -5 + 150}},
+      {"top-level, screen-sized", false, 0, 0, screenWidth, screenHeight, 0, {0, 0, screenWidth, screenHeight}},
+      {"child, largest", true, kMax, kMin, kMax, kMax, 0, {100 + 32767, 100 - 32768, 100 + 32767 + 16384, 100 - 32768 + 2048}},
+      {"child, wide and low", true, 0, 0, 100000, 100, 0, {100, 100, 100 + 16384, 100 + 100}},
+      {"child, square within the area", true, 0, 0, 5000, 5000, 0, {100, 100, 5100, 5100}},
+  };
+  for (const Case& c : cases) {
+    SetWindowPos(parent.handle(), nullptr, 100, 100, 200, 150, SWP_NOZORDER);
+    SetWindowPos(child.handle(), nullptr, 0, 0, 10, 10, SWP_NOZORDER);
+    const HWND window = c.child ? child.handle() : parent.handle();
+    EXPECT_TRUE(SetWindowPos(window, nullptr, c.x, c.y, c.width, c.height, c.flags | SWP_NOZORDER)) << c.name;
+    EXPECT_EQ(WindowEdges(window), c.rect) << c.name;
+    if (c.flags == 0) {
+      EXPECT_TRUE(MoveWindow(window, c.x, c.y, c.width, c.height, FALSE)) << c.name;
+      EXPECT_EQ(WindowEdges(window), c.rect) << c.name << " (MoveWindow)";
+    }
+  }
+
+  // Created so, and maximised on a window's word.
+  const HWND created = CreateWindowExW(0, u"RecordingGuiWindow", nullptr, WS_POPUP, kMin + 1, kMax, kMax, 7, nullptr,
+                                       nullptr, nullptr, nullptr);  // kMin is CW_USEDEFAULT
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(WindowEdges(created), (std::vector<LONG> {-32768, 32767, -32768 + screenWidth, 32767 + 7}));
+  DestroyWindow(created);
+  parent.answer = [](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_GETMINMAXINFO) return std::nullopt;
+    auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+    limits->ptMaxPosition = POINT {kMin, 0};
+    limits->ptMaxSize = POINT {kMax, kMax};
+    return 0;
+  };
+  Journal().clear();
+  ShowWindow(parent.handle(), SW_SHOWMAXIMIZED);
+  EXPECT_EQ(WindowEdges(parent.handle()), (std::vector<LONG> {-32768, 0, -32768 + 16384, 2048}));
+  EXPECT_EQ(Messages({WM_SIZE}, parent.handle()), (std::vector<std::string> {"WM_SIZE 2 16384,2048"}));
+
+  // The windows still work.
+  ShowWindow(parent.handle(), SW_RESTORE);
+  user_testing::FillWindow(parent.handle(), 0xFF102030);
+  EXPECT_TRUE(IsWindow(child.handle()));
+}
 
 TEST(Placement, ChildCoordinatesFollowTheirParents) {
   RecordingWindow parent;  // at (100, 100)

@@ -1,5 +1,5 @@
-// Replays inputs through the fuzz harness in builds without libFuzzer: every file named on the
-// command line, and every file in the folders named there, in name order.
+// The main of a fuzz harness in builds without libFuzzer: replays every file named on the command
+// line, and every file in the folders named there, in name order, through LLVMFuzzerTestOneInput.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
