@@ -233,7 +233,9 @@ TEST_F(ChannelProxyTest, ClosingOnAnotherThreadWaitsForTheListenerCallUnderWay) 
       failing = std::make_unique<IPC::ChannelProxy>(name, IPC::Channel::kServerMode, listener,
                                                     BaseThread::GetMessageLoopProxyForThread(BaseThread::IPC_IO_THREAD));
     });
-    if (round % 2 == 1) ASSERT_TRUE(ks_testing::WaitUntil([&] { return listener->entered.load(); }));
+    if (round % 2 == 1) {
+      ASSERT_TRUE(ks_testing::WaitUntil([&] { return listener->entered.load(); }));
+    }
     failing.reset();
     listener->closed = true;
   }
