@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -300,14 +299,21 @@ TEST_F(ServiceProcessTest, ASlowListenerKeepsTheServerSmallAndLosesNothing) {
   }
   EXPECT_EQ(received, all_received);
   EXPECT_LT(most_resident - start_resident, kFlood.max_growth);
-  std::printf("the server's resident set grew by %.1f MB\n", (most_resident - start_resident) / 1e6);
 }
 
 // An exception inside an export (here memory that cannot be had) ends as the export's failure value,
-// never unwinding into the C caller; the library goes on working.
+// never unwinding into the C caller; the library goes on working. The message is one that is too
+// big to send, so that the refusal's own log line is what cannot be made; ThreadSanitizer takes
+// too long over the 128 MiB the peer fills for it, and there the message could be sent and its own
+// copy is what fails.
 TEST_F(ServiceProcessTest, AnExportThatRunsOutOfMemoryFailsInsteadOfThrowing) {
+#if defined(__SANITIZE_THREAD__)
+  constexpr unsigned int kSize = 16u << 20;
+#else
+  constexpr unsigned int kSize = 128u << 20;
+#endif
   ConnectAll();
-  a.Command("send-no-memory " + std::to_string(idb) + " " + std::to_string(128u << 20));
+  a.Command("send-no-memory " + std::to_string(idb) + " " + std::to_string(kSize));
   EXPECT_EQ(a.WaitForLine("sent ", linkcore_testing::kAnswerMs).value_or(""), "sent -1");
   ASSERT_EQ(a.Send(idb, "still-works"), 0);
   EXPECT_EQ(b.NextMessage(), MessageLine(ida, "still-works"));
