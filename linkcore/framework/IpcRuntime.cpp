@@ -1,5 +1,6 @@
 #include "framework/IpcRuntime.h"
 
+#include "framework/SendBudget.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/LazyInstance.h"
 
@@ -17,6 +18,7 @@ IpcRuntime& IpcRuntime::Get() { return g_runtime.Get(); }
 bool IpcRuntime::Start() {
   base::AutoLock hold(lock_);
   if (started_) return true;
+  SendBudget::ReadBound();
   base::StartUpMain::StartupBaseLib();
   for (BaseThread::ID id : { BaseThread::IPC_CONTROL_THREAD, BaseThread::IPC_CALLBACK_THREAD, BaseThread::IPC_IO_THREAD }) {
     if (BaseThreadRunner::StartThread(id) == -1) return false;

@@ -2,10 +2,13 @@
 
 #include <atomic>
 
+#include "channel/WaitSettings.h"
+
 namespace SendBudget {
 namespace {
 
 std::atomic<std::uint64_t> g_unwritten { 0 };
+std::atomic<std::uint64_t> g_bound { WaitSettings::MaxUnwrittenBytes() };
 
 struct Share {
   explicit Share(std::uint64_t bytes) : bytes(bytes) {}
@@ -15,8 +18,12 @@ struct Share {
 
 }  // namespace
 
+std::uint64_t MaxUnwrittenBytes() { return g_bound.load(std::memory_order_relaxed); }
+
+void ReadBound() { g_bound.store(WaitSettings::MaxUnwrittenBytes(), std::memory_order_relaxed); }
+
 std::shared_ptr<const void> Take(std::uint64_t bytes) {
-  if (g_unwritten.fetch_add(bytes) + bytes > kMaxUnwrittenBytes) {
+  if (g_unwritten.fetch_add(bytes) + bytes > MaxUnwrittenBytes()) {
     g_unwritten.fetch_sub(bytes);
     return nullptr;
   }

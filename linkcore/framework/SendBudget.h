@@ -10,10 +10,12 @@
 
 namespace SendBudget {
 
-constexpr std::uint64_t kMaxUnwrittenBytes = 256ull * 1024 * 1024;
+// 256 MiB (lower in tests: WaitSettings), taken anew by ReadBound at every start of the library.
+std::uint64_t MaxUnwrittenBytes();
+void ReadBound();
 
 // A share of `bytes` of the budget, given back when its last holder lets go; null (nothing taken)
-// when the unwritten bytes would pass kMaxUnwrittenBytes.
+// when the unwritten bytes would pass MaxUnwrittenBytes().
 std::shared_ptr<const void> Take(std::uint64_t bytes);
 std::uint64_t Unwritten();
 

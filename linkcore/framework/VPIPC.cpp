@@ -104,13 +104,13 @@ int Send(int target_id, const void* data, unsigned int size) {
   std::shared_ptr<const void> share = SendBudget::Take(ChannelMsg_RoutingMessage::WireSize(size));
   if (!share) {
     if (!g_refusing.exchange(true)) {
-      LOG(WARNING) << "VPIPC_Send refused: more than " << SendBudget::kMaxUnwrittenBytes
+      LOG(WARNING) << "VPIPC_Send refused: more than " << SendBudget::MaxUnwrittenBytes()
                    << " bytes are waiting to be written; refusing until some are";
     }
     return -1;
   }
   // A burst of refusals ends when the peers have taken half of what waited.
-  if (SendBudget::Unwritten() < SendBudget::kMaxUnwrittenBytes / 2) g_refusing.store(false);
+  if (SendBudget::Unwritten() < SendBudget::MaxUnwrittenBytes() / 2) g_refusing.store(false);
   auto buffer = base::MakeRefCounted<MessageBuffer>(data, size);
   buffer->set_keepalive(std::move(share));
   for (auto& service : services) service->SendAsync(target_id, buffer);

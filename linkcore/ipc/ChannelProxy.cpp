@@ -84,7 +84,27 @@ void ChannelProxy::Context::OnChannelClosed() {
   Release();  // the reference taken by OnChannelOpened; may destroy this context
 }
 
-void ChannelProxy::Context::ClearListener() { listener_ = nullptr; }
+void ChannelProxy::Context::ClearListener() {
+  std::unique_lock<std::mutex> hold(listener_lock_);
+  listener_ = nullptr;
+  // On the listener thread a call under way is our own caller's (a listener closing its channel).
+  if (listener_loop_ && listener_loop_->BelongsToCurrentThread()) return;
+  listener_calls_ended_.wait(hold, [this] { return listener_calls_ == 0; });
+}
+
+template <typename Call>
+void ChannelProxy::Context::CallListener(Call call) {
+  Channel::Listener* listener = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(listener_lock_);
+    if (!listener_) return;
+    listener = listener_;
+    ++listener_calls_;
+  }
+  call(listener);
+  std::lock_guard<std::mutex> hold(listener_lock_);
+  if (--listener_calls_ == 0) listener_calls_ended_.notify_all();
+}
 
 void ChannelProxy::Context::SendOnIoThread(Message* message, bool more_follow) {
   if (!channel_) {
@@ -140,19 +160,18 @@ void ChannelProxy::Context::UninstallFilter(base::scoped_refptr<MessageFilter> f
 void ChannelProxy::Context::DeliverCopy(Message* copy) { DeliverMessage(*copy); }
 
 void ChannelProxy::Context::DeliverMessage(const Message& message) {
-  if (!listener_) return;
   DeliverConnected();
-  if (listener_) listener_->OnMessageReceived(message);
+  CallListener([&message](Channel::Listener* listener) { listener->OnMessageReceived(message); });
 }
 
 void ChannelProxy::Context::DeliverConnected() {
   if (connected_delivered_) return;
   connected_delivered_ = true;
-  if (listener_) listener_->OnChannelConnected(peer_pid_);
+  CallListener([this](Channel::Listener* listener) { listener->OnChannelConnected(peer_pid_); });
 }
 
 void ChannelProxy::Context::DeliverError() {
-  if (listener_) listener_->OnChannelError();
+  CallListener([](Channel::Listener* listener) { listener->OnChannelError(); });
 }
 
 ChannelProxy::ChannelProxy(const std::string& channel_id, Channel::Mode mode, Channel::Listener* listener,

@@ -5,11 +5,15 @@
 // thread, and may consume it there.
 //
 // Threads: the proxy on its listener thread; the context's channel and filter list on the I/O
-// thread; AddFilter from any thread.
+// thread; AddFilter from any thread. Close (and so the destructor) may also run on another thread:
+// it then waits for a listener call under way, so the listener may go once it has returned. A
+// listener must not wait for a thread that closes its channel.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,8 @@ class ChannelProxy : public Message::Sender {
     void OnChannelError() override;
     virtual void OnChannelOpened();
     virtual void OnChannelClosed();
+    // No listener call starts once this has returned, and none is under way unless this runs on
+    // the listener thread itself (from inside a call, say).
     virtual void ClearListener();
 
     void AddFilter(MessageFilter* filter);
@@ -84,16 +90,21 @@ class ChannelProxy : public Message::Sender {
     friend struct base::DefaultRefCountedThreadSafeTraits<Context>;
     ~Context() override;
 
-    Channel::Listener* listener() const { return listener_; }
     Channel* channel() const { return channel_; }
 
    private:
     void DeliverConnected();
     void DeliverError();
     void DeliverCopy(Message* copy);
+    // Listener thread: runs call(listener) unless the listener has been cleared.
+    template <typename Call>
+    void CallListener(Call call);
 
     base::scoped_refptr<base::MessageLoopProxy> listener_loop_;
-    Channel::Listener* listener_;
+    std::mutex listener_lock_;
+    std::condition_variable listener_calls_ended_;
+    Channel::Listener* listener_;  // under listener_lock_
+    int listener_calls_ = 0;       // under listener_lock_: calls under way on the listener thread
     std::vector<base::scoped_refptr<MessageFilter>> filters_;  // I/O thread
     base::scoped_refptr<base::MessageLoopProxy> io_loop_;
     Channel* channel_ = nullptr;  // owned; created on the listener thread, deleted on the I/O thread

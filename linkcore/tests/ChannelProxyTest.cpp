@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/IpcRuntime.h"
 #include "ipc/ChannelProxy.h"
 #include "support/ChannelHarness.h"
 #include "support/EventLog.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/MessageLoop.h"
@@ -63,6 +68,22 @@ class RecordingListener : public IPC::Channel::Listener {
 
  private:
   EventLog* log_;
+};
+
+// Notes each error call, and whether its channel had been closed by the time the call ended. A call
+// lasts a moment, so that a close that does not wait for it returns while it is under way.
+class ClosingRaceListener : public IPC::Channel::Listener {
+ public:
+  bool OnMessageReceived(const IPC::Message&) override { return true; }
+  void OnChannelError() override {
+    entered = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (closed) ++calls_ended_after_close;
+  }
+
+  std::atomic<bool> entered { false };
+  std::atomic<bool> closed { false };
+  std::atomic<int> calls_ended_after_close { 0 };
 };
 
 class ChannelProxyTest : public ::testing::Test {
@@ -194,6 +215,57 @@ TEST_F(ChannelProxyTest, FiltersAddedAtOnceHearThatThePipeCouldNotBeCreated) {
   EXPECT_TRUE(second_log.WaitFor("listener error"));
   OnControlThread([&] { second.reset(); });
   EXPECT_TRUE(second_log.WaitFor("f detached"));
+}
+
+// A proxy destroyed on another thread than its listener's, while its error is being delivered:
+// once the destructor has returned, no call of the listener is under way or to come, so the
+// listener may go. Half of the rounds close at once (racing the delivery, for the thread
+// sanitizer), half while the listener is being called.
+TEST_F(ChannelProxyTest, ClosingOnAnotherThreadWaitsForTheListenerCallUnderWay) {
+  constexpr int kRounds = 40;
+  std::vector<std::unique_ptr<ClosingRaceListener>> listeners;
+  for (int round = 0; round < kRounds; ++round) {
+    listeners.push_back(std::make_unique<ClosingRaceListener>());
+    ClosingRaceListener* listener = listeners.back().get();
+    std::unique_ptr<IPC::ChannelProxy> failing;
+    // The name is the fixture's: the pipe cannot be made, and the listener hears an error.
+    OnControlThread([&] {
+      failing = std::make_unique<IPC::ChannelProxy>(name, IPC::Channel::kServerMode, listener,
+                                                    BaseThread::GetMessageLoopProxyForThread(BaseThread::IPC_IO_THREAD));
+    });
+    if (round % 2 == 1) {
+      ASSERT_TRUE(ks_testing::WaitUntil([&] { return listener->entered.load(); }));
+    }
+    failing.reset();
+    listener->closed = true;
+  }
+  // Every error task has been posted and has run.
+  ASSERT_TRUE(BaseThread::PostWaitableTask(BaseThread::IPC_IO_THREAD, FROM_HERE, base::Bind([] {}), 30000));
+  OnControlThread([] {});
+  for (const auto& listener : listeners) EXPECT_EQ(listener->calls_ended_after_close.load(), 0);
+}
+
+// A listener may destroy its own proxy from inside a call: the close runs on the listener thread and
+// does not wait for the call that made it.
+TEST_F(ChannelProxyTest, AListenerMayDestroyItsProxyFromItsOwnCall) {
+  std::unique_ptr<IPC::ChannelProxy> failing;
+  struct SelfClosingListener : IPC::Channel::Listener {
+    bool OnMessageReceived(const IPC::Message&) override { return true; }
+    void OnChannelError() override {
+      proxy->reset();
+      log->Add("closed from the call");
+    }
+    std::unique_ptr<IPC::ChannelProxy>* proxy = nullptr;
+    EventLog* log = nullptr;
+  } self_closing;
+  self_closing.proxy = &failing;
+  self_closing.log = &second_log;
+  OnControlThread([&] {
+    failing = std::make_unique<IPC::ChannelProxy>(name, IPC::Channel::kServerMode, &self_closing,
+                                                  BaseThread::GetMessageLoopProxyForThread(BaseThread::IPC_IO_THREAD));
+  });
+  ASSERT_TRUE(second_log.WaitFor("closed from the call"));
+  OnControlThread([&] { EXPECT_EQ(failing, nullptr); });
 }
 
 }  // namespace

@@ -25,6 +25,16 @@ using linkcore_testing::ServicePeerProcess;
 
 constexpr int kWaitMs = 20000;
 
+// VPIPC_Send's bound on what waits unwritten. ThreadSanitizer copies memory so slowly that filling
+// linkcore's own 256 MiB takes it minutes: there the tests with a client lower the bound through its
+// test setting, from before the library starts.
+constexpr std::uint64_t kLinkcoreSendBound = 256ull << 20;
+#if defined(__SANITIZE_THREAD__)
+constexpr std::uint64_t kSendBound = 16ull << 20;
+#else
+constexpr std::uint64_t kSendBound = kLinkcoreSendBound;
+#endif
+
 // What the listeners and status callbacks of a test heard.
 struct Heard {
   std::mutex mutex;
@@ -171,6 +181,7 @@ TEST_F(ExportsTest, UnInitializeWithAnOpenServiceThenConnectStartsAgain) {
 class ExportsWithClientTest : public ExportsTest {
  protected:
   void SetUp() override {
+    if (kSendBound != kLinkcoreSendBound) home.setEnv("LINKCORE_TEST_SEND_BOUND_BYTES", std::to_string(kSendBound));
     server = VPIPC_Connect(1, name.c_str());
     ASSERT_NE(server, nullptr);
     auto id = client.Connect(2, name);
@@ -249,7 +260,7 @@ TEST_F(ExportsWithClientTest, RemoveListenerTakesOnlyListenersWithANullContext) 
 // and once the client reads again every accepted message arrives: the channel was never closed for
 // holding too much.
 TEST_F(ExportsWithClientTest, FourSendersIntoAPeerThatDoesNotReadStopAtTheBoundAndLoseNothing) {
-  constexpr std::uint64_t kBound = 256ull << 20;
+  constexpr std::uint64_t kBound = kSendBound;
   constexpr std::uint64_t kSocketSlack = 16ull << 20;
   constexpr unsigned int kSize = 64 * 1024 + 1;
   constexpr int kRefusalsPerSender = 100;
@@ -285,8 +296,8 @@ TEST_F(ExportsWithClientTest, FourSendersIntoAPeerThatDoesNotReadStopAtTheBoundA
   const std::string expected =
       "received " + std::to_string(accepted_bytes.load()) + " " + std::to_string(accepted_count.load());
   std::string received;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (received != expected && std::chrono::steady_clock::now() < deadline) {
+  // However long the client takes to read it all: each check waits at least 50 ms.
+  for (int check = 0; check < 6000 && received != expected; ++check) {
     client.Command("received");
     received = client.WaitForLine("received ", kWaitMs).value_or("");
     if (received != expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));

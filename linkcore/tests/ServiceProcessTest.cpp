@@ -225,67 +225,95 @@ std::uint64_t ResidentBytes(pid_t pid) {
   return 0;
 }
 
+// What the slow-listener test sends, and the bounds it holds the server to. ThreadSanitizer copies
+// memory so slowly that 2 GiB would take it longer than a test may run: there the test lowers
+// linkcore's two bounds through their test settings and sends a few times what crosses them, so
+// that it proves the same on a smaller scale.
+struct FloodScale {
+  unsigned long long total;       // bytes the client sends
+  unsigned int message_size;
+  std::uint64_t send_bound;       // VPIPC_Send's bound on unwritten bytes; 0 for linkcore's own
+  std::uint64_t pause_above;      // a worker channel's bound on undelivered bytes; 0 for linkcore's own
+  std::uint64_t max_growth;       // the server's resident set grows by less than this
+};
+
+#if defined(__SANITIZE_THREAD__)
+// The sanitizer's shadow of every heap byte counts in the resident set too. Holding all that it
+// read would cost the server about 100 MB here.
+constexpr FloodScale kFlood { 40ull << 20, 128u << 10, 8ull << 20, 2ull << 20, 48ull * 1000 * 1000 };
+#else
+constexpr FloodScale kFlood { 2ull << 30, 1u << 20, 0, 0, 200ull * 1000 * 1000 };
+#endif
+
 // A listener that stalls, then sleeps over each message, against a sender that sends as fast as it
 // may: the server stops reading instead of holding what it read, the sender hears -1 and tries
 // again, and every byte arrives. The stall lasts until the sender was refused, so that a sender
 // slower than the listener (under a sanitizer, say) still meets the bound.
 TEST_F(ServiceProcessTest, ASlowListenerKeepsTheServerSmallAndLosesNothing) {
-  constexpr unsigned long long kTotal = 2ull << 30;
-  constexpr unsigned int kSize = 1u << 20;
-#if defined(__SANITIZE_THREAD__)
-  // The sanitizer's shadow of every heap byte counts in the resident set too.
-  constexpr std::uint64_t kMaxResident = 600ull * 1000 * 1000;
-#else
-  constexpr std::uint64_t kMaxResident = 200ull * 1000 * 1000;
-#endif
 #if defined(__SANITIZE_ADDRESS__)
   // Freed memory waits in the sanitizer's quarantine, 256 MiB by default: not the server's.
   const char* options = std::getenv("ASAN_OPTIONS");
   home.setEnv("ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=16");
 #endif
+  if (kFlood.send_bound) home.setEnv("LINKCORE_TEST_SEND_BOUND_BYTES", std::to_string(kFlood.send_bound));
+  if (kFlood.pause_above) home.setEnv("LINKCORE_TEST_PAUSE_ABOVE_BYTES", std::to_string(kFlood.pause_above));
+  const std::string all_received = "received " + std::to_string(kFlood.total) + " " +
+                                   std::to_string(kFlood.total / kFlood.message_size);
+  // Started here, after the settings: the fixture's peers were started before them.
   ServicePeerProcess slow_server;
+  ServicePeerProcess sender;
   auto server_id = slow_server.Connect(1, name);
   ASSERT_TRUE(server_id);
   slow_server.Command("slow 600000");
   ASSERT_TRUE(slow_server.WaitForLine("slow", linkcore_testing::kAnswerMs));
-  ASSERT_TRUE(a.Connect(2, name));
-  a.Command("flood " + std::to_string(kServerTarget) + " " + std::to_string(kTotal) + " " + std::to_string(kSize));
-  std::uint64_t most_resident = 0;
+  ASSERT_TRUE(sender.Connect(2, name));
+  const std::uint64_t start_resident = ResidentBytes(slow_server.process().pid());
+  ASSERT_GT(start_resident, 0u);
+  sender.Command("flood " + std::to_string(kServerTarget) + " " + std::to_string(kFlood.total) + " " +
+                 std::to_string(kFlood.message_size));
+  std::uint64_t most_resident = start_resident;
   std::optional<std::string> refused;
   for (int i = 0; i < 2400 && !refused; ++i) {
     most_resident = std::max(most_resident, ResidentBytes(slow_server.process().pid()));
-    refused = a.WaitForLine("refused", 50);
+    refused = sender.WaitForLine("refused", 50);
   }
   ASSERT_TRUE(refused);
   slow_server.Command("slow 2");
   std::optional<std::string> flooded;
   for (int i = 0; i < 6000 && !flooded; ++i) {
     most_resident = std::max(most_resident, ResidentBytes(slow_server.process().pid()));
-    flooded = a.WaitForLine("flooded ", 50);
+    flooded = sender.WaitForLine("flooded ", 50);
   }
   ASSERT_TRUE(flooded);
   std::istringstream words(flooded->substr(8));
   unsigned long long sent = 0, refusals = 0;
   words >> sent >> refusals;
-  EXPECT_EQ(sent, kTotal);
+  EXPECT_EQ(sent, kFlood.total);
   EXPECT_GT(refusals, 0u);
   std::string received;
-  for (int i = 0; i < 1200 && received != "received " + std::to_string(kTotal) + " 2048"; ++i) {
+  for (int i = 0; i < 1200 && received != all_received; ++i) {
     most_resident = std::max(most_resident, ResidentBytes(slow_server.process().pid()));
     slow_server.Command("received");
     received = slow_server.WaitForLine("received ", linkcore_testing::kAnswerMs).value_or("");
-    if (received != "received " + std::to_string(kTotal) + " 2048") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (received != all_received) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(received, "received " + std::to_string(kTotal) + " 2048");
-  EXPECT_GT(most_resident, 0u);
-  EXPECT_LT(most_resident, kMaxResident);
+  EXPECT_EQ(received, all_received);
+  EXPECT_LT(most_resident - start_resident, kFlood.max_growth);
 }
 
 // An exception inside an export (here memory that cannot be had) ends as the export's failure value,
-// never unwinding into the C caller; the library goes on working.
+// never unwinding into the C caller; the library goes on working. The message is one that is too
+// big to send, so that the refusal's own log line is what cannot be made; ThreadSanitizer takes
+// too long over the 128 MiB the peer fills for it, and there the message could be sent and its own
+// copy is what fails.
 TEST_F(ServiceProcessTest, AnExportThatRunsOutOfMemoryFailsInsteadOfThrowing) {
+#if defined(__SANITIZE_THREAD__)
+  constexpr unsigned int kSize = 16u << 20;
+#else
+  constexpr unsigned int kSize = 128u << 20;
+#endif
   ConnectAll();
-  a.Command("send-no-memory " + std::to_string(idb) + " " + std::to_string(128u << 20));
+  a.Command("send-no-memory " + std::to_string(idb) + " " + std::to_string(kSize));
   EXPECT_EQ(a.WaitForLine("sent ", linkcore_testing::kAnswerMs).value_or(""), "sent -1");
   ASSERT_EQ(a.Send(idb, "still-works"), 0);
   EXPECT_EQ(b.NextMessage(), MessageLine(ida, "still-works"));

@@ -1,7 +1,7 @@
 #pragma once
 // On each worker channel of the server: hands routed data from that channel's client to the host,
 // and keeps what it handed over and the host has not yet delivered bounded: above
-// kPauseAboveBytes the channel stops reading until that falls below half, so a slow listener makes
+// 64 MiB (lower in tests: WaitSettings) the channel stops reading until that falls below half, so a slow listener makes
 // the client's writes wait instead of the server's memory grow.
 //
 // Threads: the I/O thread; Delivered from any thread.
@@ -16,9 +16,7 @@ class ServerChannelHost;
 
 class ServerWorkerFilter : public MessageFilter {
  public:
-  static constexpr std::uint64_t kPauseAboveBytes = 64ull * 1024 * 1024;
-
-  ServerWorkerFilter(int worker_id, ServerChannelHost* host) : worker_id_(worker_id), host_(host) {}
+  ServerWorkerFilter(int worker_id, ServerChannelHost* host);
 
   void OnClosing() override;
   bool OnMessageReceived(const IPC::Message& message) override;
@@ -29,6 +27,7 @@ class ServerWorkerFilter : public MessageFilter {
   ~ServerWorkerFilter() override = default;
   void Resume();
 
+  const std::uint64_t pause_above_bytes_;
   const int worker_id_;
   GuardedRef<ServerChannelHost> host_;
   std::atomic<std::uint64_t> undelivered_ { 0 };

@@ -37,6 +37,9 @@ using linkcore_testing::UniqueName;
 
 constexpr int kWaitMs = 10000;
 constexpr std::chrono::milliseconds kWait { kWaitMs };
+// For the bulk transfers, which take a loaded machine (or a sanitizer) a minute: the deadline is
+// there to end a test that hangs.
+constexpr int kBulkWaitMs = 240000;
 
 std::string PeerProgram() { return (ks_testing::BinDir() / "linkcore_channel_peer").string(); }
 
@@ -102,13 +105,18 @@ TEST_F(ChannelProcessTest, ClientThatConnectedBeforeConnectGetsTheHelloAtOnce) {
   ASSERT_TRUE(channel.WaitForMessages(1, kWaitMs));
 }
 
-TEST_F(ChannelProcessTest, SixtyFourMebibyteMessagesCrossIntactBothWays) {
+// 64 MiB each way; 16 MiB under ThreadSanitizer, which takes minutes over 64.
+TEST_F(ChannelProcessTest, BigMessagesCrossIntactBothWays) {
+#if defined(__SANITIZE_THREAD__)
+  constexpr std::size_t size = 16u << 20;
+#else
+  constexpr std::size_t size = 64u << 20;
+#endif
   std::string name = UniqueName("big");
   ChildProcess peer(PeerProgram(), { "server", name });
   ASSERT_TRUE(peer.waitForLine("ready", kWait));
   ASSERT_TRUE(channel.Open(name, Channel::kClientMode));
 
-  const std::size_t size = 64u << 20;
   std::string data(size, '\0');
   for (std::size_t i = 0; i < size; ++i) data[i] = linkcore_testing::PatternByte(i);
   auto* outgoing = new IPC::Message(IPC::kRoutingIdControl, linkcore_testing::kChecksumType, IPC::Message::kPriorityNormal);
@@ -118,7 +126,7 @@ TEST_F(ChannelProcessTest, SixtyFourMebibyteMessagesCrossIntactBothWays) {
   request->WriteInt(static_cast<int>(size));
   channel.Send(request);
 
-  ASSERT_TRUE(channel.WaitForMessages(2, 60000));
+  ASSERT_TRUE(channel.WaitForMessages(2, kBulkWaitMs));
   auto messages = channel.messages();
   base::PickleIterator checksum_reader(messages[0]);
   std::uint32_t received_size = 0;
@@ -157,7 +165,7 @@ TEST_F(ChannelProcessTest, ABurstOfSmallAndLargeMessagesComesBackWholeAndInOrder
     sent.push_back(text);
     channel.Send(MakeMessage(linkcore_testing::kEchoType, text));
   }
-  ASSERT_TRUE(channel.WaitForMessages(kCount, 60000));
+  ASSERT_TRUE(channel.WaitForMessages(kCount, kBulkWaitMs));
   auto messages = channel.messages();
   ASSERT_EQ(messages.size(), static_cast<std::size_t>(kCount));
   for (int i = 0; i < kCount; ++i) {

@@ -8,8 +8,9 @@
 //                                 (a later "slow" shortens a sleep under way)
 //   received                   -> "received <bytes> <count>" counted by a slow listener
 //   flood <target> <bytes> <size> -> sends bytes in messages of size, trying a refused send again
-//                                 (at most 120 s in all): "refused" at the first refusal, then
-//                                 "flooded <bytes sent> <refusals>"
+//                                 until all went: "refused" at the first refusal, then
+//                                 "flooded <bytes sent> <refusals>" (a test bounds its own wait; the
+//                                 peer gives up after kMostFloodTime only so that an orphan ends)
 //   send-no-memory <target> <size> -> sends with every allocation of this thread failing inside
 //                                 VPIPC_Send: "sent <result>"
 //   shutdown                   -> "shutdown <result>"
@@ -36,6 +37,8 @@
 #include "support/ServiceProtocol.h"
 
 namespace {
+
+constexpr std::chrono::minutes kMostFloodTime { 30 };
 
 std::mutex g_output_lock;
 thread_local bool t_fail_allocations = false;
@@ -136,7 +139,7 @@ int main() {
       words >> target >> total >> size;
       std::vector<char> data(size, 'f');
       unsigned long long sent = 0, refusals = 0;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      const auto deadline = std::chrono::steady_clock::now() + kMostFloodTime;
       while (sent < total && std::chrono::steady_clock::now() < deadline) {
         if (VPIPC_Send(target, data.data(), size) == 0) {
           sent += size;
