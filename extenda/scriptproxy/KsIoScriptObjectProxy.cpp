@@ -59,7 +59,8 @@ bool openRegularFile(QFile* file, const QString& path, QIODevice::OpenMode mode,
     *why = QStringLiteral("the mode neither reads nor writes");
     return false;
   }
-  const int fd = ::open(QFile::encodeName(path).constData(), openFlagsOf(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int flags = openFlagsOf(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
   if (fd < 0) {
     *why = QString::fromLocal8Bit(std::strerror(errno));
     return false;

@@ -1,8 +1,8 @@
 #pragma once
 // "File": one file of the add-on's folder or of the user's folder, opened when made. Its path
 // must stay inside that folder; a path that leaves it, or names anything but a plain file (a pipe,
-// a device), leaves the file closed (reads give nothing, writes -1). Text is UTF-8. Made by scripts with new File(path, mode, useUserFolder), owned by
-// the engine; user-interface thread.
+// a device), leaves the file closed (reads give nothing, writes -1). Text is UTF-8. Made by
+// scripts with new File(path, mode, useUserFolder), owned by the engine; user-interface thread.
 
 #include <QDateTime>
 #include <QObject>
