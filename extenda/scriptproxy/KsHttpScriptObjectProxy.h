@@ -1,8 +1,9 @@
 #pragma once
 // "HttpDownloader": downloads over http or https through the widget library's HTTP manager, in
 // the category "plugindownload", cached unless told otherwise. Any other URL completes false
-// without a request. Made by scripts with new HttpDownloader(), owned by the engine;
-// user-interface thread.
+// without a request; so does a download past the manager's bound or its time-out without a byte.
+// The bytes are kept in memory only once the download is whole. Made by scripts with
+// new HttpDownloader(), owned by the engine; user-interface thread.
 
 #include <QByteArray>
 #include <QObject>

@@ -10,6 +10,13 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QIODevice::OpenMode openModeOf(const QString& mode) {
@@ -28,6 +35,49 @@ QIODevice::OpenMode openModeOf(const QString& mode) {
     }
   }
   return open;
+}
+
+bool writes(QIODevice::OpenMode mode) { return (mode & (QIODevice::WriteOnly | QIODevice::Append)) != 0; }
+
+// The flags Qt would open the file with. A read-only open truncates nothing.
+int openFlagsOf(QIODevice::OpenMode mode) {
+  int flags = O_RDONLY;
+  if (writes(mode)) flags = (mode & QIODevice::ReadOnly) ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT;
+  if (mode & QIODevice::Append) {
+    flags |= O_APPEND;
+  } else if (writes(mode) && ((mode & QIODevice::Truncate) || !(mode & QIODevice::ReadOnly))) {
+    flags |= O_TRUNC;
+  }
+  return flags;
+}
+
+// Opens path into file when it is a regular file (or, for writing, a new one). Anything else
+// fails at once: the open never waits, as it would for a pipe without a writer, and a device or
+// pipe is never read or written.
+bool openRegularFile(QFile* file, const QString& path, QIODevice::OpenMode mode, QString* why) {
+  if ((mode & (QIODevice::ReadOnly | QIODevice::WriteOnly | QIODevice::Append)) == 0) {
+    *why = QStringLiteral("the mode neither reads nor writes");
+    return false;
+  }
+  const int flags = openFlagsOf(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+  if (fd < 0) {
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    *why = QStringLiteral("not a regular file");
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    *why = file->errorString();
+    return false;
+  }
+  return true;
 }
 
 // A text stream over the file from its position; the file's position is set back to what the
@@ -72,10 +122,12 @@ void KsIoScriptObjectProxy::open(const QString& path, const QString& mode, bool 
     ADDON_LOG(1, QStringLiteral("addonId:%1 file %2 refused: %3").arg(m_addonId, path, why));
     return;
   }
-  QDir().mkpath(QFileInfo(full).path());
-  m_file->setFileName(full);
-  if (!m_file->open(openModeOf(mode))) {
-    ADDON_LOG(1, QStringLiteral("addonId:%1 cannot open %2 (%3): %4").arg(m_addonId, full, mode, m_file->errorString()));
+  const QIODevice::OpenMode openMode = openModeOf(mode);
+  // Only a file that may be written needs its folder made.
+  if (writes(openMode)) QDir().mkpath(QFileInfo(full).path());
+  m_fileName = full;
+  if (!openRegularFile(m_file, full, openMode, &why)) {
+    ADDON_LOG(1, QStringLiteral("addonId:%1 cannot open %2 (%3): %4").arg(m_addonId, full, mode, why));
   }
 }
 
@@ -134,26 +186,28 @@ void KsIoScriptObjectProxy::seek(int pos, int from) {
   m_file->seek(qMax<qint64>(target, 0));
 }
 
-int KsIoScriptObjectProxy::size() { return static_cast<int>(m_file->size()); }
+int KsIoScriptObjectProxy::size() {
+  return static_cast<int>(m_file->isOpen() ? m_file->size() : QFileInfo(m_fileName).size());
+}
 
 void KsIoScriptObjectProxy::close() { m_file->close(); }
 
 void KsIoScriptObjectProxy::flush() { m_file->flush(); }
 
 QDateTime KsIoScriptObjectProxy::createdTime() {
-  if (m_file->fileName().isEmpty()) return {};
-  const QFileInfo info(*m_file);
+  if (m_fileName.isEmpty()) return {};
+  const QFileInfo info(m_fileName);
   const QDateTime born = info.birthTime();
   // Not every file system keeps a birth time.
   return born.isValid() ? born : info.metadataChangeTime();
 }
 
 QDateTime KsIoScriptObjectProxy::lastModified() {
-  return m_file->fileName().isEmpty() ? QDateTime() : QFileInfo(*m_file).lastModified();
+  return m_fileName.isEmpty() ? QDateTime() : QFileInfo(m_fileName).lastModified();
 }
 
 QDateTime KsIoScriptObjectProxy::lastRead() {
-  return m_file->fileName().isEmpty() ? QDateTime() : QFileInfo(*m_file).lastRead();
+  return m_fileName.isEmpty() ? QDateTime() : QFileInfo(m_fileName).lastRead();
 }
 
-QString KsIoScriptObjectProxy::fileName() { return m_file->fileName(); }
+QString KsIoScriptObjectProxy::fileName() { return m_fileName; }

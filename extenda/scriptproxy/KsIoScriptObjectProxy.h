@@ -1,8 +1,8 @@
 #pragma once
 // "File": one file of the add-on's folder or of the user's folder, opened when made. Its path
-// must stay inside that folder; a path that leaves it leaves the file closed (reads give nothing,
-// writes -1). Text is UTF-8. Made by scripts with new File(path, mode, useUserFolder), owned by
-// the engine; user-interface thread.
+// must stay inside that folder; a path that leaves it, or names anything but a plain file (a pipe,
+// a device), leaves the file closed (reads give nothing, writes -1). Text is UTF-8. Made by
+// scripts with new File(path, mode, useUserFolder), owned by the engine; user-interface thread.
 
 #include <QDateTime>
 #include <QObject>
@@ -45,5 +45,6 @@ class KsIoScriptObjectProxy : public QObject {
 
   QString m_addonId;
   QString m_addonFolder;
-  QFile* m_file;  // a child; without a name while no file is allowed
+  QString m_fileName;  // empty while no file is allowed
+  QFile* m_file;       // a child, opened from a file handle, so without a name of its own
 };

@@ -4,10 +4,12 @@
 #include "support/HostFixture.h"
 #include "support/ScriptRecorder.h"
 #include "testing/WaitUntil.h"
+#include "uiforge/DuiApplication.h"
 
 #include <QDir>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,25 @@ QByteArray recordingScript(uint id) {
                         "function unload() { Recorder.record('unload %1'); }\n")
       .arg(id)
       .toUtf8();
+}
+
+// A thread task that does nothing but say when its completion step ran: tasks run in the order
+// appended, and so do their completion steps, so every unpack task appended before it is done.
+class WitnessTask : public DuiThreadTask {
+ public:
+  explicit WitnessTask(std::shared_ptr<bool> done) : m_done(std::move(done)) {}
+  void run() override {}
+  void completed() override { *m_done = true; }
+
+ private:
+  std::shared_ptr<bool> m_done;
+};
+
+// Waits until every unpack task appended so far has completed.
+bool unpackTasksDone() {
+  auto done = std::make_shared<bool>(false);
+  DuiApplication::instance()->appendThreadTask(std::make_unique<WitnessTask>(done));
+  return ks_testing::WaitUntil([&] { return *done; });
 }
 
 struct TestFilter : IInnerAddonFilter {
@@ -131,6 +152,73 @@ TEST_F(AddonLoadingTest, SwitchingAwayRemovesAddonsUnlessGlobal) {
   EXPECT_FALSE(manager->isAddonLoaded(40001));
   EXPECT_TRUE(manager->isAddonLoaded(40002));
   EXPECT_FALSE(recorder.values.contains(QStringLiteral("unload 40002")));
+}
+
+// The unpack task runs on, but its completion finds the add-on no longer wanted.
+TEST_F(AddonLoadingTest, SwitchingAwayWhileUnpackingKeepsTheAddonFromRunning) {
+  request({install(40013, recordingScript(40013))}, {{5, SubChannelApps {5, {40013}, 0}}, {6, SubChannelApps {6, {}, 0}}});
+  manager->on_switch_subChannel(5);
+  ASSERT_TRUE(manager->isAddonUnzipping(40013));
+  manager->on_switch_subChannel(6);
+  EXPECT_FALSE(manager->isAddonUnzipping(40013));
+  ASSERT_TRUE(unpackTasksDone());
+  EXPECT_FALSE(manager->isAddonLoaded(40013));
+  EXPECT_TRUE(host.loaded.empty());
+  EXPECT_TRUE(host.removed.empty());
+  EXPECT_TRUE(recorder.values.isEmpty());
+  EXPECT_TRUE(manager->findChildren<KsJsAddon*>().isEmpty());
+  EXPECT_FALSE(manager->callAddon(40013));  // it never reached the run step
+}
+
+// The host takes running add-ons back through its lists, or the old way; an add-on it takes out
+// of a list that is not the current sub-channel's keeps running.
+TEST_F(AddonLoadingTest, RemovingARunningAddonStopsItAndItStaysGone) {
+  request({install(40014, recordingScript(40014)), install(40015, recordingScript(40015)),
+           install(40016, recordingScript(40016))},
+          {{5, SubChannelApps {5, {40014}, 0}}, {7, SubChannelApps {7, {40014}, 0}}}, {40015, 40016});
+  manager->on_switch_subChannel(5);
+  for (const uint id : {40014u, 40015u, 40016u}) ASSERT_TRUE(loadedSoon(id)) << id;
+  PDelAppReq otherList;
+  otherList.subChannels = {SubChannelApps {7, {40014}, 0}};
+  PDelAppReq currentList;
+  currentList.subChannels = {SubChannelApps {5, {40014}, 0}};
+  PDelAppReq globalList;
+  globalList.globalIds = {40015};
+  const struct {
+    const char* what;
+    std::function<void()> remove;
+    uint id;
+    bool gone;
+  } cases[] = {
+      {"another sub-channel's list", [&] { manager->removeAddons(otherList); }, 40014, false},
+      {"the current sub-channel's list", [&] { manager->removeAddons(currentList); }, 40014, true},
+      {"the global list", [&] { manager->removeAddons(globalList); }, 40015, true},
+      {"the old call", [&] { manager->unloadAddonOld(40016, QStringLiteral("addon40016"), true); }, 40016, true},
+  };
+  for (const auto& c : cases) {
+    recorder.values.clear();
+    host.removed.clear();
+    const QPointer<KsJsAddon> addon = manager->findChild<KsJsAddon*>(QString::number(c.id));
+    ASSERT_TRUE(addon) << c.what;
+    c.remove();
+    EXPECT_EQ(manager->isAddonLoaded(c.id), !c.gone) << c.what;
+    EXPECT_EQ(host.removed, c.gone ? std::vector<uint> {c.id} : std::vector<uint> {}) << c.what;
+    EXPECT_EQ(recorder.values, c.gone ? QVariantList {QStringLiteral("unload %1").arg(c.id)} : QVariantList {}) << c.what;
+    if (c.gone) {
+      EXPECT_TRUE(ks_testing::WaitUntil([&] { return addon.isNull(); })) << c.what;
+    }
+  }
+
+  // No list names them any more: a switch brings none of them back.
+  recorder.values.clear();
+  manager->on_switch_subChannel(5);
+  ASSERT_TRUE(unpackTasksDone());
+  for (const uint id : {40014u, 40015u, 40016u}) {
+    EXPECT_FALSE(manager->isAddonLoaded(id)) << id;
+    EXPECT_FALSE(manager->isAddonUnzipping(id)) << id;
+  }
+  EXPECT_TRUE(recorder.values.isEmpty());
+  EXPECT_TRUE(manager->findChildren<KsJsAddon*>().isEmpty());
 }
 
 TEST_F(AddonLoadingTest, BuiltInAddonJoinsOnceAndSurvivesEverySwitch) {

@@ -8,9 +8,77 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
 using namespace extenda_test;
 
 namespace {
+
+// Opens a pipe from the other end (reading and writing) when the test has not got past its open
+// in time: an open that waits for the other end then ends, and the test fails instead of hanging.
+class PipeRescue {
+ public:
+  explicit PipeRescue(const QString& pipe)
+      : m_thread([this, path = QFile::encodeName(pipe)] {
+          std::unique_lock<std::mutex> lock(m_mutex);
+          if (m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_passed; })) return;
+          m_fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+          m_rescued = true;
+        }) {}
+  ~PipeRescue() { passed(); }
+
+  // The test got past the open; whether it needed the rescue for that.
+  bool passed() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_passed = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    return m_rescued;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_passed { false };
+  bool m_rescued { false };
+  int m_fd { -1 };
+  std::thread m_thread;
+};
+
+// A socket bound to the path, as a server on this machine would leave one; closed when it goes.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const QString& path) : m_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+    m_bound = m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~BoundSocket() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  bool bound() const { return m_bound; }
+
+ private:
+  int m_fd;
+  bool m_bound { false };
+};
 
 class FileProxyTest : public ScriptAddonFixture {
  protected:
@@ -138,6 +206,61 @@ TEST_F(FileProxyTest, PathsThatLeaveTheFolderLeaveTheFileClosedAndTheTreeAlone) 
         << entry.toStdString();
   }
   EXPECT_EQ(added.size(), 4);  // etc, etc/hostname, dir, dir/file.txt
+}
+
+// A pipe, a socket, a device or a folder where a script expects a file fails the open at once,
+// in every mode: the host never waits in the open for the other end of a pipe, and never reads
+// or writes anything but a plain file.
+TEST_F(FileProxyTest, WhatIsNotAPlainFileFailsAtOnce) {
+  QDir().mkpath(userFolder + QStringLiteral("/folder"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(userFolder + QStringLiteral("/pipe")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(userFolder + QStringLiteral("/pipe"), userFolder + QStringLiteral("/link-to-pipe")));
+  BoundSocket socketFile(userFolder + QStringLiteral("/socket"));
+  ASSERT_TRUE(socketFile.bound());
+  // Only a privileged user makes a device (a copy of /dev/zero); others try the rest.
+  const bool device =
+      mknod(QFile::encodeName(userFolder + QStringLiteral("/device")).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+
+  const char* cases[][2] = {
+      {"pipe", "r"}, {"pipe", "rb"}, {"pipe", "w"}, {"pipe", "a"}, {"pipe", "rw"}, {"link-to-pipe", "r"},
+      {"socket", "r"}, {"socket", "w"}, {"device", "rb"}, {"device", "wb"}, {"folder", "r"}, {"folder", "w"},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString::fromUtf8(c[0]);
+    if (name == QLatin1String("device") && !device) continue;
+    const QString full = userFolder + QLatin1Char('/') + name;
+    log.clear();
+    PipeRescue rescue(userFolder + QStringLiteral("/pipe"));
+    QObject* file = run(addon.get(), QStringLiteral("new File('%1', '%2')").arg(name, QString::fromUtf8(c[1]))).toQObject();
+    EXPECT_FALSE(rescue.passed()) << c[0] << " " << c[1] << ": the open waited for the other end of the pipe";
+    ASSERT_NE(file, nullptr) << c[0] << " " << c[1];
+    EXPECT_FALSE(file->findChild<QFile*>()->isOpen()) << c[0] << " " << c[1];
+    EXPECT_TRUE(log.contains(QStringLiteral("cannot open %1 (%2)").arg(full, QString::fromUtf8(c[1])))) << c[0] << " " << c[1];
+    EXPECT_FALSE(QFileInfo(full).isFile()) << c[0] << " " << c[1];  // still what it was
+  }
+  // Nothing was read from the pipe or written into it.
+  const int pipe = ::open(QFile::encodeName(userFolder + QStringLiteral("/pipe")).constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(pipe, 0);
+  char byte = 0;
+  EXPECT_LE(::read(pipe, &byte, 1), 0);
+  ::close(pipe);
+}
+
+TEST_F(FileProxyTest, AReadOnlyOpenMakesNoFolder) {
+  const QString root = QString::fromStdString(home.path().string());
+  const QStringList before = treeOf(root);
+  for (const char* mode : {"r", "rb"}) {
+    for (const char* useUserFolder : {"true", "false"}) {
+      EXPECT_EQ(value(QStringLiteral("var f = new File('new/sub/x.txt', '%1', %2); [f.read(), f.size()].join('|')")
+                          .arg(QString::fromUtf8(mode), QString::fromUtf8(useUserFolder))),
+                QStringLiteral("|0"))
+          << mode << " " << useUserFolder;
+    }
+  }
+  EXPECT_EQ(treeOf(root), before);
+  // Writing makes the folders it needs.
+  EXPECT_EQ(value("new File('new/sub/x.txt', 'w').write('x')"), QStringLiteral("1"));
+  EXPECT_TRUE(QFileInfo(userFolder + QStringLiteral("/new/sub/x.txt")).isFile());
 }
 
 TEST_F(FileProxyTest, IsFileExistsLooksInThePackageThenOnDisk) {

@@ -1,11 +1,17 @@
 // "HttpDownloader" against a real HTTP server on 127.0.0.1.
 
 #include "support/ScriptAddonFixture.h"
+#include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
 #include "testing/LoopbackHttpServer.h"
 
 #include <QFile>
 
+#include <chrono>
+#include <sstream>
+
 using namespace extenda_test;
+using ks_testing::LoopbackHttpServer;
 
 namespace {
 
@@ -81,6 +87,70 @@ TEST_F(HttpDownloaderTest, FailuresAndOtherSchemesCompleteFalse) {
   }
   EXPECT_EQ(server.requestCount(), requests);
   EXPECT_FALSE(strictly(recorder.values).join(QLatin1Char(' ')).contains(QStringLiteral("secret")));
+}
+
+// A server that keeps silent, one that drips slower than the time-out and one that sends without
+// end: each download completes false, without bytes.
+TEST_F(HttpDownloaderTest, HostileServersCompleteFalse) {
+  using namespace std::chrono_literals;
+  home.setEnv("KSHTTP_TEST_NO_DATA_MS", "300");
+  home.setEnv("KSHTTP_TEST_MAX_RESPONSE_BYTES", std::to_string(1 << 20));
+  const struct {
+    const char* what;
+    int status;
+    LoopbackHttpServer::Delivery delivery;
+  } cases[] = {
+      {"silent", 0, LoopbackHttpServer::Delivery::Whole},
+      {"dripping", 200, LoopbackHttpServer::Delivery::Drip},
+      {"endless", 200, LoopbackHttpServer::Delivery::Endless},
+  };
+  for (const auto& c : cases) {
+    server.setResponse(c.status, "body");
+    server.setDelivery(c.delivery, 10s);
+    EXPECT_EQ(download(QStringLiteral("d.downloadFile('%1')").arg(url("/hostile"))), QStringLiteral("completed false 0  false"))
+        << c.what;
+  }
+  EXPECT_EQ(server.requestCount(), 3u);
+}
+
+// Downloads from a server that sends without end, all at once in a host of their own: each fails
+// at its bound, and the host's memory stays far below what they took together, since every byte
+// goes to a file as it comes.
+TEST(HttpDownloaderMemoryTest, EndlessDownloadsAtOnceKeepTheHostSmall) {
+  constexpr int kDownloads = 6;
+  constexpr long long kBoundBytes = 32LL << 20;
+#if defined(__SANITIZE_THREAD__)
+  // The sanitizer's shadow of every heap byte counts in the resident set too.
+  constexpr long long kMaxGrownKb = 4 * 48 * 1024;
+#else
+  constexpr long long kMaxGrownKb = 48 * 1024;
+#endif
+  ks_testing::TempHome home;
+  LoopbackHttpServer server;
+  server.setResponse(200);
+  server.setDelivery(LoopbackHttpServer::Delivery::Endless);
+  ks_testing::ChildProcess::Options options;
+  options.environment = {"QT_QPA_PLATFORM=offscreen", "KSHTTP_TEST_MAX_RESPONSE_BYTES=" + std::to_string(kBoundBytes)};
+#if defined(__SANITIZE_ADDRESS__)
+  // Freed memory waits in the sanitizer's quarantine, 256 MiB by default: not the host's.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":quarantine_size_mb=16");
+#endif
+  ks_testing::ChildProcess helper((ks_testing::BinDir() / "extenda_download_helper").string(),
+                                  {server.baseUrl(), std::to_string(kDownloads)}, options);
+  const std::optional<std::string> line = helper.waitForLine("completed ", std::chrono::minutes(5));
+  ASSERT_TRUE(line);
+  std::istringstream words(*line);
+  std::string completedWord, okWord, grownWord;
+  int completed = -1, ok = -1;
+  long long grownKb = -1;
+  words >> completedWord >> completed >> okWord >> ok >> grownWord >> grownKb;
+  EXPECT_EQ(completed, kDownloads) << *line;
+  EXPECT_EQ(ok, 0) << *line;
+  EXPECT_GE(grownKb, 0) << *line;
+  EXPECT_LT(grownKb, kMaxGrownKb) << *line;
+  EXPECT_EQ(helper.exitCode(std::chrono::minutes(1)), 0);
+  EXPECT_EQ(server.requestCount(), static_cast<std::size_t>(kDownloads));
 }
 
 }  // namespace

@@ -1,22 +1,28 @@
 #include "uiforge/KSHttpManager.h"
 
-#include "ksutility/KsCrypto.h"
+#include "uiforge/KSHttpCache.h"
 #include "uiforge/KSHttpResponse.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
 KSHttpManager* g_manager = nullptr;
 
-// Tests lower the bound through this variable; any other value keeps the default.
-qint64 maxResponseBytes() {
+// Tests shorten the wait and lower the bounds through these variables; any other value keeps the
+// default.
+qint64 settingFromEnvironment(const char* name, qint64 fallback) {
   bool ok = false;
-  const qint64 value = qEnvironmentVariable("KSHTTP_TEST_MAX_RESPONSE_BYTES").toLongLong(&ok);
-  return ok && value > 0 ? value : KSHttpManager::kMaxResponseBytes;
+  const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+  return ok && value > 0 ? value : fallback;
+}
+
+KSHttpResponse::Limits limits() {
+  return {settingFromEnvironment("KSHTTP_TEST_MAX_RESPONSE_BYTES", KSHttpManager::kMaxResponseBytes),
+          static_cast<int>(qMin<qint64>(settingFromEnvironment("KSHTTP_TEST_NO_DATA_MS", KSHttpManager::kNoDataTimeoutMs),
+                                        KSHttpManager::kNoDataTimeoutMs)),
+          settingFromEnvironment("KSHTTP_TEST_MAX_CACHE_BYTES", KSHttpManager::kMaxCacheBytes)};
 }
 
 }  // namespace
@@ -40,11 +46,7 @@ KSHttpManager::KSHttpManager() : m_network(new QNetworkAccessManager(this)) {}
 KSHttpManager::~KSHttpManager() = default;
 
 QString KSHttpManager::cacheFileOf(const QString& url, const QString& category) {
-  QString folder = category;
-  folder.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-  const QString digest = QString::fromLatin1(KsUtility::crypto::sha1(url.toUtf8()).toHex());
-  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kestrin/veyo/http/") +
-         folder + QLatin1Char('/') + digest;
+  return KSHttpCache::fileOf(url, category);
 }
 
 KSHttpResponse* KSHttpManager::getCachedResponse(const QString& url, const QString& category, int cachePolicy,
@@ -59,7 +61,7 @@ KSHttpResponse* KSHttpManager::getResponse(const QString& url, const QString& /*
 
 KSHttpResponse* KSHttpManager::makeResponse(const QString& url, const QString& cacheFile, bool useCache,
                                             QObject* receiver, const char* finishedSlot) {
-  auto* response = new KSHttpResponse(url, cacheFile, useCache, maxResponseBytes(), receiver ? receiver : this);
+  auto* response = new KSHttpResponse(url, cacheFile, useCache, limits(), receiver ? receiver : this);
   if (receiver && finishedSlot) connect(response, SIGNAL(finished(bool)), receiver, finishedSlot);
   response->start(m_network);
   return response;

@@ -1,8 +1,9 @@
 #pragma once
-// The widget library's web downloads (Qt Network), http and https only. A cached response keeps
-// its bytes in a file under $XDG_CACHE_HOME/kestrin/veyo/http/<category>/. Responses hold their
-// bytes in memory, at most kMaxResponseBytes. User-interface thread; one manager per process,
-// gone with the application object.
+// The widget library's web downloads (Qt Network), http and https only. Every download goes to a
+// file of the cache folder (KSHttpCache) as it comes, at most kMaxResponseBytes, and fails after
+// kNoDataTimeoutMs without a byte; a cached response keeps its file under
+// $XDG_CACHE_HOME/kestrin/veyo/http/<category>/, and the cache files together stay under
+// kMaxCacheBytes. User-interface thread; one manager per process, gone with the application object.
 
 #include <QObject>
 #include <QString>
@@ -20,6 +21,8 @@ class KSHttpManager : public QObject {
   };
 
   static constexpr qint64 kMaxResponseBytes = 256LL * 1024 * 1024;
+  static constexpr int kNoDataTimeoutMs = 30 * 1000;
+  static constexpr qint64 kMaxCacheBytes = 512LL * 1024 * 1024;
 
   static KSHttpManager* instance();
 

@@ -1,6 +1,7 @@
 #include "uiforge/KSHttpResponse.h"
 
 #include "ksbase/KsLog.h"
+#include "uiforge/KSHttpCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +10,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace {
+
+// What Qt may hold for us between two reads; the download itself goes to a file.
+constexpr qint64 kReplyBufferBytes = 1024 * 1024;
 
 void logFailure(const QString& text) { ksbase::log(1, "Dui", __FILE__, __LINE__, text); }
 
@@ -23,18 +30,31 @@ bool isWebUrl(const QUrl& url) {
 
 }  // namespace
 
-KSHttpResponse::KSHttpResponse(const QString& url, const QString& cacheFile, bool useCache, qint64 maxBytes,
+KSHttpResponse::KSHttpResponse(const QString& url, const QString& cacheFile, bool useCache, const Limits& limits,
                                QObject* parent)
-    : QObject(parent), m_url(url), m_cacheFile(cacheFile), m_useCache(useCache), m_maxBytes(maxBytes) {}
+    : QObject(parent), m_url(url), m_cacheFile(cacheFile), m_useCache(useCache), m_limits(limits),
+      m_silence(new QTimer(this)) {
+  m_silence->setSingleShot(true);
+  m_silence->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire a little early
+  m_silence->setInterval(m_limits.noDataMs);
+  connect(m_silence, &QTimer::timeout, this,
+          [this] { fail(QStringLiteral("no byte of %1 came for %2 ms").arg(m_url).arg(m_limits.noDataMs)); });
+}
 
 KSHttpResponse::~KSHttpResponse() { abandonReply(); }
 
 void KSHttpResponse::abandonReply() {
+  m_silence->stop();
   if (!m_reply) return;
   m_reply->disconnect(this);
   m_reply->abort();
   m_reply->deleteLater();
   m_reply = nullptr;
+}
+
+QByteArray KSHttpResponse::data() const {
+  if (!m_finished || !m_body || !m_body->seek(0)) return {};
+  return m_body->read(m_received);
 }
 
 void KSHttpResponse::start(QNetworkAccessManager* network) {
@@ -46,17 +66,28 @@ void KSHttpResponse::start(QNetworkAccessManager* network) {
     return;
   }
   if (m_useCache && answerFromCache()) return;
+  if (!openPartialFile()) {
+    fail(QStringLiteral("cannot write the download of %1 into %2").arg(m_url, KSHttpCache::partialFolder()));
+    return;
+  }
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   m_reply = network->get(request);
+  // Without a bound Qt reads on as fast as the server sends, however slowly we take the bytes.
+  m_reply->setReadBufferSize(kReplyBufferBytes);
+  connect(m_reply, &QNetworkReply::metaDataChanged, this, &KSHttpResponse::onMetaData);
   connect(m_reply, &QNetworkReply::readyRead, this, &KSHttpResponse::onReadyRead);
   connect(m_reply, &QNetworkReply::finished, this, &KSHttpResponse::onReplyFinished);
+  m_silence->start();
 }
 
 bool KSHttpResponse::answerFromCache() {
-  QFile file(m_cacheFile);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > m_maxBytes) return false;
-  m_data = file.readAll();
+  // Anything but a plain file (a pipe, say) could hold the open for ever.
+  if (!QFileInfo(m_cacheFile).isFile()) return false;
+  auto file = std::make_unique<QFile>(m_cacheFile);
+  if (!file->open(QIODevice::ReadOnly) || file->size() > m_limits.maxBytes) return false;
+  m_received = file->size();
+  m_body = std::move(file);
   QMetaObject::invokeMethod(this, [this] {
     emit readyToRead();
     finish(true);
@@ -64,18 +95,44 @@ bool KSHttpResponse::answerFromCache() {
   return true;
 }
 
+// Where the file system allows, the partial file has no name until it becomes the cache file, so
+// that a download cut short by the end of the process leaves nothing behind.
+bool KSHttpResponse::openPartialFile() {
+  if (!QDir().mkpath(KSHttpCache::partialFolder())) return false;
+  auto file = std::make_unique<QTemporaryFile>(KSHttpCache::partialFolder() + QStringLiteral("download-XXXXXX"));
+  if (!file->open()) return false;
+  m_body = std::move(file);
+  return true;
+}
+
+void KSHttpResponse::onMetaData() {
+  if (!m_reply) return;
+  const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+  if (declared.isValid() && declared.toLongLong() > m_limits.maxBytes) {
+    fail(QStringLiteral("%1 declares %2 bytes, more than %3").arg(m_url).arg(declared.toLongLong()).arg(m_limits.maxBytes));
+  }
+}
+
 void KSHttpResponse::onReadyRead() {
   if (!m_reply) return;
-  const QByteArray piece = m_reply->readAll();
-  if (piece.isEmpty()) return;
-  if (m_data.size() + piece.size() > m_maxBytes) {
-    logFailure(QStringLiteral("%1 is larger than %2 bytes").arg(m_url).arg(m_maxBytes));
-    abandonReply();
-    m_data.clear();
-    finishLater(false);
-    return;
+  bool arrived = false;
+  while (m_reply->bytesAvailable() > 0) {
+    const QByteArray piece = m_reply->read(qMin(m_reply->bytesAvailable(), kReplyBufferBytes));
+    if (piece.isEmpty()) break;
+    arrived = true;
+    if (m_received + piece.size() > m_limits.maxBytes) {
+      fail(QStringLiteral("%1 is larger than %2 bytes").arg(m_url).arg(m_limits.maxBytes));
+      return;
+    }
+    // Flushed at once, so that a named partial file shows the download alive (KSHttpCache::trim).
+    if (m_body->write(piece) != piece.size() || !m_body->flush()) {
+      fail(QStringLiteral("cannot write the download of %1: %2").arg(m_url, m_body->errorString()));
+      return;
+    }
+    m_received += piece.size();
   }
-  m_data += piece;
+  if (!arrived) return;
+  m_silence->start();
   emit readyToRead();
 }
 
@@ -85,23 +142,42 @@ void KSHttpResponse::onReplyFinished() {
   QNetworkReply* reply = m_reply;
   if (reply == nullptr) return;  // the last bytes broke the bound
   m_reply = nullptr;
+  m_silence->stop();
   reply->deleteLater();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-    logFailure(QStringLiteral("download of %1 failed: %2").arg(m_url, reply->errorString()));
-    m_data.clear();
-    finish(false);
+    fail(QStringLiteral("download of %1 failed: %2").arg(m_url, reply->errorString()));
     return;
   }
-  if (!m_cacheFile.isEmpty()) {
-    QSaveFile file(m_cacheFile);
-    QDir().mkpath(QFileInfo(m_cacheFile).path());
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data) != m_data.size() || !file.commit()) {
-      logFailure(QStringLiteral("cannot write the cache file ") + m_cacheFile);
-      m_cacheFile.clear();
-    }
+  if (!m_cacheFile.isEmpty() && !keepAsCacheFile()) {
+    logFailure(QStringLiteral("cannot write the cache file ") + m_cacheFile);
+    m_cacheFile.clear();
   }
   finish(true);
+}
+
+// The whole partial file becomes the cache file in one step, replacing an older one, so that no
+// reader ever sees half of it; the response reads on through the file it has open.
+bool KSHttpResponse::keepAsCacheFile() {
+  auto* partial = qobject_cast<QTemporaryFile*>(m_body.get());
+  if (partial == nullptr || !QDir().mkpath(QFileInfo(m_cacheFile).path())) return false;
+  if (std::rename(QFile::encodeName(partial->fileName()).constData(), QFile::encodeName(m_cacheFile).constData()) != 0) {
+    return false;
+  }
+  partial->setAutoRemove(false);  // its name is the cache file's now
+  KSHttpCache::trim(m_limits.maxCacheBytes, m_cacheFile);
+  return true;
+}
+
+// Ends the download as failed: the reply and the partial file go.
+void KSHttpResponse::fail(const QString& why) {
+  logFailure(why);
+  abandonReply();
+  m_body.reset();
+  m_received = 0;
+  m_cacheFile.clear();
+  // A receiver may delete the response from its finished(); never inside a handler of ours.
+  finishLater(false);
 }
 
 void KSHttpResponse::finishLater(bool ok) {
@@ -111,6 +187,10 @@ void KSHttpResponse::finishLater(bool ok) {
 void KSHttpResponse::finish(bool ok) {
   if (m_finished) return;
   m_finished = true;
-  if (!ok) m_cacheFile.clear();
+  m_silence->stop();
+  if (!ok) {
+    m_body.reset();
+    m_cacheFile.clear();
+  }
   emit finished(ok);
 }

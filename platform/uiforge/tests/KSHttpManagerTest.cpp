@@ -2,10 +2,13 @@
 #include "testing/LoopbackHttpServer.h"
 #include "testing/TempHome.h"
 #include "testing/WaitUntil.h"
+#include "uiforge/KSHttpCache.h"
 #include "uiforge/KSHttpManager.h"
 #include "uiforge/KSHttpResponse.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -13,11 +16,42 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 using namespace uiforge_test;
+using ks_testing::LoopbackHttpServer;
 
 namespace {
+
+// The partial files of the downloads in progress as this process holds them open ("/proc/self/fd/N
+// -> target"): files of the partial folder that have no name, or a name there. A partial file
+// that became a cache file keeps its first target in /proc but gained a name.
+std::vector<std::string> partialFiles() {
+  std::vector<std::string> open;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+    const QString target = fd.symLinkTarget();
+    struct stat file {};
+    if (!target.startsWith(KSHttpCache::partialFolder()) || stat(QFile::encodeName(fd.filePath()).constData(), &file) != 0) {
+      continue;
+    }
+    if (file.st_nlink == 0 || !target.endsWith(QLatin1String(" (deleted)"))) {
+      open.push_back(fd.filePath().toStdString() + " -> " + target.toStdString());
+    }
+  }
+  return open;
+}
+
+// A file with the content, dated the given number of seconds ago.
+void writeDated(const QString& path, const QByteArray& content, int secondsAgo) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(content), content.size());
+  ASSERT_TRUE(file.flush());  // a later write would date it now
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+}
 
 // Counts what a response tells its receiver.
 class Receiver : public QObject {
@@ -55,6 +89,8 @@ class KSHttpManagerTest : public ::testing::Test {
     QObject::connect(response, &KSHttpResponse::readyToRead, [this] { ++pieces; });
     return response;
   }
+
+  QString urlOf(const std::string& path) const { return QString::fromStdString(server.baseUrl() + path); }
 
   ks_testing::TempHome home;
   ks_testing::LoopbackHttpServer server;
@@ -144,9 +180,117 @@ TEST_F(KSHttpManagerTest, DeletingAResponseAbandonsItsDownload) {
   server.setResponse(0);  // the server keeps silent
   KSHttpResponse* response = get("/silent", false);
   ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(20)));
+  EXPECT_EQ(partialFiles().size(), 1);
   delete response;
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(receiver.done, 0);
+  EXPECT_EQ(partialFiles(), std::vector<std::string> {});
+}
+
+// The time-out counts from the last byte: a server that sends nothing fails the download, one that
+// sends a byte now and then keeps it going however long it takes.
+TEST_F(KSHttpManagerTest, ADownloadFailsOnceNoByteCameForTheTimeOut) {
+  struct Case {
+    const char* what;
+    int status;
+    LoopbackHttpServer::Delivery delivery;
+    std::chrono::milliseconds dripInterval;
+    const char* noDataMs;
+    bool ok;
+  };
+  using namespace std::chrono_literals;
+  const Case cases[] = {
+      {"silent", 0, LoopbackHttpServer::Delivery::Whole, 0ms, "300", false},
+      {"dripping slower than the time-out", 200, LoopbackHttpServer::Delivery::Drip, 10s, "300", false},
+      {"dripping faster than the time-out", 200, LoopbackHttpServer::Delivery::Drip, 20ms, "5000", true},
+  };
+  for (const Case& c : cases) {
+    home.setEnv("KSHTTP_TEST_NO_DATA_MS", c.noDataMs);
+    server.setResponse(c.status, "drops");
+    server.setDelivery(c.delivery, c.dripInterval);
+    const auto start = std::chrono::steady_clock::now();
+    KSHttpResponse* response = get("/slow", true);
+    EXPECT_EQ(finished(response), c.ok) << c.what;
+    EXPECT_EQ(receiver.done, 1) << c.what;
+    EXPECT_EQ(response->data(), QByteArray(c.ok ? "drops" : "")) << c.what;
+    EXPECT_EQ(QFileInfo::exists(KSHttpManager::cacheFileOf(urlOf("/slow"), QStringLiteral("plugindownload"))), c.ok)
+        << c.what;
+    EXPECT_EQ(partialFiles(), std::vector<std::string> {}) << c.what;
+    if (!c.ok) {
+      EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms) << c.what;
+    }
+    delete response;
+  }
+}
+
+// The bytes go to a partial file as they come, and become the cache file only once whole.
+TEST_F(KSHttpManagerTest, BytesGoToAPartialFileUntilTheDownloadIsWhole) {
+  server.setResponse(200, "abcd");
+  server.setDelivery(LoopbackHttpServer::Delivery::Drip, std::chrono::milliseconds(100));
+  KSHttpResponse* response = get("/drip", true);
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return response->size() >= 2; }));
+  const std::vector<std::string> partial = partialFiles();
+  ASSERT_EQ(partial.size(), 1);
+  QFile file(QString::fromStdString(partial.front()).section(QStringLiteral(" -> "), 0, 0));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QByteArray("abcd").startsWith(file.readAll()));
+  const QString cacheFile = KSHttpManager::cacheFileOf(urlOf("/drip"), QStringLiteral("plugindownload"));
+  EXPECT_FALSE(QFileInfo::exists(cacheFile));
+  EXPECT_TRUE(response->data().isEmpty());  // not before it is whole
+  ASSERT_TRUE(finished(response));
+  EXPECT_EQ(response->data(), QByteArray("abcd"));
+  EXPECT_EQ(partialFiles(), std::vector<std::string> {});
+  QFile cached(cacheFile);
+  ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+  EXPECT_EQ(cached.readAll(), QByteArray("abcd"));
+}
+
+TEST_F(KSHttpManagerTest, AnEndlessDownloadFailsAtTheBoundAndLeavesNoFile) {
+  home.setEnv("KSHTTP_TEST_MAX_RESPONSE_BYTES", std::to_string(4 << 20));
+  server.setResponse(200);
+  server.setDelivery(LoopbackHttpServer::Delivery::Endless);
+  for (const bool cached : {true, false}) {
+    KSHttpResponse* response = get("/endless", cached);
+    EXPECT_FALSE(finished(response)) << cached;
+    EXPECT_EQ(receiver.done, 1) << cached;
+    EXPECT_TRUE(response->data().isEmpty()) << cached;
+    EXPECT_EQ(response->size(), 0) << cached;
+    EXPECT_FALSE(QFileInfo::exists(KSHttpManager::cacheFileOf(urlOf("/endless"), QStringLiteral("plugindownload"))));
+    EXPECT_EQ(partialFiles(), std::vector<std::string> {}) << cached;
+  }
+}
+
+// The cache files together stay under their bound: the oldest go first, the newest always stays,
+// and partial files that no download touched for long are gone too.
+TEST_F(KSHttpManagerTest, TheCacheDropsItsOldestFilesBeyondItsBound) {
+  home.setEnv("KSHTTP_TEST_MAX_CACHE_BYTES", "2500");
+  const QString oldest = KSHttpManager::cacheFileOf(QStringLiteral("http://example.org/1"), QStringLiteral("other"));
+  const QString older = KSHttpManager::cacheFileOf(QStringLiteral("http://example.org/2"), QStringLiteral("plugindownload"));
+  writeDated(oldest, QByteArray(1000, 'o'), 3 * 3600);
+  writeDated(older, QByteArray(1000, 'p'), 2 * 3600);
+  const QString abandoned = KSHttpCache::partialFolder() + QStringLiteral("download-abandoned");
+  const QString live = KSHttpCache::partialFolder() + QStringLiteral("download-live");
+  writeDated(abandoned, QByteArray(10, 'a'), 2 * 3600);
+  writeDated(live, QByteArray(10, 'l'), 60);
+
+  server.serveFile("/new", std::string(1000, 'n'));
+  KSHttpResponse* response = get("/new", true);
+  ASSERT_TRUE(finished(response));
+  EXPECT_FALSE(QFileInfo::exists(oldest));
+  EXPECT_TRUE(QFileInfo::exists(older));
+  EXPECT_TRUE(QFileInfo::exists(response->cacheFileName()));
+  EXPECT_FALSE(QFileInfo::exists(abandoned));
+  EXPECT_TRUE(QFileInfo::exists(live));
+
+  // A download larger than the whole bound still stays, alone.
+  home.setEnv("KSHTTP_TEST_MAX_CACHE_BYTES", "500");
+  server.serveFile("/big", std::string(600, 'b'));
+  response = get("/big", true);
+  ASSERT_TRUE(finished(response));
+  EXPECT_FALSE(QFileInfo::exists(older));
+  EXPECT_FALSE(QFileInfo::exists(KSHttpManager::cacheFileOf(urlOf("/new"), QStringLiteral("plugindownload"))));
+  EXPECT_EQ(response->data(), QByteArray(600, 'b'));
+  EXPECT_TRUE(QFileInfo::exists(response->cacheFileName()));
 }
 
 }  // namespace
