@@ -12,6 +12,7 @@
 #include "script/KsAddonLevelScriptObjectProxy.h"
 #include "script/KsScriptObjectManager.h"
 #include "script/KsScriptTypes.h"
+#include "script/KsScriptWrap.h"
 #include "scriptproxy/KsLoggerScriptObjectProxy.h"
 #include "scriptproxy/KsUtilityScriptObjectProxy.h"
 #include "uiforge/DuiXmlUI.h"
@@ -38,6 +39,7 @@ QString profilingFolder() { return KsAddonHelper::namedFolder(QStringLiteral("pr
 
 KsJsAddon::KsJsAddon(const QString& id, QObject* parent) : KsAddon(id, parent), d(std::make_unique<KsSysObjectProxy>(this)) {
   d->engine->setProperty("AddonId", id);
+  KsScriptWrap::setScope(d->engine.get(), d.get());
 }
 
 KsJsAddon::~KsJsAddon() {
@@ -181,11 +183,15 @@ void KsJsAddon::callScript(const QString& name, const QList<QScriptValue>& args)
   reportUncaughtException(name);
 }
 
+// Wrapped so that scripts cannot delete what they are given.
 void KsJsAddon::addGlobalObject(const char* name, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  setScriptGlobal(d->engine.get(), name, d->engine->newQObject(object, ownership));
+  setScriptGlobal(d->engine.get(), name, KsScriptWrap::frameworkObject(d->engine.get(), object, ownership));
 }
 
-void KsJsAddon::setGlobal(const char* name, QObject* object) { addGlobalObject(name, object, QScriptEngine::QtOwnership); }
+// The add-on's windows and the host widget of its panel, wrapped as their owner says.
+void KsJsAddon::setGlobal(const char* name, QObject* object) {
+  setScriptGlobal(d->engine.get(), name, KsScriptWrap::reachedObject(d->engine.get(), object));
+}
 
 QObject* KsJsAddon::getObject(const QString& name) {
   if (QObject* cached = d->objectCache.value(name)) return cached;
@@ -284,8 +290,8 @@ bool KsJsAddon::createWidget(const QString& xml, const QString& parentName) {
     ADDON_LOG(1, QStringLiteral("widget is null."));
     return false;
   }
-  qDeleteAll(widget->childItems());
-  if (!DuiXmlUI::createFromFile(xml, widget)) {
+  // The host's widget keeps what it has unless the panel's XML builds.
+  if (!DuiXmlUI::replaceChildren(xml, widget)) {
     ADDON_LOG(1, QStringLiteral("widget xml ") + xml + QStringLiteral(" built nothing"));
     return false;
   }

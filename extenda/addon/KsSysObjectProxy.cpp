@@ -107,6 +107,17 @@ bool KsSysObjectProxy::iconic() const { return addon->iconicByWindow(); }
 
 bool KsSysObjectProxy::visible() const { return addon->visibleByWindow(); }
 
+QList<QWidget*> KsSysObjectProxy::addonWindows() const {
+  QList<QWidget*> windows;
+  for (QWidget* window : {static_cast<QWidget*>(frameWindow.data()), static_cast<QWidget*>(dialog.data())}) {
+    if (window) windows << window;
+  }
+  for (const QPointer<DuiFrameWindow>& window : extraWindows) {
+    if (window) windows << window.data();
+  }
+  return windows;
+}
+
 int KsSysObjectProxy::startScriptTimer(bool repeat) {
   QScriptContext* script = context();
   if (script == nullptr) return 0;

@@ -2,9 +2,11 @@
 // The private part of a script add-on, which is at the same time the script object "Sys": the
 // add-on's script engine, its windows and panel, its per-add-on objects, the host's channel window
 // and the host's receiver of its bytes; and, for the script, its windows, host objects, timers,
-// launches, bytes to and from the host and facts about the add-on. Owned by its KsJsAddon;
+// launches, bytes to and from the host and facts about the add-on. As the add-on's script scope it
+// tells which widgets its script reaches are the add-on's (KsScriptWrap). Owned by its KsJsAddon;
 // user-interface thread.
 
+#include "script/KsScriptWrap.h"
 #include "uiforge/DuiDialog.h"
 #include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiWidget.h"
@@ -27,7 +29,7 @@ class KsBinaryStream;
 class KsJsAddon;
 class QScriptEngine;
 
-class KsSysObjectProxy : public QObject, public QScriptable {
+class KsSysObjectProxy : public QObject, public QScriptable, public KsScriptScope {
   Q_OBJECT
   Q_PROPERTY(bool iconic READ iconic)
   Q_PROPERTY(bool visible READ visible)
@@ -74,6 +76,9 @@ class KsSysObjectProxy : public QObject, public QScriptable {
 
   bool iconic() const;
   bool visible() const;
+
+  QList<QWidget*> addonWindows() const override;
+  DuiWidget* addonPanel() const override { return panel.data(); }
 
   KsJsAddon* const addon;
   std::unique_ptr<QScriptEngine> engine;

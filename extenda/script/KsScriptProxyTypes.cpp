@@ -18,7 +18,7 @@ QScriptValue syntaxError(QScriptContext* context, const char* text) {
 }
 
 QScriptValue engineOwned(QScriptEngine* engine, QObject* object) {
-  return engine->newQObject(object, QScriptEngine::ScriptOwnership);
+  return KsScriptWrap::scriptObject(engine, object, QScriptEngine::ScriptOwnership);
 }
 
 QScriptValue constructSingleShotTimer(QScriptContext* context, QScriptEngine* engine) {
@@ -28,14 +28,13 @@ QScriptValue constructSingleShotTimer(QScriptContext* context, QScriptEngine* en
     return context->throwError(QScriptContext::TypeError, QStringLiteral("KsSingleShotTimerProxy:connect timer slot failed!"));
   }
   // The same wrapper the timer asks for while it runs.
-  return engine->newQObject(timer.release(), QScriptEngine::ScriptOwnership, QScriptEngine::PreferExistingWrapperObject);
+  return engineOwned(engine, timer.release());
 }
 
 QScriptValue constructToolTip(QScriptContext* context, QScriptEngine* engine) {
   if (!context->isCalledAsConstructor()) return syntaxError(context, "should use new operator.");
   // The one tooltip of the process: the framework keeps it, every new ToolTip is the same object.
-  return engine->newQObject(DuiTooltipAdapter::instance(), QScriptEngine::QtOwnership,
-                            QScriptEngine::PreferExistingWrapperObject);
+  return KsScriptWrap::frameworkObject(engine, DuiTooltipAdapter::instance());
 }
 
 QScriptValue constructFile(QScriptContext* context, QScriptEngine* engine) {

@@ -8,6 +8,7 @@
 #include "script/prototypes/QRectPrototype.h"
 #include "script/prototypes/QSizeFPrototype.h"
 #include "script/prototypes/QSizePrototype.h"
+#include "uiforge/DuiSysCommandRequest.h"
 #include "uiforge/KsBinaryStream32.h"
 
 #include <QList>
@@ -36,6 +37,7 @@ void registerMetaTypesOnce() {
     // Without these names a script's handler of a signal with a stream argument never runs.
     qRegisterMetaType<KsBinaryStream*>("KsBinaryStream*");
     qRegisterMetaType<KsBinaryStream32*>("KsBinaryStream32*");
+    qRegisterMetaType<DuiSysCommandRequest*>("DuiSysCommandRequest*");
   });
 }
 
@@ -53,7 +55,7 @@ void valueFromScript(const QScriptValue& script, T& value) {
 template <class T>
 void installValueType(QScriptEngine* engine, QObject* prototype) {
   qScriptRegisterMetaType<T>(engine, valueToScript<T>, valueFromScript<T>,
-                             prototype ? engine->newQObject(prototype) : QScriptValue());
+                             KsScriptWrap::frameworkObject(engine, prototype));
 }
 
 QScriptValue syntaxError(QScriptContext* context, const char* text) {
@@ -112,11 +114,11 @@ QScriptValue constructFont(QScriptContext* c, QScriptEngine* e) {
 
 template <class Stream>
 QScriptValue constructStream(QScriptContext* /*context*/, QScriptEngine* engine) {
-  return engine->newQObject(new Stream, QScriptEngine::ScriptOwnership);
+  return KsScriptWrap::scriptObject(engine, new Stream, QScriptEngine::ScriptOwnership);
 }
 
 QScriptValue bytesToScript(QScriptEngine* engine, const QByteArray& bytes) {
-  return engine->newQObject(new KsBinaryStream32(bytes), QScriptEngine::ScriptOwnership);
+  return KsScriptWrap::scriptObject(engine, new KsBinaryStream32(bytes), QScriptEngine::ScriptOwnership);
 }
 
 void bytesFromScript(const QScriptValue& script, QByteArray& bytes) {
@@ -144,6 +146,7 @@ void setScriptGlobal(QScriptEngine* engine, const char* name, const QScriptValue
 
 void initScriptTypes(QScriptEngine* engine) {
   registerMetaTypesOnce();
+  KsScriptWrap::install(engine);
   const auto constructor = [engine](const char* name, QScriptEngine::FunctionSignature function) {
     setScriptGlobal(engine, name, engine->newFunction(function));
   };
@@ -166,6 +169,9 @@ void initScriptTypes(QScriptEngine* engine) {
   installValueType<QFont>(engine, QFontPrototype::instance());
   constructor("Font", constructFont);
 
+  // A frame window's handlers get the system command it is asked for.
+  qScriptRegisterMetaType<DuiSysCommandRequest*>(engine, nativeObjectToScript<DuiSysCommandRequest>,
+                                                  nativeObjectFromScript<DuiSysCommandRequest>);
   initSingleShotTimerType(engine);
   qScriptRegisterMetaType<KsBinaryStream*>(engine, nativeObjectToScript<KsBinaryStream>,
                                             nativeObjectFromScript<KsBinaryStream>);

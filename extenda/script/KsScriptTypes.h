@@ -7,6 +7,8 @@
 // Objects a constructor makes belong to the engine, which deletes them when they are collected and
 // have no parent; objects that native code hands over are never deleted by the engine.
 
+#include "script/KsScriptWrap.h"
+
 #include <QScriptEngine>
 
 void initScriptTypes(QScriptEngine* engine);
@@ -21,10 +23,11 @@ void initScriptProxyTypes(QScriptEngine* engine);
 void setScriptGlobal(QScriptEngine* engine, const char* name, const QScriptValue& value);
 
 // Conversions of an object pointer that native code hands over: the object stays native (the
-// engine never deletes it), and a script value of another class gives null.
+// engine never deletes it) and is wrapped as its owner says (KsScriptWrap), and a script value of
+// another class gives null.
 template <class T>
 QScriptValue nativeObjectToScript(QScriptEngine* engine, T* const& object) {
-  return engine->newQObject(object, QScriptEngine::QtOwnership);
+  return KsScriptWrap::reachedObject(engine, object);
 }
 
 template <class T>

@@ -37,7 +37,7 @@ DuiPushButton* makeWidget<DuiPushButton>(DuiWidget* parent) {
 // A widget made by a script belongs to the engine only while it has no parent: a widget inside
 // another lives as long as that one does, referenced or not.
 QScriptValue scriptMade(QScriptEngine* engine, QObject* widget) {
-  return engine->newQObject(widget, QScriptEngine::AutoOwnership);
+  return KsScriptWrap::scriptObject(engine, widget, QScriptEngine::AutoOwnership);
 }
 
 template <class Widget>

@@ -2,6 +2,7 @@
 
 #include "KsAddonLog.h"
 #include "ksbase/KsAssert.h"
+#include "script/KsScriptWrap.h"
 
 #include <QScriptContext>
 #include <QScriptEngine>
@@ -11,7 +12,7 @@ namespace {
 
 // The wrapper the constructor made; asked again with the same options it is the same value.
 QScriptValue wrapperOf(QScriptEngine* engine, QObject* object) {
-  return engine->newQObject(object, QScriptEngine::ScriptOwnership, QScriptEngine::PreferExistingWrapperObject);
+  return KsScriptWrap::scriptObject(engine, object, QScriptEngine::ScriptOwnership);
 }
 
 }  // namespace

@@ -205,6 +205,29 @@ TEST_F(JsAddonTest, PanelGoesIntoTheRegisteredWidgetAndKeepsItsWidgets) {
   EXPECT_NE(hostPanel->findChild<DuiPushButton*>(QStringLiteral("kept")), nullptr);
 }
 
+TEST_F(JsAddonTest, PanelThatDoesNotBuildLeavesTheHostsWidgetAsItWas) {
+  DuiFrameWindow host;
+  DuiWidget* hostPanel = host.rootWidget();
+  hostPanel->setObjectName(QStringLiteral("hostPanel"));
+  const QPointer<DuiWidget> first = new DuiWidget(hostPanel);
+  const QPointer<DuiWidget> second = new DuiWidget(hostPanel);
+  getScriptObjectManager()->registeScriptUIParentWidget(hostPanel);
+  const KsUtility::zip::MemoryEntries files {
+      qMakePair(QStringLiteral("ui/bad.xml"), QByteArray("<widget><NoSuchWidget/></widget>")),
+      qMakePair(QStringLiteral("ui/panel.xml"), QByteArray("<widget><DuiLabelWidget name=\"label\"/></widget>"))};
+  AddonPtr addon = make(30011, "function main() {}", KsAddon::OrdinaryUnlisted, files);
+  for (const char* xml : {"*30011/ui/none.xml", "*30011/ui/bad.xml"}) {
+    EXPECT_FALSE(addon->createWidget(QString::fromLatin1(xml), QStringLiteral("hostPanel"))) << xml;
+    EXPECT_EQ(hostPanel->childItems().size(), 2) << xml;
+    EXPECT_TRUE(first && second) << xml;
+    EXPECT_EQ(run(addon.get(), "typeof Panel").toString(), QStringLiteral("undefined")) << xml;
+  }
+  ASSERT_TRUE(addon->createWidget(QStringLiteral("*30011/ui/panel.xml"), QStringLiteral("hostPanel")));
+  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(second.isNull());
+  EXPECT_NE(hostPanel->findChild<DuiLabelWidget*>(QStringLiteral("label")), nullptr);
+}
+
 struct LaunchCase {
   const char* application;
   int appType;

@@ -2,6 +2,7 @@
 #include "support/ScriptRecorder.h"
 #include "support/TestSupport.h"
 #include "uiforge/DuiAnimationWidget.h"
+#include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiPushButton.h"
 #include "uiforge/KsBinaryStream32.h"
 
@@ -9,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QPointer>
 #include <QScriptEngine>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,21 @@ TEST_F(ScriptTypesTest, CollectorKeepsWidgetsWithAParentAndFreesTheOthers) {
   engine.collectGarbage();
   EXPECT_FALSE(native.isNull());
   delete native.data();
+}
+
+// A frame window asks its handlers before the window system closes it; a script's handler gets the
+// request and may refuse it.
+TEST_F(ScriptTypesTest, SystemCommandRequestReachesAScriptHandler) {
+  DuiFrameWindow window;
+  window.show();
+  engine.globalObject().setProperty(QStringLiteral("Win"), engine.newQObject(&window));
+  run(QStringLiteral("Win.sysCommandRequested.connect(function(request) {\n"
+                     "  Recorder.record(request.command); Recorder.record(typeof request.deleteLater);\n"
+                     "  request.ignore(); })"));
+  ASSERT_NE(window.windowHandle(), nullptr);
+  window.windowHandle()->close();
+  EXPECT_EQ(recorder.values, (QVariantList {1, QStringLiteral("undefined")}));
+  EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

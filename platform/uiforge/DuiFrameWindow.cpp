@@ -2,6 +2,7 @@
 
 #include "uiforge/DuiWidget.h"
 
+#include <QCloseEvent>
 #include <QGraphicsScene>
 #include <QResizeEvent>
 
@@ -25,4 +26,16 @@ void DuiFrameWindow::resizeEvent(QResizeEvent* event) {
   const QRectF area(QPointF(0, 0), QSizeF(event->size()));
   if (m_root) m_root->setGeometry(area);
   m_scene->setSceneRect(area);
+}
+
+void DuiFrameWindow::closeEvent(QCloseEvent* event) {
+  if (event->spontaneous()) {
+    DuiSysCommandRequest request(DuiSysCommandRequest::Close);
+    emit sysCommandRequested(&request);
+    if (!request.isAccepted()) {
+      event->ignore();
+      return;
+    }
+  }
+  QGraphicsView::closeEvent(event);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A frameless top-level window that shows a scene with one root widget, which always fills the
-// window. With a parent widget it stays a window of its own and dies with the parent.
+// window. With a parent widget it stays a window of its own and dies with the parent. A close that
+// the window system asks for is first offered to the handlers of sysCommandRequested, which may
+// refuse it; closing it from code is not asked.
 
+#include "uiforge/DuiSysCommandRequest.h"
 #include "uiforge/DuiWidget.h"
 
 #include <QGraphicsView>
@@ -16,8 +19,12 @@ class DuiFrameWindow : public QGraphicsView {
 
   Q_INVOKABLE DuiWidget* rootWidget() const { return m_root.data(); }
 
+ signals:
+  void sysCommandRequested(DuiSysCommandRequest* request);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QGraphicsScene* m_scene;

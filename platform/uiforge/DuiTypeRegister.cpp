@@ -1,13 +1,21 @@
 #include "uiforge/DuiTypeRegister.h"
 
+#include "ksbase/KsLog.h"
+
 #include <QHash>
+#include <QList>
 #include <QMutex>
+#include <QPair>
 
 namespace {
 
+// Per type name, the entries that registered it with their factories, oldest first: the oldest is
+// the one in use.
+using Entries = QList<QPair<const DuiTypeRegister*, DuiTypeRegister::Factory>>;
+
 struct TypeTable {
   QMutex mutex;
-  QHash<QString, DuiTypeRegister::Factory> factories;
+  QHash<QString, Entries> entries;
 };
 
 TypeTable& table() {
@@ -17,21 +25,35 @@ TypeTable& table() {
 
 DuiTypeRegister::Factory factoryOf(const QString& typeName) {
   QMutexLocker lock(&table().mutex);
-  return table().factories.value(typeName);
+  const Entries entries = table().entries.value(typeName);
+  return entries.isEmpty() ? nullptr : entries.first().second;
 }
 
 }  // namespace
 
-DuiTypeRegister::DuiTypeRegister(const char* typeName, Factory factory)
-    : m_typeName(QString::fromLatin1(typeName)), m_factory(factory) {
-  QMutexLocker lock(&table().mutex);
-  table().factories.insert(m_typeName, factory);
+DuiTypeRegister::DuiTypeRegister(const char* typeName, Factory factory) : m_typeName(QString::fromLatin1(typeName)) {
+  bool taken = false;
+  {
+    QMutexLocker lock(&table().mutex);
+    Entries& entries = table().entries[m_typeName];
+    taken = !entries.isEmpty();
+    entries.append(qMakePair(this, factory));
+  }
+  if (taken) {
+    ksbase::log(1, "Dui", __FILE__, __LINE__,
+                QStringLiteral("widget type %1 registered twice; the first registration stays in use").arg(m_typeName));
+  }
 }
 
 DuiTypeRegister::~DuiTypeRegister() {
   QMutexLocker lock(&table().mutex);
-  // A later registration of the same name stays.
-  if (table().factories.value(m_typeName) == m_factory) table().factories.remove(m_typeName);
+  Entries& entries = table().entries[m_typeName];
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->first != this) continue;
+    entries.erase(it);
+    break;
+  }
+  if (entries.isEmpty()) table().entries.remove(m_typeName);
 }
 
 bool DuiTypeRegister::isRegistered(const QString& typeName) { return factoryOf(typeName) != nullptr; }

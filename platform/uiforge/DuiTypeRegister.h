@@ -1,5 +1,8 @@
 #pragma once
-// Widget types by name, for widget XML: each entry registers one factory while it lives.
+// Widget types by name, for widget XML: each entry registers one factory while it lives. A type is
+// registered once for the process: when a second entry names a type that is already registered (the
+// same class linked into two binaries of one process), the first stays in use and the second only
+// waits in line, taking over should the first go (its library unloaded).
 
 #include <QString>
 
@@ -10,7 +13,7 @@ class DuiTypeRegister {
  public:
   using Factory = DuiWidget* (*)(QGraphicsItem* parent);
 
-  // Enters (or replaces) the factory of the type name; the destructor takes it out again.
+  // Enters the factory of the type name; the destructor takes it out again.
   DuiTypeRegister(const char* typeName, Factory factory);
   ~DuiTypeRegister();
   DuiTypeRegister(const DuiTypeRegister&) = delete;
@@ -22,5 +25,4 @@ class DuiTypeRegister {
 
  private:
   QString m_typeName;
-  Factory m_factory;
 };

@@ -145,11 +145,26 @@ DuiFrameWindow* DuiXmlUI::createFromFile(const QString& xml, QWidget* parent) {
   return window;
 }
 
-bool DuiXmlUI::createFromFile(const QString& xml, DuiWidget* parent) {
+namespace {
+
+enum class ChildItems { Kept, Replaced };
+
+bool buildWidgetDocument(const QString& xml, DuiWidget* parent, ChildItems childItems) {
   if (parent == nullptr) return false;
   KSXmlElement root;
   if (!loadChecked(xml, {kWidget}, &root)) return false;
+  if (childItems == ChildItems::Replaced) qDeleteAll(parent->childItems());
   if (root.hasAttribute(QStringLiteral("layout"))) parent->setLayout(DuiWidget::layoutTypeOf(root.attribute(QStringLiteral("layout"))));
   buildChildren(parent, root);
   return true;
+}
+
+}  // namespace
+
+bool DuiXmlUI::createFromFile(const QString& xml, DuiWidget* parent) {
+  return buildWidgetDocument(xml, parent, ChildItems::Kept);
+}
+
+bool DuiXmlUI::replaceChildren(const QString& xml, DuiWidget* parent) {
+  return buildWidgetDocument(xml, parent, ChildItems::Replaced);
 }

@@ -18,4 +18,7 @@ class DuiXmlUI {
   static DuiFrameWindow* createFromFile(const QString& xml, QWidget* parent);
   // The children of a "widget" document, built into parent; false when nothing was built.
   static bool createFromFile(const QString& xml, DuiWidget* parent);
+  // The same in place of parent's child items, which are deleted only once the document has passed
+  // its checks: false, and parent as it was, when it does not build.
+  static bool replaceChildren(const QString& xml, DuiWidget* parent);
 };

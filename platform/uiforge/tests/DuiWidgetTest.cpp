@@ -1,6 +1,8 @@
+#include "ksbase/KsLog.h"
 #include "support/UiTestSupport.h"
 #include "uiforge/DuiCheckBox.h"
 #include "uiforge/DuiImageWidget.h"
+#include "uiforge/DuiLabelWidget.h"
 #include "uiforge/DuiProgressBar.h"
 #include "uiforge/DuiPushButton.h"
 #include "uiforge/DuiRadioButton.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace uiforge_test;
 
@@ -141,6 +144,25 @@ TEST_F(DuiWidgetTest, TypesAreMadeByTheirRegisteredNames) {
     EXPECT_TRUE(DuiTypeRegister::isRegistered(QStringLiteral("TestOnlyType")));
   }
   EXPECT_FALSE(DuiTypeRegister::isRegistered(QStringLiteral("TestOnlyType")));
+}
+
+// The same class linked into two binaries of one process registers its name twice.
+TEST_F(DuiWidgetTest, TypeRegisteredTwiceKeepsItsFirstFactoryUntilThatOneGoes) {
+  std::vector<QString> logged;
+  ksbase::setLogSink([&](const ksbase::KsLogRecord& record) { logged.push_back(record.text); });
+  auto first = std::make_unique<DuiTypeRegister>("TestTwiceType", [](QGraphicsItem* p) -> DuiWidget* { return new DuiLabelWidget(p); });
+  {
+    DuiTypeRegister second("TestTwiceType", [](QGraphicsItem* p) -> DuiWidget* { return new DuiImageWidget(p); });
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("TestTwiceType registered twice"))) << logged[0].toStdString();
+    std::unique_ptr<DuiWidget> made(DuiTypeRegister::create(QStringLiteral("TestTwiceType"), nullptr));
+    EXPECT_NE(qobject_cast<DuiLabelWidget*>(made.get()), nullptr);
+    first.reset();
+    made.reset(DuiTypeRegister::create(QStringLiteral("TestTwiceType"), nullptr));
+    EXPECT_NE(qobject_cast<DuiImageWidget*>(made.get()), nullptr);
+  }
+  EXPECT_FALSE(DuiTypeRegister::isRegistered(QStringLiteral("TestTwiceType")));
+  ksbase::setLogSink(nullptr);
 }
 
 }  // namespace

@@ -91,6 +91,24 @@ TEST_F(DuiXmlUITest, WidgetDocumentBuildsIntoTheGivenWidget) {
   EXPECT_FALSE(DuiXmlUI::createFromFile(QStringLiteral("*1/panel.xml"), static_cast<DuiWidget*>(nullptr)));
 }
 
+TEST_F(DuiXmlUITest, ReplacingChildrenKeepsTheOldOnesUnlessTheDocumentBuilds) {
+  resources.add(QStringLiteral("*1/panel.xml"), "<widget><DuiLabelWidget name=\"fresh\"/></widget>");
+  resources.add(QStringLiteral("*1/bad.xml"), "<widget><NoSuchWidget/></widget>");
+  DuiWidget host;
+  QPointer<DuiWidget> old1 = new DuiWidget(&host);
+  QPointer<DuiWidget> old2 = new DuiWidget(&host);
+  for (const char* refused : {"*1/absent.xml", "*1/bad.xml"}) {
+    EXPECT_FALSE(DuiXmlUI::replaceChildren(QString::fromLatin1(refused), &host)) << refused;
+    EXPECT_EQ(host.childItems().size(), 2) << refused;
+  }
+  EXPECT_TRUE(old1 && old2);
+  ASSERT_TRUE(DuiXmlUI::replaceChildren(QStringLiteral("*1/panel.xml"), &host));
+  EXPECT_TRUE(old1.isNull());
+  EXPECT_TRUE(old2.isNull());
+  ASSERT_EQ(host.childItems().size(), 1);
+  EXPECT_NE(host.findChild<DuiLabelWidget*>(QStringLiteral("fresh")), nullptr);
+}
+
 struct RefusedCase {
   const char* xml;
   const char* logged;

@@ -1,0 +1,135 @@
+#include "support/ScriptAddonFixture.h"
+#include "support/TestProxies.h"
+#include "uiforge/DuiFrameWindow.h"
+#include "uiforge/DuiLabelWidget.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace extenda_test;
+
+namespace {
+
+struct ScriptCase {
+  const char* script;
+  const char* expected;
+};
+
+class ScriptWrapTest : public ScriptAddonFixture {
+ protected:
+  void expectAnswers(KsJsAddon* addon, std::initializer_list<ScriptCase> cases) {
+    for (const ScriptCase& c : cases) {
+      EXPECT_EQ(run(addon, QString::fromUtf8(c.script)).toString(), QString::fromUtf8(c.expected)) << c.script;
+    }
+  }
+
+  static void runDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  const KsUtility::zip::MemoryEntries files {
+      qMakePair(QStringLiteral("ui/main.xml"),
+                QByteArray("<window name=\"main\" width=\"60\" height=\"40\"><DuiWidget name=\"box\" width=\"50\" height=\"30\">"
+                           "<DuiLabelWidget name=\"label\" text=\"hi\"/></DuiWidget></window>")),
+      qMakePair(QStringLiteral("ui/panel.xml"), QByteArray("<widget><DuiLabelWidget name=\"label\" text=\"in panel\"/></widget>"))};
+};
+
+TEST_F(ScriptWrapTest, FrameworkObjectsCannotBeDeletedButWhatTheScriptMadeCan) {
+  SharedTestProxy shared(QStringLiteral("Shared"));
+  PerAddonTestProxy perAddon(QStringLiteral("PerAddon"));
+  getScriptObjectManager()->registeScriptObjectProxy(&shared);
+  getScriptObjectManager()->registeScriptObjectProxy(&perAddon);
+  AddonPtr addon = make(30001, "function main() {}");
+  expectAnswers(addon.get(), {
+                                 {"typeof Sys.deleteLater", "undefined"},
+                                 {"typeof Logger.deleteLater", "undefined"},
+                                 {"typeof Utility.deleteLater", "undefined"},
+                                 {"typeof new ToolTip().deleteLater", "undefined"},
+                                 {"typeof Point(1, 2).__proto__.deleteLater", "undefined"},
+                                 {"typeof Color(1, 2, 3).__proto__.deleteLater", "undefined"},
+                                 {"typeof Sys.getObject('Shared').deleteLater", "undefined"},
+                                 {"typeof Sys.getObject('PerAddon').deleteLater", "undefined"},
+                                 {"Sys.getObject('Shared').hello()", "shared Shared"},
+                                 {"Sys.getObject('PerAddon') === Sys.getObject('PerAddon')", "true"},
+                                 {"new ToolTip() === new ToolTip()", "true"},
+                                 {"typeof new PushButton(0).deleteLater", "function"},
+                                 {"typeof new BinaryStream().deleteLater", "function"},
+                                 {"typeof new HttpDownloader().deleteLater", "function"},
+                                 {"typeof new SingleShotTimer(10, function() {}).deleteLater", "function"},
+                             });
+  // A handler gets the host's bytes in a stream that lives while it runs: not the script's to delete.
+  run(addon.get(), "Sys.messageArrived.connect(function(msg) { Recorder.record(typeof msg.deleteLater); "
+                   "Recorder.record(msg.readString()); })");
+  addon->send("\0\0\0\2hi", 6);
+  EXPECT_EQ(recorder.values, (QVariantList {QStringLiteral("undefined"), QStringLiteral("hi")}));
+}
+
+TEST_F(ScriptWrapTest, WindowShowsTheAddonsWidgetsButNotQtsPartsOfIt) {
+  AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
+  ASSERT_TRUE(addon->createWindow(QStringLiteral("*30001/ui/main.xml")));
+  expectAnswers(addon.get(), {
+                                 {"typeof Window.deleteLater", "undefined"},
+                                 {"typeof Window.qt_scrollarea_hcontainer", "undefined"},
+                                 {"Window.findChild('qt_scrollarea_viewport')", "null"},
+                                 {"Window.findChildren().map(function(c) { return c.objectName; }).join()", ",box,label"},
+                                 {"Window.findChildren(/^l/)[0].text", "hi"},
+                                 {"Window.findChild('label') === Window.rootWidget().box.label", "true"},
+                                 {"Window.objectName", "main"},
+                                 {"typeof Window.rootWidget().deleteLater", "undefined"},
+                                 {"Window.rootWidget().box.label.text = 'changed'; Window.rootWidget().box.label.text", "changed"},
+                                 {"typeof Window.rootWidget().box.deleteLater", "function"},
+                                 {"typeof Sys.createWindowEx('*30001/ui/main.xml').deleteLater", "undefined"},
+                             });
+  auto* window = qobject_cast<DuiFrameWindow*>(run(addon.get(), "Window").toQObject());
+  ASSERT_NE(window, nullptr);
+  run(addon.get(), "Window.rootWidget().box.deleteLater()");  // the add-on's own widget
+  runDeletions();
+  EXPECT_EQ(window->rootWidget()->findChild<DuiWidget*>(QStringLiteral("box")), nullptr);
+  EXPECT_NE(window->rootWidget(), nullptr);
+}
+
+TEST_F(ScriptWrapTest, HostsWidgetOfThePanelCanBeReadButNotDeletedMovedOrRenamed) {
+  DuiFrameWindow host;
+  DuiWidget* area = host.rootWidget();
+  area->setObjectName(QStringLiteral("area"));
+  auto* hostPanel = new DuiWidget(area);
+  hostPanel->setParent(area);
+  hostPanel->setObjectName(QStringLiteral("hostPanel"));
+  hostPanel->resize(70, 20);
+  auto* sibling = new DuiWidget(area);
+  sibling->setParent(area);
+  sibling->setObjectName(QStringLiteral("sibling"));
+  getScriptObjectManager()->registeScriptUIParentWidget(hostPanel);
+  AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
+  ASSERT_TRUE(addon->createWidget(QStringLiteral("*30001/ui/panel.xml"), QStringLiteral("hostPanel")));
+  expectAnswers(addon.get(), {
+                                 {"Panel.objectName", "hostPanel"},
+                                 {"Panel.width", "70"},
+                                 {"Panel.label.text", "in panel"},
+                                 {"Panel.label.parent === Panel", "true"},
+                                 {"typeof Panel.deleteLater", "undefined"},
+                                 {"typeof Panel.close", "undefined"},
+                                 {"Panel.parent.objectName", "area"},
+                                 {"typeof Panel.parent.deleteLater", "undefined"},
+                                 {"typeof Panel.parent.sibling", "undefined"},
+                                 {"Panel.objectName = 'renamed'",
+                                  "thrown: TypeError: objectName of hostPanel cannot be changed: it is not the add-on's"},
+                                 {"Panel.parent = null", "thrown: TypeError: parent of hostPanel cannot be changed: it is not the add-on's"},
+                                 {"Panel.label.parent.parent = null",
+                                  "thrown: TypeError: parent of hostPanel cannot be changed: it is not the add-on's"},
+                                 {"Panel.parent.visible = false", "thrown: TypeError: visible of area cannot be changed: it is not the add-on's"},
+                                 {"typeof Panel.label.deleteLater", "function"},
+                             });
+  EXPECT_EQ(hostPanel->objectName(), QStringLiteral("hostPanel"));
+  EXPECT_EQ(hostPanel->parentItem(), area);
+  EXPECT_TRUE(area->isVisible());
+  EXPECT_EQ(getScriptObjectManager()->getScriptUIParent(QStringLiteral("hostPanel")), hostPanel);
+  // The add-on's own widgets in the panel are its own to remove.
+  run(addon.get(), "Panel.label.deleteLater(); var mine = new PushButton(Panel); mine.objectName = 'mine';");
+  runDeletions();
+  EXPECT_EQ(hostPanel->findChild<DuiLabelWidget*>(QStringLiteral("label")), nullptr);
+  EXPECT_NE(hostPanel->findChild<DuiWidget*>(QStringLiteral("mine")), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "uiforge/DuiSysCommandRequest.h"
+
+DuiSysCommandRequest::DuiSysCommandRequest(Command command) : m_command(command) {}
+
+DuiSysCommandRequest::~DuiSysCommandRequest() = default;
