@@ -436,6 +436,7 @@ HRESULT VPWebBrowserImpl::AdviseExternal(IUnknown* external) {
   if (m_host && external != nullptr) {
     if (m_external != external) m_external = external;
     if (m_uiHandler != nullptr) m_uiHandler->setExternalEnabled(true);
+    RefreshPageExternal();
   }
   return S_OK;
 }
@@ -444,8 +445,15 @@ HRESULT VPWebBrowserImpl::UnAdviseExternal(IUnknown* external) {
   if (m_host && external != nullptr) {
     if (m_uiHandler != nullptr) m_uiHandler->setExternalEnabled(false);
     m_external.Release();
+    RefreshPageExternal();
   }
   return S_OK;
+}
+
+void VPWebBrowserImpl::RefreshPageExternal() {
+  // The shown page gets window.external, or loses it, at once: no reload needed.
+  CComPtr<IWebExternalMembers> members = Query<IWebExternalMembers>(ControlForThisThread(), IID_IWebExternalMembers);
+  if (members != nullptr) members->RefreshExternal();
 }
 
 HRESULT VPWebBrowserImpl::AdviseEventSink(IUnknown* sink, DWORD* cookie) {
