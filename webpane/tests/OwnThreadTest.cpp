@@ -72,6 +72,12 @@ TEST_F(OwnThreadTest, AProcessMayEndWithAPageStillShown) {
   EXPECT_EQ(result.values.at("loaded"), "1");
 }
 
+TEST_F(OwnThreadTest, AProcessMayEndWhileAPageShowsADialog) {
+  const ProbeRun result = run("exit-with-dialog");
+  EXPECT_EQ(result.values.at("loaded"), "1");
+  EXPECT_EQ(result.values.at("shown"), "1");
+}
+
 TEST_F(OwnThreadTest, WhileADialogShowsOnThreadOneOtherThreadsCallsStillRunThere) {
   const ProbeRun result = run("dialog");
   EXPECT_EQ(result.values.at("loaded"), "1");

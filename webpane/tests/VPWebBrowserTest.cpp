@@ -360,6 +360,10 @@ TEST_F(VPWebBrowserTest, AHostMayDestroyTheBrowserWhileADialogShows) {
   g_onDialog = [&](QDialog& dialog) {
     QObject::connect(&dialog, &QDialog::finished, [&](int ended) { result = ended; });
     EXPECT_EQ(m_browser->DestroyBrowser(), S_OK);
+    if (dialog.isVisible()) {
+      ADD_FAILURE() << "the dialog outlived its browser";
+      dialog.reject();
+    }
   };
   SetTimer(nullptr, 0, 5, &LookForDialog);
   // The page's script waits in its dialog until the host destroys the browser.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,6 +169,11 @@ TEST_F(ScriptDialogTest, WhileADialogShowsTheThreadsTimersPostedAndSentMessagesR
     return Answer(shown, Action::Ok);
   });
   EXPECT_EQ(afterDialog("confirm('wait')"), "after: true");
+  // Served already; were it not, this thread serves the sender before it waits for it.
+  MSG message {};
+  for (int round = 0; round < 2000 && g_sent == 0; ++round) {
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   sender.join();
   KillTimer(witness, 1);
   DestroyWindow(witness);

@@ -1,7 +1,7 @@
 // Runs one scenario of an own-thread browser in a process of its own, as a host loading
 // libwebpane.so would, and prints what it saw as "key=value" lines.
 //   own_thread_probe <scenario> <libwebpane.so> <page URL>
-// Scenarios: callbacks, timeout, app-on-main, exit-with-page, dialog.
+// Scenarios: callbacks, timeout, app-on-main, exit-with-page, dialog, exit-with-dialog.
 
 #include <dlfcn.h>
 
@@ -235,6 +235,18 @@ int Dialog(Probe& probe) {
   return 0;
 }
 
+int ExitWithDialog(Probe& probe) {
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  static RecordingBrowserEvents events;  // outlive the exit handler that drops the page
+  static HostExternal external;
+  Print("loaded", probe.load(browser, events, external) ? 1 : 0);
+  browser->ExecuteScript(u"confirm('Still here at exit?');");
+  Print("shown", WaitForDialog(true) ? 1 : 0);
+  std::fflush(stdout);
+  return 0;  // the exit handler ends the dialog, then takes the page and the application
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -247,6 +259,7 @@ int main(int argc, char** argv) {
   if (scenario == "app-on-main") status = ApplicationOnMain(probe);
   if (scenario == "exit-with-page") status = ExitWithPage(probe);
   if (scenario == "dialog") status = Dialog(probe);
+  if (scenario == "exit-with-dialog") status = ExitWithDialog(probe);
   std::fflush(stdout);
   return status;
 }

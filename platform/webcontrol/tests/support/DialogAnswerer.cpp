@@ -15,6 +15,7 @@ namespace webcontrol_testing {
 namespace {
 
 constexpr int kLookEveryMs = 5;
+constexpr std::chrono::seconds kAnswerLimit {20};
 
 }  // namespace
 
@@ -69,8 +70,15 @@ void DialogAnswerer::look() {
                                          [this, index](int result) { m_shown[index].result = result; }));
     m_current = dialog;
     m_answered = false;
+    m_seenAt = std::chrono::steady_clock::now();
   }
-  if (!m_answered) m_answered = m_answer(*dialog);
+  if (m_answered) return;
+  m_answered = m_answer(*dialog);
+  if (!m_answered && std::chrono::steady_clock::now() - m_seenAt > kAnswerLimit) {
+    ADD_FAILURE() << "dialog \"" << m_shown.back().text << "\" left unanswered: cancelled";
+    m_answered = true;
+    dialog->reject();
+  }
 }
 
 }  // namespace webcontrol_testing

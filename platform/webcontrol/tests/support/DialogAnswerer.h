@@ -3,6 +3,7 @@
 // it lives it looks for one on every turn of the event loop (the dialog's own modal loop included),
 // writes down what the dialog showed, and does what the test chose for it.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ struct ShownDialog {
 class DialogAnswerer {
  public:
   // What to do with a dialog, asked on each turn until it returns true (answered, or left to end
-  // by itself).
+  // by itself). A dialog still unanswered after a generous limit is cancelled and the test fails:
+  // the page's script must not wait for ever.
   using Answer = std::function<bool(QDialog& dialog)>;
 
   explicit DialogAnswerer(Answer answer);
@@ -49,6 +51,7 @@ class DialogAnswerer {
   QPointer<QDialog> m_current;  // the dialog seen last
   bool m_answered = false;
   bool m_looking = false;
+  std::chrono::steady_clock::time_point m_seenAt;
   std::vector<ShownDialog> m_shown;
   std::vector<QMetaObject::Connection> m_endings;
 };
