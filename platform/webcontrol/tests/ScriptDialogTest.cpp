@@ -58,7 +58,7 @@ class ScriptDialogTest : public ControlFixture {
  protected:
   void SetUp() override {
     ControlFixture::SetUp();
-    navigate(writePage("dialogs.html", "<title>Dialogs</title><p>page</p>"));
+    navigate(writePage("dialogs.html", "<title>Dialogs [*] here</title><p>page</p>"));
     ASSERT_TRUE(waitForTopDocuments(1));
   }
 
@@ -85,8 +85,9 @@ TEST_P(ScriptDialogCaseTest, TheScriptWaitsForTheAnswerItGets) {
   EXPECT_EQ(afterDialog(dialog.call), std::string("after: ") + dialog.answer);
   ASSERT_EQ(answerer.shown().size(), 1u);
   const webcontrol_testing::ShownDialog& shown = answerer.shown().front();
-  EXPECT_EQ(shown.title, "Dialogs");
-  EXPECT_EQ(shown.text, "Say <b>this</b> & that");  // as written, never markup
+  EXPECT_EQ(shown.title, "Dialogs [*] here");
+  EXPECT_EQ(shown.text, "Say <b>this</b> & that");
+  EXPECT_TRUE(shown.textAsWritten);
   EXPECT_EQ(shown.buttons, dialog.buttons);
   EXPECT_EQ(shown.hasEdit, dialog.hasEdit);
   if (dialog.hasEdit) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QWindow>
 
 namespace webcontrol_testing {
 
@@ -53,8 +54,13 @@ void DialogAnswerer::look() {
   if (dialog == nullptr || !dialog->isVisible()) return;
   if (dialog != m_current) {
     ShownDialog seen;
-    seen.title = dialog->windowTitle().toStdString();
-    if (QLabel* label = dialog->findChild<QLabel*>()) seen.text = label->text().toStdString();
+    // As the window shows it (Qt reads "[*]" in a widget's title as a mark of its own).
+    const QWindow* window = dialog->windowHandle();
+    seen.title = (window != nullptr ? window->title() : dialog->windowTitle()).toStdString();
+    if (QLabel* label = dialog->findChild<QLabel*>()) {
+      seen.text = label->text().toStdString();
+      seen.textAsWritten = label->textFormat() == Qt::PlainText;
+    }
     if (auto* box = dialog->findChild<QDialogButtonBox*>()) {
       for (QAbstractButton* button : box->buttons()) {
         seen.buttons.push_back(button->text().remove(QLatin1Char('&')).toStdString());

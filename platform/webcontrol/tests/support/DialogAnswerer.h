@@ -18,6 +18,7 @@ namespace webcontrol_testing {
 struct ShownDialog {
   std::string title;
   std::string text;
+  bool textAsWritten = false;  // shown as plain text: no markup, no links
   std::vector<std::string> buttons;  // their texts, in layout order
   bool hasEdit = false;
   std::string editText;
