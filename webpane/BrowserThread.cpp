@@ -10,9 +10,11 @@
 #include "BrowserThreadPump.h"
 #include "VPWebBrowserImpl.h"
 #include "user/GuiApplication.h"
+#include "user/MessageQueue.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/Logging.h"
+#include "webcontrol/PageCallScope.h"
 
 namespace {
 
@@ -44,6 +46,21 @@ std::unique_ptr<base::MessagePump> MakePump() {
   return pump;
 }
 
+// The application goes once the thread is out of every page call: a page's dialog may be on the
+// stack, its modal loop running this task (the thread stops only once its queue is idle).
+void DropApplication() {
+  if (!g_ownsApplication.load()) return;
+  if (webcontrol::PageCallScope::Active()) {
+    BaseThread::PostTask(kThread, FROM_HERE_WITH_FUNCTION("BrowserThread::DropApplication"),
+                         base::Bind(&DropApplication));
+    return;
+  }
+  // Pages whose end waited for their calls are on Qt's queue: PeekMessageW runs it first.
+  MSG message {};
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  winport::DestroyGuiApplication();
+}
+
 // On the thread at exit: its pages go first, the application after them.
 void DropPagesAndApplication() {
   std::vector<VPWebBrowserImpl*> pages;
@@ -52,7 +69,7 @@ void DropPagesAndApplication() {
     pages = State().pages;
   }
   for (VPWebBrowserImpl* page : pages) page->DestroyBrowser();
-  if (g_ownsApplication.load()) winport::DestroyGuiApplication();
+  DropApplication();
 }
 
 void StopThread() {

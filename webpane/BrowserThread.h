@@ -14,9 +14,9 @@ class BrowserThread {
   // An own-thread browser is gone.
   static void Release();
 
-  // A page was made on the calling thread. On thread 1 the exit handler is registered again: the
-  // page's libraries make statics of their own as the first pages come, and the handler must run
-  // before those are destroyed.
+  // A page was made (or showed a dialog) on the calling thread. On thread 1 the exit handler is
+  // registered again: the page's libraries make statics of their own as the first pages and
+  // dialogs come, and the handler must run before those are destroyed.
   static void PageMade();
 
   // The pages to drop at exit: the implementations of the own-thread browsers alive.

@@ -6,6 +6,7 @@
 #include "user/GuiApplication.h"
 #include "user/MessageQueue.h"
 #include "user/Window.h"
+#include "vpbase/MessageLoop.h"
 
 namespace {
 
@@ -19,13 +20,47 @@ std::unique_ptr<base::MessagePump> BrowserThreadPump::Create() {
   // The thread that first needs pages makes the application; a thread of a process whose
   // application lives elsewhere runs without Qt and can make no page.
   winport::EnsureGuiApplication();
-  if (winport::EnsureWindowClass(kWakeClass, DefWindowProcW) == 0) return nullptr;
+  if (winport::EnsureWindowClass(kWakeClass, &BrowserThreadPump::WakeWindowProc) == 0) return nullptr;
   const HWND window = CreateWindowExW(0, kWakeClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (window == nullptr) return nullptr;
-  return std::unique_ptr<base::MessagePump>(new BrowserThreadPump(window));
+  auto* pump = new BrowserThreadPump(window);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pump));
+  return std::unique_ptr<base::MessagePump>(pump);
 }
 
-BrowserThreadPump::~BrowserThreadPump() { DestroyWindow(m_wakeWindow); }
+LRESULT BrowserThreadPump::WakeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* pump = reinterpret_cast<BrowserThreadPump*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (pump != nullptr && (message == kWakeMessage || (message == WM_TIMER && wParam == kDelayTimer))) {
+    pump->workInModalLoop();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void BrowserThreadPump::workInModalLoop() {
+  m_wakePosted.store(false);
+  KillTimer(m_wakeWindow, kDelayTimer);
+  base::MessagePump::Delegate* loop = base::MessageLoop::current();
+  if (loop == nullptr) return;
+  // One task at a time, each behind a wake-up of its own, so that the modal loop's own messages
+  // (its dialog's input) take turns with them.
+  base::TimeTicks nextDelayed {};
+  bool didWork = loop->DoWork();
+  didWork = loop->DoDelayedWork(&nextDelayed) || didWork;
+  if (didWork) {
+    ScheduleWork();
+  } else if (nextDelayed != base::TimeTicks()) {
+    const long long left =
+      std::chrono::ceil<std::chrono::milliseconds>(nextDelayed - std::chrono::steady_clock::now()).count();
+    SetTimer(m_wakeWindow, kDelayTimer, static_cast<UINT>(std::clamp<long long>(left, 1, USER_TIMER_MAXIMUM)),
+             nullptr);
+  }
+}
+
+BrowserThreadPump::~BrowserThreadPump() {
+  SetWindowLongPtrW(m_wakeWindow, GWLP_USERDATA, 0);
+  DestroyWindow(m_wakeWindow);
+}
 
 void BrowserThreadPump::ScheduleWork() {
   // One wake on its way is enough: the loop looks at all its tasks once it is up.

@@ -1,6 +1,8 @@
 #pragma once
 // The pump of webpane's browser thread (thread 1): its tasks, its windows' messages and, when the
 // thread is the process's GUI thread, Qt's events, all in one wait (the thread's GetMessageW).
+// A modal loop on the thread (a page's script dialog) dispatches the pump's wake-ups to its hidden
+// window, whose procedure then runs the thread's tasks: calls from other threads go on meanwhile.
 
 #include <atomic>
 #include <memory>
@@ -17,6 +19,8 @@ class BrowserThreadPump final : public base::MessagePump {
 
   // Any thread.
   void ScheduleWork() override;
+  // A task may show a page's dialog: the tasks behind it then run in the dialog's modal loop.
+  void WillRunTaskWithMoreWaiting() override { ScheduleWork(); }
 
  protected:
   bool PollWork() override;
@@ -27,6 +31,9 @@ class BrowserThreadPump final : public base::MessagePump {
 
   // Dispatches one message unless it is the pump's own; true when it was a window's.
   bool handle(const struct MSG& message);
+  // A wake-up (or the delay timer) that another loop than the pump's own dispatched.
+  void workInModalLoop();
+  static LRESULT WakeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   const HWND m_wakeWindow;  // a hidden window of thread 1 that wakes it
   std::atomic<bool> m_wakePosted {false};

@@ -15,6 +15,7 @@
 #include "vpbase/Logging.h"
 #include "webcontrol/HtmlDocument2.h"
 #include "webcontrol/RegisterWebBrowser.h"
+#include "webcontrol/ScriptDialog.h"
 #include "webcontrol/WebExternalMembers.h"
 
 namespace {
@@ -162,6 +163,8 @@ HRESULT VPWebBrowserImpl::MakeControl(HWND window, bool attached) {
   m_host->ready = true;
   m_host->ownerThread = std::this_thread::get_id();
   BrowserThread::PageMade();
+  // A page's dialogs make statics of their own too.
+  webcontrol::ScriptDialog::SetShownHook(&BrowserThread::PageMade);
   // Nothing dropped onto the page navigates it.
   m_host->control->put_RegisterAsDropTarget(VARIANT_FALSE);
   // The control must be told which members window.external has.
@@ -436,6 +439,7 @@ HRESULT VPWebBrowserImpl::AdviseExternal(IUnknown* external) {
   if (m_host && external != nullptr) {
     if (m_external != external) m_external = external;
     if (m_uiHandler != nullptr) m_uiHandler->setExternalEnabled(true);
+    RefreshPageExternal();
   }
   return S_OK;
 }
@@ -444,8 +448,15 @@ HRESULT VPWebBrowserImpl::UnAdviseExternal(IUnknown* external) {
   if (m_host && external != nullptr) {
     if (m_uiHandler != nullptr) m_uiHandler->setExternalEnabled(false);
     m_external.Release();
+    RefreshPageExternal();
   }
   return S_OK;
+}
+
+void VPWebBrowserImpl::RefreshPageExternal() {
+  // The shown page gets window.external, or loses it, at once: no reload needed.
+  CComPtr<IWebExternalMembers> members = Query<IWebExternalMembers>(ControlForThisThread(), IID_IWebExternalMembers);
+  if (members != nullptr) members->RefreshExternal();
 }
 
 HRESULT VPWebBrowserImpl::AdviseEventSink(IUnknown* sink, DWORD* cookie) {

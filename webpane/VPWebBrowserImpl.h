@@ -91,6 +91,8 @@ class VPWebBrowserImpl final : public base::RefCountedThreadSafe<VPWebBrowserImp
   IWebBrowser2* ControlForThisThread() const;
   HRESULT NavigateWith(VARIANT* url, BSTR urlText, int flags, const std::u16string& targetFrame,
                        const std::u16string& headers, const std::vector<BYTE>& postData);
+  // Tells the control that the UI handler's answer to GetExternal changed.
+  void RefreshPageExternal();
   HRESULT LookUpName(std::u16string* name, DISPID* id);
   HRESULT InvokeName(DISPID id, std::vector<std::u16string>* arguments, vp::IVPStringArgW* result);
 

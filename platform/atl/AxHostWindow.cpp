@@ -210,6 +210,12 @@ HRESULT AxHostWindow::SetExternalUIHandler(IDocHostUIHandlerDispatch* handler) {
   if (handler != nullptr) handler->AddRef();
   if (m_uiHandler != nullptr) m_uiHandler->Release();
   m_uiHandler = handler;
+  // The control reads its settings from the handler: it must learn that another one answers now.
+  CComPtr<IOleControl> control;
+  if (m_control != nullptr &&
+      SUCCEEDED(m_control->QueryInterface(IID_IOleControl, reinterpret_cast<void**>(&control)))) {
+    control->OnAmbientPropertyChange(DISPID_UNKNOWN);
+  }
   return S_OK;
 }
 

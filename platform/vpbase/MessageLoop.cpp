@@ -88,6 +88,7 @@ bool MessageLoop::DoWork() {
       delayed_queue_.push(std::move(task));
       continue;
     }
+    if (!work_queue_.empty()) pump_->WillRunTaskWithMoreWaiting();
     RunTask(task);
     return true;
   }

@@ -27,6 +27,10 @@ class MessagePump {
   void Quit() { keep_running_ = false; }
   // Wakes the pump from any thread.
   virtual void ScheduleWork() = 0;
+  // Loop thread, before a task runs while more tasks wait behind it. A pump whose thread may run a
+  // modal loop inside a task (a dialog that serves the thread's messages) wakes itself here, so
+  // that the modal loop sees the waiting tasks. Nothing by default.
+  virtual void WillRunTaskWithMoreWaiting() {}
 
  protected:
   // Work of the pump's own between tasks; true when it did some.

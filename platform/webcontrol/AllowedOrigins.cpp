@@ -7,6 +7,19 @@
 
 namespace webcontrol {
 
+namespace {
+
+// A "#" that opens the line or follows a blank starts a comment; one inside a word (a URL's
+// fragment) does not.
+QString WithoutComment(const QString& line) {
+  for (int i = 0; i < line.size(); ++i) {
+    if (line.at(i) == QLatin1Char('#') && (i == 0 || line.at(i - 1).isSpace())) return line.left(i);
+  }
+  return line;
+}
+
+}  // namespace
+
 QString AllowedOrigins::FilePath() {
   QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
@@ -20,8 +33,8 @@ AllowedOrigins AllowedOrigins::Load() {
   QTextStream lines(&file);
   lines.setCodec("UTF-8");
   while (!lines.atEnd()) {
-    const QString line = lines.readLine().trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QString line = WithoutComment(lines.readLine()).trimmed();
+    if (line.isEmpty()) continue;
     const Origin origin = Origin::Of(QUrl(line));
     if (origin.isValid()) allowed.m_origins.append(origin);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Log.h"
 #include "PageCallScope.h"
 #include "QtText.h"
 #include "ScriptLiteral.h"
@@ -102,7 +103,10 @@ QVariant ExternalBridge::call4(const QString& member, const QString& a, const QS
 }
 
 QVariant ExternalBridge::callTyped(const QString& member, const QString& kinds, const QStringList& values) {
-  if (kinds.size() != values.size()) return Failure(E_INVALIDARG);
+  if (kinds.size() != values.size()) {
+    Log(QStringLiteral("window.external.%1 refused: its arguments came malformed").arg(member));
+    return Failure(E_INVALIDARG);
+  }
   winport::DispatchArguments arguments;
   for (int i = 0; i < kinds.size(); ++i) {
     if (kinds.at(i) == QLatin1Char('s')) {
@@ -136,12 +140,15 @@ HRESULT ExternalBridge::lookUp(IDispatch* external, const QString& member, DISPI
 
 QVariant ExternalBridge::call(const QString& member, winport::DispatchArguments& arguments) {
   const PageCallScope inPage;
-  if (m_gate == nullptr) return Failure(E_ACCESSDENIED);
+  if (m_gate == nullptr) {
+    Log(QStringLiteral("window.external.%1 refused: the control is gone").arg(member));
+    return Failure(E_ACCESSDENIED);
+  }
   ExternalGate& gate = *m_gate;
   gate.callStarted();
   ++m_depth;
   QVariant answer = Failure(E_ACCESSDENIED);
-  if (IDispatch* external = gate.externalForCall(m_generation, member)) {
+  if (IDispatch* external = gate.externalForCall(m_offer, member)) {
     DISPID id = DISPID_UNKNOWN;
     HRESULT result = lookUp(external, member, &id);
     if (SUCCEEDED(result)) {

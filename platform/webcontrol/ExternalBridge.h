@@ -1,9 +1,9 @@
 #pragma once
 // What page script of one top-frame document calls to reach the host's window.external object.
-// The control adds a fresh bridge to each document it lets through, with a script shim that
-// defines the members as functions; each call asks the control again whether the document may
-// still call, looks its member up once per document, passes strings as VT_BSTR and every other
-// value as a non-string, and always asks for a result. A failure becomes a script Error.
+// The control adds a fresh bridge each time it gives a document window.external (an offer), with
+// a script shim that defines the members as functions; each call asks the control again whether
+// the offer still holds, looks its member up once per offer, passes strings as VT_BSTR and every
+// other value as a non-string, and always asks for a result. A failure becomes a script Error.
 
 #include <QHash>
 #include <QObject>
@@ -18,9 +18,9 @@ namespace webcontrol {
 
 class ExternalGate {
  public:
-  // The host's external object, with a reference, when the document `generation` may call
+  // The host's external object, with a reference, when script of the offer `offer` may call
   // `member` now; else null, the refusal logged.
-  virtual IDispatch* externalForCall(quint64 generation, const QString& member) = 0;
+  virtual IDispatch* externalForCall(quint64 offer, const QString& member) = 0;
   // Bracket every call: the control keeps itself and its page alive in between.
   virtual void callStarted() = 0;
   virtual void callEnded() = 0;
@@ -33,7 +33,7 @@ class ExternalBridge final : public QObject {
   Q_OBJECT
 
  public:
-  ExternalBridge(ExternalGate& gate, quint64 generation) : m_gate(&gate), m_generation(generation) {}
+  ExternalBridge(ExternalGate& gate, quint64 offer) : m_gate(&gate), m_offer(offer) {}
 
   bool isCalling() const { return m_depth > 0; }
   // The control is going: every later call fails without reaching it.
@@ -70,7 +70,7 @@ class ExternalBridge final : public QObject {
   };
 
   ExternalGate* m_gate;
-  const quint64 m_generation;
+  const quint64 m_offer;
   int m_depth = 0;
   QHash<QString, LookUp> m_ids;
 };

@@ -50,6 +50,10 @@ NavigationTracker::NavigationTracker(WebPage& page, NavigationNetwork& network, 
     const PageCallScope inPage;
     if (!m_detached && !title.isEmpty()) m_events.titleChange(title);
   });
+  connect(top, &QWebFrame::loadStarted, this, [this] {
+    const PageCallScope inPage;
+    if (!m_detached) m_listener.topLoadStarted();
+  });
   connect(top, &QWebFrame::javaScriptWindowObjectCleared, this, [this] {
     const PageCallScope inPage;
     if (!m_detached) m_listener.topDocumentCreated();

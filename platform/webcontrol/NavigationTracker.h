@@ -30,7 +30,9 @@ class NavigationTracker final : public QObject, public WebPageClient {
  public:
   class Listener {
    public:
-    // The top frame has a new document, before any of its script runs.
+    // A load of the top frame begins: what it shows is settled now.
+    virtual void topLoadStarted() = 0;
+    // The top frame's document has its script window, before any of its script runs.
     virtual void topDocumentCreated() = 0;
 
    protected:

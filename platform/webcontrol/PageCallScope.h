@@ -1,7 +1,10 @@
 #pragma once
 // Marks the stretches in which a page's own code is on the stack: its signals, its navigation
-// requests, its script calling out. A page must not be destroyed inside one; teardown then waits
-// for the next turn of the event loop.
+// requests, its script calling out, its script dialogs. A page must not be destroyed inside one;
+// teardown then waits until the thread is out of every such stretch, even when a dialog's modal
+// loop runs the event loop meanwhile.
+
+#include <functional>
 
 namespace webcontrol {
 
@@ -14,6 +17,9 @@ class PageCallScope {
 
   // True on a thread that is inside any page's call.
   static bool Active();
+  // Runs `job` on a later turn of the calling thread's event loop, at which no page call is on
+  // its stack (a job that comes up inside one waits for the outermost to end). The page's thread.
+  static void AfterCalls(std::function<void()> job);
 };
 
 }  // namespace webcontrol

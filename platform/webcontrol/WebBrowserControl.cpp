@@ -37,9 +37,11 @@ struct WebBrowserControl::PageParts {
     bridges.clear();
     page.reset();
   }
-  // Nothing of the page reaches the control any more.
+  // Nothing of the page reaches the control any more; a dialog that shows ends as Cancel.
   void detach() {
     window = nullptr;
+    page->endDialogs();
+    page->setDialogOwner(nullptr);
     tracker->detach();
     network->setFailureHandler(nullptr);
     page->setClient(nullptr);
@@ -166,12 +168,18 @@ void WebBrowserControl::tearDown() {
     if (IsWindow(window)) DestroyWindow(window);
     return;  // the parts go here and now
   }
-  // Page code is on the stack (or this is not the page's thread): the page goes when it is done.
+  // Page code is on the stack (or this is not the page's thread): the page goes when it is done,
+  // even when a modal loop inside it turns the event loop meanwhile.
   PageParts* later = parts.release();
-  Later([window, later] {
+  std::function<void()> destroy = [window, later] {
     if (IsWindow(window)) DestroyWindow(window);
     delete later;
-  });
+  };
+  if (onOwnerThread()) {
+    PageCallScope::AfterCalls(std::move(destroy));
+  } else {
+    Later([destroy] { PageCallScope::AfterCalls(destroy); });
+  }
 }
 
 HRESULT WebBrowserControl::checkCall() const {
@@ -192,6 +200,8 @@ HRESULT WebBrowserControl::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IOleInPlaceObject*>(this);
   } else if (iid == IID_IOleInPlaceActiveObject) {
     *object = static_cast<IOleInPlaceActiveObject*>(this);
+  } else if (iid == IID_IOleControl) {
+    *object = static_cast<IOleControl*>(this);
   } else if (iid == IID_IServiceProvider) {
     *object = static_cast<IServiceProvider*>(this);
   } else if (iid == IID_IWebExternalMembers) {
@@ -354,7 +364,8 @@ HRESULT WebBrowserControl::put_Visible(VARIANT_BOOL visible) {
 
 HRESULT WebBrowserControl::put_Silent(VARIANT_BOOL silent) {
   if (!onOwnerThread()) return RPC_E_WRONG_THREAD;
-  // Script dialogs never show either way: a page must not block its thread.
+  // Silent keeps script errors to itself, which the control never shows anyway; the page's own
+  // dialogs (alert, confirm, prompt) show either way.
   m_silent = silent != VARIANT_FALSE;
   return S_OK;
 }
@@ -405,6 +416,7 @@ HRESULT WebBrowserControl::DoVerb(LONG verb, MSG*, IOleClientSite* site, LONG, H
   m_window = ControlWindow::Create(parent, *position, static_cast<ControlWindow::Client&>(*this));
   if (m_window == nullptr) return E_FAIL;
   m_parts->window = m_window;
+  m_parts->page->setDialogOwner(m_window);
   SetObjectRects(position, position);
   applyHostFlags();
   return S_OK;
@@ -435,6 +447,14 @@ HRESULT WebBrowserControl::TranslateAccelerator(MSG*) {
   return S_FALSE;
 }
 
+HRESULT WebBrowserControl::OnAmbientPropertyChange(DISPID) {
+  const HRESULT state = checkCall();
+  if (FAILED(state)) return state;
+  applyHostFlags();
+  refreshExternal();
+  return S_OK;
+}
+
 HRESULT WebBrowserControl::QueryService(REFGUID service, REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
@@ -453,6 +473,13 @@ HRESULT WebBrowserControl::SetExternalMembers(const LPCOLESTR* names, UINT count
   return S_OK;
 }
 
+HRESULT WebBrowserControl::RefreshExternal() {
+  const HRESULT state = checkCall();
+  if (FAILED(state)) return state;
+  refreshExternal();
+  return S_OK;
+}
+
 IDispatch* WebBrowserControl::currentExternal() {
   if (m_site == nullptr) return nullptr;
   IDocHostUIHandlerDispatch* handler = nullptr;
@@ -466,14 +493,15 @@ IDispatch* WebBrowserControl::currentExternal() {
 }
 
 void WebBrowserControl::applyHostFlags() {
-  if (m_site == nullptr || !m_parts) return;
+  if (!m_parts) return;
+  DWORD flags = 0;  // without a handler: the control's own defaults, scroll bars as the page needs them
   IDocHostUIHandlerDispatch* handler = nullptr;
-  if (FAILED(m_site->QueryInterface(IID_IDocHostUIHandlerDispatch, reinterpret_cast<void**>(&handler)))) return;
-  DWORD flags = 0;
-  DWORD doubleClick = 0;
-  const bool answered = SUCCEEDED(handler->GetHostInfo(&flags, &doubleClick));
-  handler->Release();
-  if (!answered) return;
+  if (m_site != nullptr &&
+      SUCCEEDED(m_site->QueryInterface(IID_IDocHostUIHandlerDispatch, reinterpret_cast<void**>(&handler)))) {
+    DWORD doubleClick = 0;
+    if (FAILED(handler->GetHostInfo(&flags, &doubleClick))) flags = 0;
+    handler->Release();
+  }
   const Qt::ScrollBarPolicy policy =
     (flags & DOCHOSTUIFLAG_SCROLL_NO) != 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
   QWebFrame* frame = m_parts->page->mainFrame();
@@ -491,36 +519,80 @@ bool WebBrowserControl::originAllowed(const Origin& origin) {
   return m_allowedOrigins.contains(origin);
 }
 
+void WebBrowserControl::topLoadStarted() {
+  // QtWebKit takes the frame's scroll-bar policy for the document as its load begins.
+  applyHostFlags();
+  // A document without script may get its script window only when first asked, long after it
+  // shows: what is said once per document is counted from its load.
+  m_withheldLogged = false;
+}
+
 void WebBrowserControl::topDocumentCreated() {
-  ++m_documentGeneration;
-  QWebFrame* frame = m_parts->page->mainFrame();
-  m_documentOrigin = Origin::Of(frame->url());
+  m_documentOrigin = Origin::Of(m_parts->page->mainFrame()->url());
+  m_documentFirstOffer = m_lastOffer + 1;
+  m_currentOffer = 0;
+  m_allowedOriginsRead = false;  // each document reads the user's list again
   // Bridges of earlier documents refuse every call from now on; those not in a call can go.
   std::vector<std::unique_ptr<ExternalBridge>>& bridges = m_parts->bridges;
   bridges.erase(std::remove_if(bridges.begin(), bridges.end(),
                                [](const std::unique_ptr<ExternalBridge>& bridge) { return !bridge->isCalling(); }),
                 bridges.end());
-  applyHostFlags();
-  if (m_externalShim.isEmpty()) return;
-  IDispatch* external = currentExternal();
-  if (external == nullptr) return;
-  external->Release();
-  m_allowedOriginsRead = false;  // each document reads the user's list again
-  if (!originAllowed(m_documentOrigin)) {
-    Log(QStringLiteral("window.external withheld from %1: origin %2 is neither the host's nor listed in %3")
-          .arg(frame->url().toString(), m_documentOrigin.toString(), AllowedOrigins::FilePath()));
-    return;
-  }
-  auto bridge = std::make_unique<ExternalBridge>(static_cast<ExternalGate&>(*this), m_documentGeneration);
-  frame->addToJavaScriptWindowObject(ExternalBridge::PropertyName(), bridge.get());
-  frame->evaluateJavaScript(m_externalShim);
-  bridges.push_back(std::move(bridge));
+  offerExternal();
 }
 
-IDispatch* WebBrowserControl::externalForCall(quint64 generation, const QString& member) {
+bool WebBrowserControl::externalWanted() {
+  if (m_externalShim.isEmpty()) return false;
+  IDispatch* external = currentExternal();
+  if (external == nullptr) return false;
+  external->Release();
+  QWebFrame* frame = m_parts->page->mainFrame();
+  const Origin origin = Origin::Of(frame->url());
+  if (originAllowed(origin)) return true;
+  // Said once per load; an empty frame has no document to withhold anything from.
+  if (!m_withheldLogged && !frame->url().isEmpty()) {
+    m_withheldLogged = true;
+    Log(QStringLiteral("window.external withheld from %1: origin %2 is neither the host's nor listed in %3")
+          .arg(frame->url().toString(), origin.toString(), AllowedOrigins::FilePath()));
+  }
+  return false;
+}
+
+void WebBrowserControl::offerExternal() {
+  const bool wanted = externalWanted();
+  const bool shown = m_currentOffer != 0;
+  if (wanted == shown) return;
+  QWebFrame* frame = m_parts->page->mainFrame();
+  if (!wanted) {
+    m_currentOffer = 0;
+    frame->evaluateJavaScript(QStringLiteral("delete window.external;"));
+    return;
+  }
+  m_currentOffer = ++m_lastOffer;
+  auto bridge = std::make_unique<ExternalBridge>(static_cast<ExternalGate&>(*this), m_currentOffer);
+  frame->addToJavaScriptWindowObject(ExternalBridge::PropertyName(), bridge.get());
+  frame->evaluateJavaScript(m_externalShim);
+  m_parts->bridges.push_back(std::move(bridge));
+}
+
+void WebBrowserControl::refreshExternal() {
+  if (!m_parts) return;
+  if (m_currentOffer == 0) {
+    if (!externalWanted()) return;
+    // Making the document's script window offers on its own (topDocumentCreated): a document
+    // without script may not have one yet.
+    m_parts->page->mainFrame()->evaluateJavaScript(QStringLiteral("undefined"));
+  }
+  offerExternal();
+}
+
+IDispatch* WebBrowserControl::externalForCall(quint64 offer, const QString& member) {
   const QString call = QStringLiteral("window.external.%1").arg(member);
-  if (!m_parts || generation != m_documentGeneration) {
+  if (!m_parts || offer < m_documentFirstOffer) {
     Log(QStringLiteral("%1 refused: its document is no longer shown").arg(call));
+    return nullptr;
+  }
+  if (offer != m_currentOffer) {
+    Log(QStringLiteral("%1 refused: the host withdrew window.external from its document").arg(call));
     return nullptr;
   }
   if (!originAllowed(m_documentOrigin)) {
@@ -570,7 +642,11 @@ void WebBrowserControl::paint(HWND window) {
 
 void WebBrowserControl::windowDestroyed() {
   m_window = nullptr;
-  if (m_parts) m_parts->window = nullptr;
+  if (!m_parts) return;
+  m_parts->window = nullptr;
+  // The dialogs' owner is gone with the window: they end as Cancel.
+  m_parts->page->setDialogOwner(nullptr);
+  m_parts->page->endDialogs();
 }
 
 void RegisterWebBrowserClass() { winport::RegisterComClass(kProgId, CLSID_WebBrowser, &WebBrowserControl::Create); }

@@ -1,7 +1,9 @@
 #pragma once
 // "Shell.Explorer", the WebBrowser control, on QtWebKit: an offscreen page sized to the control's
-// own child window, driven through IWebBrowser2, reporting through its browser-events point, and
-// giving page script the host's window.external where the host's origin rules allow it.
+// own child window, driven through IWebBrowser2, reporting through its browser-events point, showing
+// the page's script dialogs, and giving page script the host's window.external while the host
+// offers it and where the host's origin rules allow it. The site's UI handler is asked for its host
+// flags (scroll bars) as each top-frame load begins and whenever the container sets a handler.
 //
 // A control belongs to the thread that made it, which must be the thread of the process's
 // QApplication (pages live nowhere else); calls from other threads get RPC_E_WRONG_THREAD.
@@ -34,6 +36,7 @@ class WebBrowserControl final : public IWebBrowser2,
                                 public IOleObject,
                                 public IOleInPlaceObject,
                                 public IOleInPlaceActiveObject,
+                                public IOleControl,
                                 public IServiceProvider,
                                 public IWebExternalMembers,
                                 private NavigationTracker::Listener,
@@ -85,11 +88,15 @@ class WebBrowserControl final : public IWebBrowser2,
   HRESULT SetObjectRects(const RECT* position, const RECT* clip) override;
   HRESULT TranslateAccelerator(MSG* message) override;
 
+  // IOleControl: another UI handler (or none) answers now.
+  HRESULT OnAmbientPropertyChange(DISPID id) override;
+
   // IServiceProvider: SID_SWebBrowserApp answers the control's own interfaces.
   HRESULT QueryService(REFGUID service, REFIID iid, void** object) override;
 
   // IWebExternalMembers
   HRESULT SetExternalMembers(const LPCOLESTR* names, UINT count) override;
+  HRESULT RefreshExternal() override;
 
  private:
   WebBrowserControl();
@@ -106,13 +113,23 @@ class WebBrowserControl final : public IWebBrowser2,
   IDispatch* currentExternal();
   // The host's origin, or one listed in the file (read once per document, when first needed).
   bool originAllowed(const Origin& origin);
+  // The scroll bars of the top frame's next document (and of the shown one, where QtWebKit still
+  // takes them) as the UI handler's host flags say; the control's defaults without a handler.
   void applyHostFlags();
+  // True when the shown top-frame document may have window.external now.
+  bool externalWanted();
+  // Gives the shown top-frame document window.external, or takes it away, as externalWanted says.
+  void offerExternal();
+  // The same for a change of the host's answer, which may come before the document's script window
+  // is made.
+  void refreshExternal();
   void paint(HWND window);
 
   // NavigationTracker::Listener
+  void topLoadStarted() override;
   void topDocumentCreated() override;
   // ExternalGate
-  IDispatch* externalForCall(quint64 generation, const QString& member) override;
+  IDispatch* externalForCall(quint64 offer, const QString& member) override;
   void callStarted() override;
   void callEnded() override;
   // ControlWindow::Client
@@ -134,8 +151,13 @@ class WebBrowserControl final : public IWebBrowser2,
   Origin m_navigatedOrigin;  // of the host's last Navigate or Navigate2
   AllowedOrigins m_allowedOrigins;
   bool m_allowedOriginsRead = false;
-  quint64 m_documentGeneration = 0;
   Origin m_documentOrigin;
+  // Each time a document gets window.external is an offer with a number of its own; calls through
+  // the objects of earlier offers are refused.
+  quint64 m_lastOffer = 0;
+  quint64 m_documentFirstOffer = 1;  // the first offer the shown document may have had
+  quint64 m_currentOffer = 0;        // 0 while the document has no window.external
+  bool m_withheldLogged = false;     // since the last top-frame load began
 };
 
 }  // namespace webcontrol

@@ -3,7 +3,12 @@
 #include <QCoreApplication>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QWebFrame>
 #include <QWebSettings>
+
+#include "Origin.h"
+#include "PageCallScope.h"
+#include "ScriptDialog.h"
 
 namespace webcontrol {
 
@@ -45,6 +50,13 @@ class NewWindowCatcher final : public QWebPage {
   bool m_reported = false;
 };
 
+// The page's title, else its origin, else its address.
+QString DialogTitle(QWebFrame* frame) {
+  if (!frame->title().isEmpty()) return frame->title();
+  const Origin origin = Origin::Of(frame->url());
+  return origin.isValid() ? origin.toString() : frame->url().toString();
+}
+
 }  // namespace
 
 WebPage::WebPage(QObject* parent) : QWebPage(parent) {
@@ -61,11 +73,36 @@ QWebPage* WebPage::createWindow(WebWindowType) {
   return new NewWindowCatcher(m_client, this);
 }
 
-void WebPage::javaScriptAlert(QWebFrame*, const QString&) {}
+void WebPage::javaScriptAlert(QWebFrame* frame, const QString& message) {
+  runDialog(ScriptDialog::Kind::Alert, frame, message, QString(), nullptr);
+}
 
-bool WebPage::javaScriptConfirm(QWebFrame*, const QString&) { return false; }
+bool WebPage::javaScriptConfirm(QWebFrame* frame, const QString& message) {
+  return runDialog(ScriptDialog::Kind::Confirm, frame, message, QString(), nullptr);
+}
 
-bool WebPage::javaScriptPrompt(QWebFrame*, const QString&, const QString&, QString*) { return false; }
+bool WebPage::javaScriptPrompt(QWebFrame* frame, const QString& message, const QString& defaultValue,
+                               QString* result) {
+  return runDialog(ScriptDialog::Kind::Prompt, frame, message, defaultValue, result);
+}
+
+bool WebPage::runDialog(ScriptDialog::Kind kind, QWebFrame* frame, const QString& text, const QString& value,
+                        QString* answer) {
+  // A page whose control is gone shows nothing more.
+  if (m_client == nullptr) return false;
+  // The page must outlive its dialog, whatever the modal loop runs meanwhile.
+  const PageCallScope inPage;
+  ScriptDialog dialog(kind, DialogTitle(frame), text, value);
+  m_dialogs.emplace_back(&dialog);
+  const bool accepted = dialog.run(m_dialogOwner);
+  m_dialogs.pop_back();
+  if (accepted && answer != nullptr) *answer = dialog.value();
+  return accepted;
+}
+
+void WebPage::endDialogs() {
+  for (ScriptDialog* dialog : m_dialogs) dialog->end();
+}
 
 void WebPage::javaScriptConsoleMessage(const QString&, int, const QString&) {}
 

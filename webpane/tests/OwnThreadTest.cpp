@@ -72,4 +72,26 @@ TEST_F(OwnThreadTest, AProcessMayEndWithAPageStillShown) {
   EXPECT_EQ(result.values.at("loaded"), "1");
 }
 
+TEST_F(OwnThreadTest, AProcessMayEndWhileAPageShowsADialog) {
+  const ProbeRun result = run("exit-with-dialog");
+  EXPECT_EQ(result.values.at("loaded"), "1");
+  EXPECT_EQ(result.values.at("shown"), "1");
+}
+
+TEST_F(OwnThreadTest, WhileADialogShowsOnThreadOneOtherThreadsCallsStillRunThere) {
+  const ProbeRun result = run("dialog");
+  EXPECT_EQ(result.values.at("loaded"), "1");
+  EXPECT_EQ(result.values.at("first_shown"), "1");
+  // A waited call ran inside the dialog's modal loop.
+  EXPECT_EQ(result.values.at("location_result"), "0x00000000");
+  EXPECT_EQ(result.values.at("location"), m_page);
+  // OK pressed from a task: the page's script went on with the answer.
+  EXPECT_EQ(result.values.at("first_answer"), "first true");
+  // A posted DestroyBrowser ended the next dialog as Cancel; the script reached no host.
+  EXPECT_EQ(result.values.at("second_shown"), "1");
+  EXPECT_EQ(result.values.at("second_gone"), "1");
+  EXPECT_EQ(result.values.at("second_result"), "0");
+  EXPECT_EQ(result.values.at("external_calls"), "1");
+}
+
 }  // namespace

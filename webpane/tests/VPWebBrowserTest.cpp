@@ -4,12 +4,18 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+
+#include "gdi/DeviceSurface.h"
 #include "kernel/TextConversion.h"
 #include "stringarg/VPStringArgW.h"
 #include "support/BrowserFixture.h"
 #include "support/MessagePump.h"
 #include "testing/LoopbackHttpServer.h"
 #include "user/MessageQueue.h"
+#include "user/Painting.h"
 #include "user/Placement.h"
 #include "user/Window.h"
 #include "webcontrol/WebBrowser2.h"
@@ -259,6 +265,124 @@ TEST_F(VPWebBrowserTest, EdgeCallsAnswerAsTheInterfaceSays) {
   ASSERT_EQ(m_browser->QueryInterface(IID_IVPWebBrowser, &self), S_OK);
   EXPECT_EQ(self, m_browser);
   m_browser->Release();
+}
+
+TEST_F(VPWebBrowserTest, WindowExternalExistsExactlyWhileAnObjectIsAdvised) {
+  m_browser->UnAdviseExternal(&m_external);
+  m_browser->Navigate2(U16(writePage("page.html", "<title>p</title><script>var loads = 1;</script>")).c_str(), 0,
+                       nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(waitForTopDocuments(1));
+  EXPECT_EQ(evaluate(u"typeof window.external"), u"undefined");
+
+  // Advised after the load: the shown page reaches the host without a reload.
+  ASSERT_EQ(m_browser->AdviseExternal(&m_external), S_OK);
+  EXPECT_EQ(evaluate(u"typeof window.external"), u"object");
+  EXPECT_EQ(evaluate(u"window.external.getCookie('first')"), u"answered");
+  m_browser->ExecuteScript(u"var saved = window.external;");
+
+  // Unadvised: gone again, and what the page kept of it never reaches the host.
+  ASSERT_EQ(m_browser->UnAdviseExternal(&m_external), S_OK);
+  EXPECT_EQ(evaluate(u"typeof window.external"), u"undefined");
+  EXPECT_EQ(evaluate(u"(function(){try{saved.getCookie('kept');return 'called'}catch(e){return 'refused'}})()"),
+            u"refused");
+
+  ASSERT_EQ(m_browser->AdviseExternal(&m_external), S_OK);
+  EXPECT_EQ(evaluate(u"window.external.getCookie('again')"), u"answered");
+  ASSERT_EQ(m_external.calls().size(), 2u);
+  EXPECT_EQ(m_external.calls()[0].arguments, std::vector<std::u16string>({u"first"}));
+  EXPECT_EQ(m_external.calls()[1].arguments, std::vector<std::u16string>({u"again"}));
+  EXPECT_EQ(evaluate(u"String(loads)"), u"1");
+  EXPECT_EQ(m_events.linesOf({"DocumentComplete"}).size(), 1u);
+}
+
+TEST_F(VPWebBrowserTest, AfterDestroyBrowserTheNextPageHasNoExternalUntilAdvisedAgain) {
+  ASSERT_EQ(m_browser->DestroyBrowser(), S_OK);
+  ASSERT_EQ(m_browser->CreateBrowser(m_parent), S_OK);
+  ASSERT_EQ(m_browser->AdviseSimpleEventSink(&m_events), S_OK);
+  IWebBrowser2* control = nullptr;
+  ASSERT_EQ(m_browser->QueryControlInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&control)), S_OK);
+  m_events.topFrame = control;
+  control->Release();
+  m_browser->Navigate2(U16(writePage("page.html", "<title>p</title>")).c_str(), 0, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(waitForTopDocuments(1));
+  EXPECT_EQ(evaluate(u"typeof window.external"), u"undefined");
+  ASSERT_EQ(m_browser->AdviseExternal(&m_external), S_OK);
+  EXPECT_EQ(evaluate(u"typeof window.external"), u"object");
+}
+
+// What the control's window paints along its right and bottom edges that is not the page's
+// colour: a scroll bar's pixels.
+int BarPixelsInPaint(IVPWebBrowser* browser) {
+  constexpr QRgb kPageColour = 0xff3060c0;
+  HWND window = nullptr;
+  browser->GetBrowserWnd(&window);
+  InvalidateRect(window, nullptr, FALSE);
+  SendMessageW(window, WM_PAINT, 0, 0);
+  const HDC dc = GetDC(window);
+  const winport::PixelSurface surface = winport::SurfaceOfDc(dc);
+  const QImage painted =
+    QImage(surface.bits, surface.width, surface.height, surface.stride, QImage::Format_ARGB32_Premultiplied).copy();
+  ReleaseDC(window, dc);
+  int bar = 0;
+  for (int y = 0; y < painted.height(); ++y) bar += painted.pixel(painted.width() - 3, y) != kPageColour ? 1 : 0;
+  for (int x = 0; x < painted.width(); ++x) bar += painted.pixel(x, painted.height() - 3) != kPageColour ? 1 : 0;
+  return bar;
+}
+
+TEST_F(VPWebBrowserTest, APageShowsScrollBarsOnlyAfterSetScrollBarAndANavigation) {
+  const std::string tall = "<html><body style='margin:0;background:#3060c0'>"
+                           "<div style='width:3000px;height:3000px'></div></body></html>";
+  m_browser->Navigate2(U16(writePage("first.html", tall)).c_str(), 0, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(waitForTopDocuments(1));
+  EXPECT_EQ(BarPixelsInPaint(m_browser), 0);
+  EXPECT_EQ(evaluate(u"document.documentElement.clientWidth == window.innerWidth"), u"true");
+
+  ASSERT_EQ(m_browser->SetScrollBar(true), S_OK);
+  m_browser->Navigate2(U16(writePage("second.html", tall)).c_str(), 0, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(waitForTopDocuments(2));
+  EXPECT_GT(BarPixelsInPaint(m_browser), 100);
+  EXPECT_EQ(evaluate(u"document.documentElement.clientWidth < window.innerWidth"), u"true");
+}
+
+// Runs inside the dialog's modal loop, as a host's timer does.
+std::function<void(QDialog&)> g_onDialog;
+void LookForDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (dialog == nullptr || !dialog->isVisible()) return;
+  KillTimer(nullptr, timer);
+  g_onDialog(*dialog);
+}
+
+TEST_F(VPWebBrowserTest, AHostMayDestroyTheBrowserWhileADialogShows) {
+  m_browser->Navigate2(U16(writePage("page.html", "<title>p</title>")).c_str(), 0, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(waitForTopDocuments(1));
+  int result = -1;
+  g_onDialog = [&](QDialog& dialog) {
+    QObject::connect(&dialog, &QDialog::finished, [&](int ended) { result = ended; });
+    EXPECT_EQ(m_browser->DestroyBrowser(), S_OK);
+    if (dialog.isVisible()) {
+      ADD_FAILURE() << "the dialog outlived its browser";
+      dialog.reject();
+    }
+  };
+  SetTimer(nullptr, 0, 5, &LookForDialog);
+  // The page's script waits in its dialog until the host destroys the browser.
+  m_browser->ExecuteScript(u"confirm('Destroy me?'); window.external.getCookie('after');");
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(m_external.calls().empty());
+  m_browser->Release();
+  m_browser = nullptr;
+  webpane_testing::PumpPendingMessages();
+
+  // Another browser works as ever.
+  m_browser = VPWebBrowser::Create(false);
+  ASSERT_EQ(m_browser->CreateBrowser(m_parent), S_OK);
+  ASSERT_EQ(m_browser->AdviseSimpleEventSink(&m_events), S_OK);
+  m_events.clear();
+  m_browser->Navigate2(U16(writePage("next.html", "<title>next</title>")).c_str(), 0, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return !m_events.linesOf({"DocumentComplete"}).empty(); }));
+  EXPECT_EQ(evaluate(u"document.title"), u"next");
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 // A browser in a window on a real X server (Xvfb, no window manager): what the page draws shows on
-// the screen, and a real click reaches the page's script.
+// the screen, a real click reaches the page's script, and a real click answers its dialog.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include "VPWebBrowser.h"
 #include "kernel/TextConversion.h"
@@ -16,7 +24,9 @@
 #include "support/RecordingBrowserEvents.h"
 #include "testing/TempHome.h"
 #include "user/GuiApplication.h"
+#include "testing/ChildProcess.h"
 #include "user/Placement.h"
+#include "user/ScreenWindow.h"
 #include "user/Window.h"
 #include "webcontrol/WebBrowser2.h"
 
@@ -115,6 +125,71 @@ TEST_F(WebpaneX11Test, AClickOnTheBlockReachesThePagesScript) {
                                "click", "1"}));
   EXPECT_TRUE(PumpMessagesUntil([&] { return !m_events.linesOf({"TitleChange"}).empty(); }));
   EXPECT_EQ(m_events.linesOf({"TitleChange"}).back(), "TitleChange clicked");
+}
+
+// The X server's WM_TRANSIENT_FOR of a window, as another X client reads it ("0x..."), or empty.
+std::string TransientFor(WId window) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+  ks_testing::ChildProcess xprop("xprop", {"-id", id, "WM_TRANSIENT_FOR"});
+  const std::optional<std::string> line = xprop.readLine(std::chrono::seconds(20));
+  if (!line) return std::string();
+  const std::size_t hash = line->find("# ");
+  return hash == std::string::npos ? std::string() : line->substr(hash + 2);
+}
+
+std::string Hex(WId window) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+  return id;
+}
+
+TEST_F(WebpaneX11Test, PressingOkInAConfirmLetsThePageGoOn) {
+  loadPage();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return IsBlockGreen(screenshot(), kLeft + kBlockX, kTop + kBlockY); }));
+  QWindow* owner = winport::ScreenWindowOf(m_parent);
+  ASSERT_NE(owner, nullptr);
+
+  // Inside the dialog's modal loop: once the dialog shows on the screen, a real click on its OK.
+  std::string transientFor;
+  bool shownOnScreen = false;
+  bool clicked = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    look.stop();
+    transientFor = TransientFor(dialog->winId());
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+      if (button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) ok = button;
+    }
+    if (ok == nullptr) {
+      ADD_FAILURE() << "the dialog has no OK button";
+      dialog->reject();
+      return;
+    }
+    const QPoint inside = dialog->mapToGlobal(QPoint(4, 4));
+    const QColor face = dialog->palette().color(QPalette::Window);
+    shownOnScreen = PumpMessagesUntil([&] {
+      const QImage shown = screenshot();
+      return !shown.isNull() && QColor(shown.pixel(inside)) == face;
+    });
+    const QPoint target = ok->mapToGlobal(ok->rect().center());
+    clicked = RunWhilePumping({"xdotool", "mousemove", std::to_string(target.x()), std::to_string(target.y()),
+                               "click", "1"}) &&
+              PumpMessagesUntil([&] { return !dialog->isVisible(); });
+    // A click that never arrived must not leave the test waiting in the dialog.
+    if (!clicked) dialog->reject();
+  });
+  look.start(10);
+  m_browser->ExecuteScript(u"document.title = confirm('Go on?') ? 'went on' : 'stopped';");
+  look.stop();
+  EXPECT_TRUE(shownOnScreen);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(transientFor, Hex(owner->winId()));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return !m_events.linesOf({"TitleChange"}).empty(); }));
+  EXPECT_EQ(m_events.linesOf({"TitleChange"}).back(), "TitleChange went on");
 }
 
 }  // namespace

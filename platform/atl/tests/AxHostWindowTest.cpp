@@ -19,7 +19,10 @@ constexpr CLSID kTestControl {0x2A6E3C51, 0x7B8D, 0x4E21, {0x9C, 0x3F, 0x51, 0x0
 
 // A control that records what its container does to it and has a window of its own inside the
 // container's.
-class TestControl final : public IOleObject, public IOleInPlaceObject, public IOleInPlaceActiveObject {
+class TestControl final : public IOleObject,
+                          public IOleInPlaceObject,
+                          public IOleInPlaceActiveObject,
+                          public IOleControl {
  public:
   // Every control made, kept until the next test so that a test can look at released ones.
   static std::vector<std::unique_ptr<TestControl>> made;
@@ -38,6 +41,8 @@ class TestControl final : public IOleObject, public IOleInPlaceObject, public IO
       *object = static_cast<IOleInPlaceObject*>(this);
     } else if (iid == IID_IOleInPlaceActiveObject) {
       *object = static_cast<IOleInPlaceActiveObject*>(this);
+    } else if (iid == IID_IOleControl) {
+      *object = static_cast<IOleControl*>(this);
     } else {
       *object = nullptr;
       return E_NOINTERFACE;
@@ -79,6 +84,10 @@ class TestControl final : public IOleObject, public IOleInPlaceObject, public IO
   HRESULT TranslateAccelerator(MSG* message) override {
     log.push_back("translate " + std::to_string(message->message));
     return message->message == WM_KEYDOWN ? S_OK : S_FALSE;
+  }
+  HRESULT OnAmbientPropertyChange(DISPID id) override {
+    log.push_back("ambient " + std::to_string(id));
+    return S_OK;
   }
 
   std::vector<std::string> log;
@@ -204,14 +213,18 @@ TEST_F(AxHostWindowTest, TheControlReachesTheUIHandlerThroughItsSite) {
   const HWND window = hostWindow();
   CComPtr<IAxWinHostWindow> host = HostOf(window);
   host->CreateControlEx(u"Test.Control", window, nullptr, nullptr, IID_NULL, nullptr);
-  IOleClientSite* site = TestControl::made.front()->site;
+  TestControl& made = *TestControl::made.front();
+  IOleClientSite* site = made.site;
   void* found = nullptr;
   EXPECT_EQ(site->QueryInterface(IID_IDocHostUIHandlerDispatch, &found), E_NOINTERFACE);
+  made.log.clear();
   host->SetExternalUIHandler(&handler);
   EXPECT_EQ(site->QueryInterface(IID_IDocHostUIHandlerDispatch, &found), S_OK);
   EXPECT_EQ(found, static_cast<IDocHostUIHandlerDispatch*>(&handler));
   host->SetExternalUIHandler(nullptr);
   EXPECT_EQ(site->QueryInterface(IID_IDocHostUIHandlerDispatch, &found), E_NOINTERFACE);
+  // Each change of handler is told to the control, which reads its settings from the handler.
+  EXPECT_EQ(made.log, std::vector<std::string>({"ambient -1", "ambient -1"}));
 }
 
 TEST_F(AxHostWindowTest, ANewControlOrDestroyingTheWindowClosesTheOldOne) {

@@ -249,6 +249,44 @@ TEST(BaseThreadPumpTest, TheOwnersPumpIsMadeOnTheThreadAndRunsItsTasks) {
   EXPECT_EQ(BaseThread::GetMessageLoopProxyForThread(BaseThread::WEB_BROWSER_THREAD), nullptr);
 }
 
+// A pump that notes, among the tasks, each time it is told that more tasks wait behind the next.
+class NotedPump : public base::MessagePumpDefault {
+ public:
+  static Recorder* noted;
+
+  void WillRunTaskWithMoreWaiting() override { noted->Add(0); }
+};
+Recorder* NotedPump::noted = nullptr;
+
+TEST(BaseThreadPumpTest, ThePumpHearsOfTasksWaitingBehindTheOneThatRuns) {
+  Recorder noted;
+  NotedPump::noted = &noted;
+  base::StartUpMain::StartupBaseLib();
+  ASSERT_EQ(BaseThreadRunner::StartThread(BaseThread::WEB_BROWSER_THREAD,
+                                          [] { return std::unique_ptr<base::MessagePump>(new NotedPump()); }),
+            0);
+  // Three tasks queue up while the first one holds the thread; the pump hears of those behind.
+  base::WaitableEvent started(false, false);
+  base::WaitableEvent release(false, false);
+  BaseThread::PostTask(BaseThread::WEB_BROWSER_THREAD, FROM_HERE, base::Bind([&] {
+    noted.Add(1);
+    started.Signal();
+    release.Wait();
+  }));
+  ASSERT_TRUE(started.TimedWait(10000));
+  base::WaitableEvent last(false, false);
+  for (int task = 2; task <= 4; ++task) {
+    BaseThread::PostTask(BaseThread::WEB_BROWSER_THREAD, FROM_HERE, base::Bind([&noted, &last, task] {
+      noted.Add(task);
+      if (task == 4) last.Signal();
+    }));
+  }
+  release.Signal();
+  ASSERT_TRUE(last.TimedWait(10000));
+  base::StartUpMain::ShutdownBaseLib();
+  EXPECT_EQ(noted.values, std::vector<int>({1, 0, 2, 0, 3, 4}));
+}
+
 TEST(BaseThreadPumpTest, WithoutAPumpTheThreadDoesNotStart) {
   EXPECT_EQ(BaseThreadRunner::StartThread(BaseThread::WEB_BROWSER_THREAD, [] { return nullptr; }), -1);
   EXPECT_EQ(BaseThread::GetMessageLoopProxyForThread(BaseThread::WEB_BROWSER_THREAD), nullptr);

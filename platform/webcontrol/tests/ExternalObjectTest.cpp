@@ -8,6 +8,7 @@
 #include "support/ControlFixture.h"
 #include "support/PagePump.h"
 #include "support/WarningCapture.h"
+#include "com/OleControl.h"
 #include "testing/LoopbackHttpServer.h"
 #include "webcontrol/WebExternalMembers.h"
 
@@ -35,10 +36,19 @@ class ExternalObjectTest : public ControlFixture {
   // The page's view of window.external in the top frame.
   std::string externalType() { return evaluate("typeof window.external"); }
 
+  // The host's answer to GetExternal changed: the control is told so.
+  void refreshExternal(IDispatch* external) {
+    m_container.external = external;
+    IWebExternalMembers* members = nullptr;
+    ASSERT_EQ(m_browser->QueryInterface(IID_IWebExternalMembers, reinterpret_cast<void**>(&members)), S_OK);
+    EXPECT_EQ(members->RefreshExternal(), S_OK);
+    members->Release();
+  }
+
   void allow(const std::string& origin) {
     const std::filesystem::path file = m_home.path() / ".config/webpane/allowed-origins";
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "# origins the user trusts\n\n" << origin << "\n";
+    std::ofstream(file) << "# origins the user trusts\n\n" << origin << "  # a test server\n";
   }
 };
 
@@ -153,6 +163,80 @@ TEST_F(ExternalObjectTest, TheBridgeNameIsGoneFromThePage) {
   ASSERT_TRUE(waitForTopDocuments(1));
   EXPECT_EQ(evaluate("Object.keys(window).filter(function (k) { return k.indexOf('__webcontrol') === 0; }).length"),
             "0");
+}
+
+TEST_F(ExternalObjectTest, AnObjectOfferedAfterTheLoadReachesTheShownPageWithoutAReload) {
+  m_container.external = nullptr;
+  navigate(writePage("page.html", "<title>page</title><script>var loadedOnce = 'yes';</script>"));
+  ASSERT_TRUE(waitForTopDocuments(1));
+  EXPECT_EQ(externalType(), "undefined");
+
+  refreshExternal(&m_external);
+  EXPECT_EQ(externalType(), "object");
+  EXPECT_EQ(evaluate("window.external.getCookie('late')"), "answer");
+  ASSERT_EQ(m_external.calls.size(), 1u);
+  EXPECT_EQ(m_external.calls[0].arguments, std::vector<std::string>({"s:late"}));
+  EXPECT_EQ(evaluate("loadedOnce"), "yes");
+  EXPECT_EQ(m_events.count("DocumentComplete"), 1);
+}
+
+TEST_F(ExternalObjectTest, AWithdrawnObjectIsGoneAndItsSavedReferencesAreRefused) {
+  navigate(writePage("page.html", "<title>page</title>"));
+  ASSERT_TRUE(waitForTopDocuments(1));
+  run("var saved = window.external;");
+
+  webcontrol_testing::WarningCapture warnings;
+  refreshExternal(nullptr);
+  EXPECT_EQ(externalType(), "undefined");
+  EXPECT_EQ(evaluate("(function(){try{return saved.getCookie('x')}catch(e){return e.message}})()"),
+            "window.external.getCookie failed (0x80070005)");
+  EXPECT_TRUE(m_external.calls.empty());
+  EXPECT_EQ(warnings.count("window.external.getCookie refused: the host withdrew window.external from its document"),
+            1);
+
+  // Offered again, the page has it once more; what it saved from before stays refused.
+  refreshExternal(&m_external);
+  EXPECT_EQ(evaluate("window.external.getCookie('again')"), "answer");
+  EXPECT_EQ(evaluate("(function(){try{return saved.getCookie('x')}catch(e){return e.message}})()"),
+            "window.external.getCookie failed (0x80070005)");
+  ASSERT_EQ(m_external.calls.size(), 1u);
+  EXPECT_EQ(m_external.calls[0].arguments, std::vector<std::string>({"s:again"}));
+}
+
+TEST_F(ExternalObjectTest, AnObjectOfferedLaterStillKeepsToTheOriginRules) {
+  ks_testing::LoopbackHttpServer host;
+  ks_testing::LoopbackHttpServer other;
+  other.serveFile("/landing.html", "<title>landing</title>");
+  host.serveRedirect("/jump", other.baseUrl() + "/landing.html");
+  m_container.external = nullptr;
+  navigate(host.baseUrl() + "/jump");
+  ASSERT_TRUE(waitForTopDocuments(1));
+
+  webcontrol_testing::WarningCapture warnings;
+  refreshExternal(&m_external);
+  EXPECT_EQ(externalType(), "undefined");
+  refreshExternal(&m_external);
+  EXPECT_EQ(warnings.count("window.external withheld from " + other.baseUrl() + "/landing.html"), 1);
+}
+
+TEST_F(ExternalObjectTest, WhenTheUIHandlerChangesItIsAskedAgainForItsObject) {
+  navigate(writePage("page.html", "<title>page</title>"));
+  ASSERT_TRUE(waitForTopDocuments(1));
+  EXPECT_EQ(externalType(), "object");
+  IOleControl* control = nullptr;
+  ASSERT_EQ(m_browser->QueryInterface(IID_IOleControl, reinterpret_cast<void**>(&control)), S_OK);
+  // The container takes its handler away (as a host does when it destroys its browser).
+  m_container.givesHandler = false;
+  EXPECT_EQ(control->OnAmbientPropertyChange(DISPID_UNKNOWN), S_OK);
+  EXPECT_EQ(externalType(), "undefined");
+  m_container.givesHandler = true;
+  m_container.external = nullptr;
+  EXPECT_EQ(control->OnAmbientPropertyChange(DISPID_UNKNOWN), S_OK);
+  EXPECT_EQ(externalType(), "undefined");
+  m_container.external = &m_external;
+  EXPECT_EQ(control->OnAmbientPropertyChange(DISPID_UNKNOWN), S_OK);
+  control->Release();
+  EXPECT_EQ(evaluate("window.external.getCookie()"), "answer");
 }
 
 }  // namespace

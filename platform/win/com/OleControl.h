@@ -1,10 +1,11 @@
 #pragma once
 // The OLE interfaces between a control container (the ATL host window) and a control embedded in
 // it: the container gives the control a site and a window to live in, sizes it, forwards keys to
-// it, and closes it; the control answers its own window. Each interface declares the members its
+// it, tells it when what it hands out changes, and closes it; the control answers its own window. Each interface declares the members its
 // users call, in Windows' relative order.
 
 #include "base/WinTypes.h"
+#include "com/Dispatch.h"
 #include "com/Unknown.h"
 
 struct MSG;
@@ -19,6 +20,7 @@ inline constexpr IID IID_IOleWindow {0x00000114, 0x0000, 0x0000, {0xC0, 0x00, 0x
 inline constexpr IID IID_IOleInPlaceActiveObject {
   0x00000117, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IOleClientSite {0x00000118, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IOleControl {0xB196B288, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 inline constexpr IID IID_IServiceProvider {0x6D5140C1, 0x7436, 0x11CE, {0x80, 0x34, 0x00, 0xAA, 0x00, 0x60, 0x09, 0xFA}};
 
 // The slot order of each interface is part of it.
@@ -53,6 +55,14 @@ struct IOleObject : IUnknown {
 
  protected:
   ~IOleObject() = default;
+};
+
+struct IOleControl : IUnknown {
+  // The container's settings changed (DISPID_UNKNOWN: any of them, a new UI handler among them).
+  virtual HRESULT OnAmbientPropertyChange(DISPID id) = 0;
+
+ protected:
+  ~IOleControl() = default;
 };
 
 // The container's side; the control asks it for further interfaces (the UI handler).

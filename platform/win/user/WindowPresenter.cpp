@@ -26,6 +26,7 @@
 #include "user/InputMethod.h"
 #include "user/KeyCodes.h"
 #include "user/MessageQueue.h"
+#include "user/ScreenWindow.h"
 #include "user/ThreadQueue.h"
 #include "user/WindowSurface.h"
 #include "user/WindowTable.h"
@@ -328,6 +329,16 @@ bool WindowPresenter::event(QEvent* event) {
     default: break;
   }
   return QWindow::event(event);
+}
+
+QWindow* ScreenWindowOf(HWND window) {
+  HWND top = window;
+  for (std::optional<WindowData> data = WindowTable::instance().snapshot(top);
+       data && IsChildStyle(data->style) && data->parent != nullptr;
+       data = WindowTable::instance().snapshot(top)) {
+    top = data->parent;
+  }
+  return WindowPresenter::find(top);
 }
 
 }  // namespace winport

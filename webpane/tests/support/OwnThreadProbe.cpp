@@ -1,16 +1,21 @@
 // Runs one scenario of an own-thread browser in a process of its own, as a host loading
 // libwebpane.so would, and prints what it saw as "key=value" lines.
 //   own_thread_probe <scenario> <libwebpane.so> <page URL>
-// Scenarios: callbacks, timeout, app-on-main, exit-with-page.
+// Scenarios: callbacks, timeout, app-on-main, exit-with-page, dialog, exit-with-dialog.
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 
 #include "WebpaneApi.h"
 #include "kernel/TextConversion.h"
@@ -175,6 +180,73 @@ int ExitWithPage(Probe& probe) {
   return 0;  // the browser is never released: the exit handler takes the page and the application
 }
 
+// Runs `work` on thread 1 and waits for it (at most 10 s); false when it did not run.
+bool OnThreadOne(const std::function<void()>& work) {
+  return BaseThread::PostWaitableTask(kThread, FROM_HERE, base::Bind([&work] { work(); }), 10000);
+}
+
+// The script dialog that shows on thread 1, or null; thread 1 only.
+QDialog* ShownDialog() {
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
+}
+
+bool WaitForDialog(bool shown) {
+  return WaitFor([shown] {
+    bool showing = false;
+    return OnThreadOne([&showing] { showing = ShownDialog() != nullptr; }) && showing == shown;
+  });
+}
+
+// While thread 1 shows a page's dialog, calls from this thread still run there: a waited call
+// answers, a task presses OK and the page goes on; then a destroy ends the next dialog as Cancel.
+int Dialog(Probe& probe) {
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  RecordingBrowserEvents events;
+  HostExternal external;
+  Print("loaded", probe.load(browser, events, external) ? 1 : 0);
+  browser->ExecuteScript(u"window.external.getCookie('first ' + confirm('Go on?'));");
+  Print("first_shown", WaitForDialog(true) ? 1 : 0);
+  std::u16string location;
+  vp::VPStringArgW sink(location);
+  PrintResult("location_result", browser->GetLocationURL(&sink));
+  Print("location", winport::Utf16ToUtf8(location));
+  OnThreadOne([] {
+    for (QAbstractButton* button : ShownDialog()->findChildren<QAbstractButton*>()) {
+      if (button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) button->click();
+    }
+  });
+  WaitFor([&] { return !external.calls().empty(); });
+  Print("first_answer", external.calls().empty() ? "none" : winport::Utf16ToUtf8(external.calls()[0].arguments.at(0)));
+
+  browser->ExecuteScript(u"window.external.getCookie('second ' + confirm('Again?'));");
+  Print("second_shown", WaitForDialog(true) ? 1 : 0);
+  std::atomic<int> result {-1};
+  OnThreadOne([&result] {
+    QObject::connect(ShownDialog(), &QDialog::finished, [&result](int ended) { result = ended; });
+  });
+  browser->DestroyBrowser();
+  Print("second_gone", WaitForDialog(false) ? 1 : 0);
+  Print("second_result", result.load());
+  Print("external_calls", static_cast<long long>(external.calls().size()));
+  browser->Release();
+  WaitFor([&] { return events.references() == 1; });
+  return 0;
+}
+
+int ExitWithDialog(Probe& probe) {
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  static RecordingBrowserEvents events;  // outlive the exit handler that drops the page
+  static HostExternal external;
+  Print("loaded", probe.load(browser, events, external) ? 1 : 0);
+  browser->ExecuteScript(u"confirm('Still here at exit?');");
+  Print("shown", WaitForDialog(true) ? 1 : 0);
+  std::fflush(stdout);
+  return 0;  // the exit handler ends the dialog, then takes the page and the application
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +258,8 @@ int main(int argc, char** argv) {
   if (scenario == "timeout") status = Timeout(probe);
   if (scenario == "app-on-main") status = ApplicationOnMain(probe);
   if (scenario == "exit-with-page") status = ExitWithPage(probe);
+  if (scenario == "dialog") status = Dialog(probe);
+  if (scenario == "exit-with-dialog") status = ExitWithDialog(probe);
   std::fflush(stdout);
   return status;
 }

@@ -5,7 +5,7 @@ namespace webcontrol_testing {
 HRESULT TestContainer::QueryInterface(REFIID iid, void** object) {
   if (iid == IID_IUnknown || iid == IID_IOleClientSite) {
     *object = static_cast<IOleClientSite*>(this);
-  } else if (iid == IID_IDispatch || iid == IID_IDocHostUIHandlerDispatch) {
+  } else if ((iid == IID_IDispatch || iid == IID_IDocHostUIHandlerDispatch) && givesHandler) {
     *object = static_cast<IDocHostUIHandlerDispatch*>(this);
   } else {
     *object = nullptr;

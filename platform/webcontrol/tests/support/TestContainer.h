@@ -40,6 +40,8 @@ class TestContainer final : public IOleClientSite, public IDocHostUIHandlerDispa
 
   // Given (with a reference) by GetExternal; null gives no object.
   IDispatch* external = nullptr;
+  // False: the site has no UI handler to give.
+  bool givesHandler = true;
   DWORD hostFlags = DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO;
 
  private:

@@ -1,0 +1,100 @@
+#include "ScriptDialog.h"
+
+#include <atomic>
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "user/MessageQueue.h"
+#include "user/Placement.h"
+#include "user/ScreenWindow.h"
+
+namespace webcontrol {
+
+namespace {
+
+constexpr int kTextWidth = 360;
+constexpr UINT kHeartbeatMs = 100;
+
+std::atomic<void (*)()> g_shownHook {nullptr};
+
+void RunShownHook() {
+  if (void (*hook)() = g_shownHook.load()) hook();
+}
+
+// Qt reads "[*]" in a window title as the modified mark; "[*][*]" shows it as written.
+QString LiteralWindowTitle(QString title) { return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); }
+
+}  // namespace
+
+ScriptDialog::ScriptDialog(Kind kind, const QString& title, const QString& text, const QString& value) {
+  setWindowTitle(LiteralWindowTitle(title));
+  setWindowModality(Qt::ApplicationModal);
+  auto* layout = new QVBoxLayout(this);
+  auto* label = new QLabel(this);
+  // The page's text is text: never markup, never a link.
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setWordWrap(true);
+  label->setMinimumWidth(kTextWidth);
+  layout->addWidget(label);
+  if (kind == Kind::Prompt) {
+    m_edit = new QLineEdit(value, this);
+    layout->addWidget(m_edit);
+  }
+  auto* buttons = new QDialogButtonBox(
+    kind == Kind::Alert ? QDialogButtonBox::Ok : QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+}
+
+void ScriptDialog::SetShownHook(void (*hook)()) { g_shownHook.store(hook); }
+
+QString ScriptDialog::value() const { return m_edit != nullptr ? m_edit->text() : QString(); }
+
+void ScriptDialog::placeOver(HWND owner) {
+  winId();  // the dialog's own Qt window, which can now be made transient
+  if (owner == nullptr) return;
+  QWindow* ownerWindow = winport::ScreenWindowOf(owner);
+  if (ownerWindow == nullptr) return;
+  windowHandle()->setTransientParent(ownerWindow);
+  adjustSize();
+  const QRect over = ownerWindow->geometry();
+  move(over.center() - rect().center());
+}
+
+bool ScriptDialog::run(HWND owner) {
+  bool answered = false;
+  connect(this, &QDialog::finished, this, [&answered] {
+    answered = true;
+    PostMessageW(nullptr, WM_NULL, 0, 0);  // wakes the loop below
+  });
+  placeOver(owner);
+  show();
+  RunShownHook();
+  // Qt's events run inside GetMessageW's wait: a loop that a Qt event handler runs there (a host's
+  // own modal loop) may take the wake-up for itself. A slow heartbeat sees the answer then.
+  const UINT_PTR heartbeat = SetTimer(nullptr, 0, kHeartbeatMs, nullptr);
+  MSG message {};
+  while (!answered) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      // The thread is asked to quit: the dialog answers Cancel, and the loop further out quits.
+      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+      reject();
+      break;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (heartbeat != 0) KillTimer(nullptr, heartbeat);
+  hide();
+  RunShownHook();
+  return result() == QDialog::Accepted;
+}
+
+}  // namespace webcontrol

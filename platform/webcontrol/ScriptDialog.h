@@ -1,0 +1,45 @@
+#pragma once
+// A page's alert, confirm or prompt as the control shows it: a modal dialog titled with the page's
+// title (else its origin), the page's text shown as plain text, OK (alert), OK and Cancel
+// (confirm), or a line edit with OK and Cancel (prompt). It is owned by the top-level window of the
+// control's window (transient for that window on X) and waits for its answer in a modal loop of the
+// thread's messages, so that the thread's timers, posted messages and calls sent from other
+// threads go on meanwhile. Closing it, a quit message and end() all answer Cancel. Lives on the
+// page's thread.
+
+#include <QDialog>
+
+#include "base/WinTypes.h"
+
+class QLineEdit;
+
+namespace webcontrol {
+
+class ScriptDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum class Kind { Alert, Confirm, Prompt };
+
+  ScriptDialog(Kind kind, const QString& title, const QString& text, const QString& value = QString());
+
+  // Shows the dialog over the top-level window of `owner` (none when null) and runs the modal loop
+  // until it is answered; true for OK.
+  bool run(HWND owner);
+  // Ends a dialog that shows as Cancel.
+  void end() { reject(); }
+
+  // Runs on the dialog's thread once it shows and again once it ended. Qt makes statics of its own
+  // as the first dialog comes; a host that must act at exit before they are destroyed (webpane's
+  // browser thread) registers its exit handler again here. Set once, before dialogs show.
+  static void SetShownHook(void (*hook)());
+  // The prompt's text as the user left it.
+  QString value() const;
+
+ private:
+  void placeOver(HWND owner);
+
+  QLineEdit* m_edit = nullptr;
+};
+
+}  // namespace webcontrol
