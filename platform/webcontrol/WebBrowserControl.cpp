@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QNetworkRequest>
 #include <QWebFrame>
 #include <QWebHistory>
@@ -207,8 +208,14 @@ ULONG WebBrowserControl::AddRef() { return m_count.increment(); }
 
 ULONG WebBrowserControl::Release() {
   const ULONG left = m_count.decrement();
-  if (left == 0) delete this;
-  return left;
+  if (left != 0) return left;
+  // A host may hold the control on another thread: it is still destroyed where its page lives.
+  if (onOwnerThread()) {
+    delete this;
+  } else {
+    Later([this] { delete this; });
+  }
+  return 0;
 }
 
 HRESULT WebBrowserControl::GetTypeInfoCount(UINT* count) {
@@ -301,7 +308,16 @@ HRESULT WebBrowserControl::Refresh2(VARIANT* level) {
 HRESULT WebBrowserControl::Stop() {
   const HRESULT state = checkCall();
   if (FAILED(state)) return state;
-  m_parts->page->triggerAction(QWebPage::Stop);
+  if (!PageCallScope::Active()) {
+    m_parts->page->triggerAction(QWebPage::Stop);
+    return S_OK;
+  }
+  // QtWebKit breaks when a load is stopped from inside one of its own notifications (a host's
+  // Stop or DestroyBrowser in an event): the load stops on the next turn of the event loop.
+  const QPointer<WebPage> page = m_parts->page.get();
+  Later([page] {
+    if (page != nullptr) page->triggerAction(QWebPage::Stop);
+  });
   return S_OK;
 }
 
