@@ -28,6 +28,8 @@ namespace webcontrol {
 
 struct WebBrowserControl::PageParts {
   std::unique_ptr<WebPage> page;
+  // Loads the page has begun; a stop put off to the next turn stops only the load it was meant for.
+  std::shared_ptr<unsigned> loadsStarted = std::make_shared<unsigned>(0);
   NavigationNetwork* network = nullptr;  // a child of the page
   HWND window = nullptr;                 // the control's window while the page shows in it
   std::unique_ptr<NavigationTracker> tracker;
@@ -152,6 +154,8 @@ WebBrowserControl::WebBrowserControl()
   QObject::connect(parts->page.get(), &QWebPage::scrollRequested, parts->page.get(), [parts](int, int, const QRect&) {
     if (parts->window != nullptr) InvalidateRect(parts->window, nullptr, FALSE);
   });
+  QObject::connect(parts->page.get(), &QWebPage::loadStarted, parts->page.get(),
+                   [loads = parts->loadsStarted] { ++*loads; });
 }
 
 WebBrowserControl::~WebBrowserControl() { tearDown(); }
@@ -313,10 +317,12 @@ HRESULT WebBrowserControl::Stop() {
     return S_OK;
   }
   // QtWebKit breaks when a load is stopped from inside one of its own notifications (a host's
-  // Stop or DestroyBrowser in an event): the load stops on the next turn of the event loop.
+  // Stop or DestroyBrowser in an event): the load stops on the next turn of the event loop, unless
+  // it has ended and another begun by then.
   const QPointer<WebPage> page = m_parts->page.get();
-  Later([page] {
-    if (page != nullptr) page->triggerAction(QWebPage::Stop);
+  const std::shared_ptr<unsigned> loads = m_parts->loadsStarted;
+  Later([page, loads, load = *loads] {
+    if (page != nullptr && *loads == load) page->triggerAction(QWebPage::Stop);
   });
   return S_OK;
 }
