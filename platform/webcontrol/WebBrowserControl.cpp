@@ -167,6 +167,7 @@ void WebBrowserControl::tearDown() {
   if (m_site != nullptr) std::exchange(m_site, nullptr)->Release();
   const HWND window = std::exchange(m_window, nullptr);
   if (window != nullptr) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  if (!parts && window == nullptr) return;  // closed before: nothing of the page is left
   if (onOwnerThread() && !PageCallScope::Active()) {
     if (IsWindow(window)) DestroyWindow(window);
     return;  // the parts go here and now
@@ -213,8 +214,9 @@ ULONG WebBrowserControl::AddRef() { return m_count.increment(); }
 ULONG WebBrowserControl::Release() {
   const ULONG left = m_count.decrement();
   if (left != 0) return left;
-  // A host may hold the control on another thread: it is still destroyed where its page lives.
-  if (onOwnerThread()) {
+  // A host may hold the control on another thread: a control that still has its page is destroyed
+  // where the page lives.
+  if (onOwnerThread() || (!m_parts && m_window == nullptr)) {
     delete this;
   } else {
     Later([this] { delete this; });
