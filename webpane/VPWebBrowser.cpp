@@ -1,19 +1,17 @@
 #include "VPWebBrowser.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BrowserThread.h"
 #include "atl/ComPtr.h"
-#include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
+#include "vpbase/Logging.h"
 
 namespace {
 
-using base::BaseThread;
-
-constexpr BaseThread::ID kThread = BaseThread::WEB_BROWSER_THREAD;
 constexpr std::int64_t kWaitMs = 2000;
 
 // The state a waited call shares with its task: the task writes only here, the caller reads it
@@ -49,7 +47,9 @@ VPWebBrowser* VPWebBrowser::Create(bool ownThread) {
 }
 
 VPWebBrowser::VPWebBrowser(bool ownThread)
-    : m_ownThread(ownThread), m_impl(base::MakeRefCounted<VPWebBrowserImpl>(this)) {}
+    : m_ownThread(ownThread),
+      m_impl(base::MakeRefCounted<VPWebBrowserImpl>(
+        this, ownThread ? HomeThread::ThreadOne() : HomeThread::ThisThread())) {}
 
 VPWebBrowser::~VPWebBrowser() {
   // Page-script calls still on their way pass no browser from now on.
@@ -74,21 +74,26 @@ ULONG VPWebBrowser::Release() {
   const ULONG left = m_count.decrement();
   if (left != 0) return left;
   const bool ownThread = m_ownThread;
-  // An own-thread browser is destroyed on its thread, where its page lives.
-  const bool posted = ownThread && !BaseThread::CurrentlyOn(kThread) &&
-                      BaseThread::PostTask(kThread, FROM_HERE_WITH_FUNCTION("VPWebBrowser::Release"),
-                                           base::Bind([](VPWebBrowser* browser) { delete browser; }, this));
+  // A browser is destroyed on its thread, where its page lives.
+  const base::scoped_refptr<HomeThread> home = m_impl->Home();
+  const bool posted = home != nullptr && !home->IsCurrent() &&
+                      home->Post("VPWebBrowser::Release", base::Bind([browser = this] { delete browser; }));
   if (!posted) delete this;
   if (ownThread) BrowserThread::Release();
   return 0;
 }
 
-bool VPWebBrowser::runsHere() const { return !m_ownThread || BaseThread::CurrentlyOn(kThread); }
+bool VPWebBrowser::runsHere() const {
+  const base::scoped_refptr<HomeThread> home = m_impl->Home();
+  return home == nullptr || home->IsCurrent();
+}
 
 template <typename Work>
 HRESULT VPWebBrowser::post(const char* name, Work work) {
   base::scoped_refptr<VPWebBrowserImpl> impl = m_impl;
-  BaseThread::PostTask(kThread, FROM_HERE_WITH_FUNCTION(name), base::Bind([impl, work] { work(*impl); }));
+  if (!m_impl->Home()->Post(name, base::Bind([impl, work] { work(*impl); }))) {
+    LOG(WARNING) << name << " is lost: the browser's thread takes no more calls";
+  }
   return S_OK;
 }
 
@@ -98,24 +103,25 @@ HRESULT VPWebBrowser::wait(const char* name, Value* out, Work work) {
   auto shared = base::MakeRefCounted<Shared<Value>>();
   if (out != nullptr) shared->value = *out;
   base::scoped_refptr<VPWebBrowserImpl> impl = m_impl;
-  const bool ran = BaseThread::PostWaitableTask(
-    kThread, FROM_HERE_WITH_FUNCTION(name),
-    base::Bind([impl, shared, work, wanted = out != nullptr] {
-      shared->result = work(*impl, wanted ? &shared->value : nullptr);
-    }),
-    kWaitMs);
+  const bool ran = m_impl->Home()->PostAndWait(name,
+                                               base::Bind([impl, shared, work, wanted = out != nullptr] {
+                                                 shared->result = work(*impl, wanted ? std::addressof(shared->value) : nullptr);
+                                               }),
+                                               kWaitMs);
   if (!ran) return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
   if (out != nullptr) *out = shared->value;
   return shared->result;
 }
 
+// Create and attach run on the caller's thread unless the browser has its own thread: a control
+// made on another thread than the browser's makes that thread the browser's.
 HRESULT VPWebBrowser::CreateBrowser(HWND parent) {
-  if (runsHere()) return m_impl->CreateBrowser(parent);
+  if (!m_ownThread || runsHere()) return m_impl->CreateBrowser(parent);
   return post("VPWebBrowser::CreateBrowser", [parent](VPWebBrowserImpl& impl) { impl.CreateBrowser(parent); });
 }
 
 HRESULT VPWebBrowser::AttachBrowser(HWND host) {
-  if (runsHere()) return m_impl->AttachBrowser(host);
+  if (!m_ownThread || runsHere()) return m_impl->AttachBrowser(host);
   return post("VPWebBrowser::AttachBrowser", [host](VPWebBrowserImpl& impl) { impl.AttachBrowser(host); });
 }
 
@@ -346,7 +352,21 @@ HRESULT VPWebBrowser::UnAdviseSimpleEventSink() {
   return post("VPWebBrowser::UnAdviseSimpleEventSink", [](VPWebBrowserImpl& impl) { impl.UnAdviseSimpleEventSink(); });
 }
 
-HRESULT VPWebBrowser::QueryControlInterface(REFIID iid, void** object) { return m_impl->QueryControlInterface(iid, object); }
+HRESULT VPWebBrowser::QueryControlInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  // The control is asked on its thread, where the browser may free it: the answer comes back held.
+  CComPtr<IUnknown> answer;
+  const HRESULT result = wait("VPWebBrowser::QueryControlInterface", std::addressof(answer),
+                              [wanted = iid](VPWebBrowserImpl& impl, CComPtr<IUnknown>* value) {
+                                void* found = nullptr;
+                                const HRESULT asked = impl.QueryControlInterface(wanted, &found);
+                                value->Attach(static_cast<IUnknown*>(found));
+                                return asked;
+                              });
+  if (result == HRESULT_FROM_WIN32(ERROR_TIMEOUT)) return result;
+  *object = answer.Detach();
+  return result;
+}
 
 int VPWebBrowser::ForwardMsg(MSG* message) {
   if (runsHere()) return m_impl->ForwardMsg(message);

@@ -1,9 +1,11 @@
 #pragma once
 // The browser object webpane gives its callers: a thin facade over VPWebBrowserImpl that decides on
-// which thread each call runs. Without own thread every call runs on the caller's thread. An
-// own-thread browser runs the control's work on thread 1: calls from other threads are posted
-// (the caller gets S_OK at once) or waited for (at most 2000 ms; a call that did not run in time
-// returns HRESULT_FROM_WIN32(ERROR_TIMEOUT)), each task owning copies of what it needs.
+// which thread each call runs. The control's work runs on the browser's thread: thread 1 for an
+// own-thread browser, else the thread that made the browser or its control. Calls from other
+// threads are posted (the caller gets S_OK at once) or waited for (at most 2000 ms; a call that
+// did not run in time returns HRESULT_FROM_WIN32(ERROR_TIMEOUT) and leaves the out values alone),
+// each task owning copies of what it needs. Create and attach of a browser without own thread run
+// on the caller's thread.
 
 #include "VPWebBrowserImpl.h"
 #include "com/ComRefCount.h"
@@ -64,9 +66,9 @@ class VPWebBrowser final : public IVPWebBrowser {
  private:
   explicit VPWebBrowser(bool ownThread);
 
-  // True when the call runs here and now: no own thread, or already on thread 1.
+  // True when the call runs here and now: on the browser's thread.
   bool runsHere() const;
-  // A posted call: `work` gets the implementation on thread 1.
+  // A posted call: `work` gets the implementation on the browser's thread.
   template <typename Work>
   HRESULT post(const char* name, Work work);
   // A waited call: `work` gets the implementation and a value that starts as `*out` (when given)

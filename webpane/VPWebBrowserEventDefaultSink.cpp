@@ -113,6 +113,7 @@ void VPWebBrowserEventDefaultSink::setTarget(IWebBrowserEvent* target) {
 HRESULT VPWebBrowserEventDefaultSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                              UINT*) {
   if (m_target == nullptr || params == nullptr) return S_OK;
+  const HostCallDepth::Scope inHost(m_hostCalls);
   // The target may drop itself (unadvise) while it handles the event.
   IWebBrowserEvent* target = m_target;
   target->AddRef();

@@ -12,6 +12,7 @@
 #include "user/MessageQueue.h"
 #include "user/Placement.h"
 #include "user/Window.h"
+#include "vpbase/Bind.h"
 #include "vpbase/Logging.h"
 #include "webcontrol/HtmlDocument2.h"
 #include "webcontrol/RegisterWebBrowser.h"
@@ -78,7 +79,7 @@ CComPtr<Interface> Query(IUnknown* object, REFIID iid) {
   return result;
 }
 
-CComPtr<IHTMLDocument2> DocumentOf(IWebBrowser2* control) {
+CComPtr<IHTMLDocument2> DocumentOf(const CComPtr<IWebBrowser2>& control) {
   CComPtr<IDispatch> document;
   if (control == nullptr || FAILED(control->get_Document(&document)) || document == nullptr) return nullptr;
   return Query<IHTMLDocument2>(document, IID_IHTMLDocument2);
@@ -93,7 +94,17 @@ bool OnPageThread() {
 
 }  // namespace
 
-VPWebBrowserImpl::VPWebBrowserImpl(IVPWebBrowser* owner) : m_owner(owner) { m_eventSink.setOwner(this); }
+void VPWebBrowserImplTraits::Destruct(const VPWebBrowserImpl* impl) {
+  auto* browser = const_cast<VPWebBrowserImpl*>(impl);
+  if (browser->m_hostCalls.deferRelease()) return;  // DeleteFromLoop once the calls are over
+  delete browser;
+}
+
+VPWebBrowserImpl::VPWebBrowserImpl(IVPWebBrowser* owner, base::scoped_refptr<HomeThread> home)
+    : m_home(std::move(home)), m_hostCalls([this] { DeleteFromLoop(); }), m_owner(owner) {
+  m_eventSink.setOwner(this);
+  m_eventSink.setHostCalls(&m_hostCalls);
+}
 
 VPWebBrowserImpl::~VPWebBrowserImpl() {
   m_eventSink.setOwner(nullptr);
@@ -102,9 +113,35 @@ VPWebBrowserImpl::~VPWebBrowserImpl() {
   m_external.Release();
   if (m_uiHandler != nullptr) m_uiHandler->clearDelegates();
   m_uiHandler.Release();
+  if (base::scoped_refptr<HomeThread> home = Home()) home->Close();
 }
 
-IWebBrowser2* VPWebBrowserImpl::ControlForThisThread() const {
+void VPWebBrowserImpl::DeleteFromLoop() {
+  const base::scoped_refptr<HomeThread> home = Home();
+  if (home != nullptr && home->Post("VPWebBrowserImpl::Delete", base::Bind([browser = this] { delete browser; }))) {
+    return;
+  }
+  // Freed here, it would be used again by the control as its call unwinds.
+  LOG(ERROR) << "a browser released inside an event stays behind: its thread takes no more tasks";
+}
+
+base::scoped_refptr<HomeThread> VPWebBrowserImpl::Home() const {
+  std::lock_guard<std::mutex> hold(m_homeLock);
+  return m_home;
+}
+
+void VPWebBrowserImpl::AdoptThisThread() {
+  base::scoped_refptr<HomeThread> home = Home();
+  if (home != nullptr && home->IsCurrent()) return;
+  home = HomeThread::ThisThread();
+  {
+    std::lock_guard<std::mutex> hold(m_homeLock);
+    std::swap(home, m_home);
+  }
+  if (home != nullptr) home->Close();
+}
+
+CComPtr<IWebBrowser2> VPWebBrowserImpl::ControlForThisThread() const {
   if (!m_host || !m_host->ready || m_host->ownerThread != std::this_thread::get_id()) return nullptr;
   return m_host->control;
 }
@@ -186,6 +223,7 @@ void VPWebBrowserImpl::FinishCreation() {
   m_uiHandler = handler;
   if (CComPtr<IAxWinHostWindow> host = HostOf(m_host->window)) host->SetExternalUIHandler(m_uiHandler);
   m_created = true;
+  AdoptThisThread();
 }
 
 void VPWebBrowserImpl::TearDownHost() {
@@ -218,7 +256,7 @@ HRESULT VPWebBrowserImpl::DestroyBrowser() {
 
 HRESULT VPWebBrowserImpl::NavigateWith(VARIANT* url, BSTR urlText, int flags, const std::u16string& targetFrame,
                                        const std::u16string& headers, const std::vector<BYTE>& postData) {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   if (control == nullptr) return E_FAIL;
   Variant target;
   target.setTextUnlessEmpty(targetFrame);
@@ -263,7 +301,7 @@ HRESULT VPWebBrowserImpl::Navigate2(const std::u16string& url, int flags, const 
 }
 
 HRESULT VPWebBrowserImpl::Stop() {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   if (control == nullptr) return E_FAIL;
   VARIANT_BOOL busy = VARIANT_FALSE;
   if (SUCCEEDED(control->get_Busy(&busy)) && busy != VARIANT_FALSE) control->Stop();
@@ -271,7 +309,7 @@ HRESULT VPWebBrowserImpl::Stop() {
 }
 
 HRESULT VPWebBrowserImpl::Quit() {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   if (control == nullptr) return E_FAIL;
   Stop();
   control->Quit();
@@ -279,15 +317,18 @@ HRESULT VPWebBrowserImpl::Quit() {
 }
 
 HRESULT VPWebBrowserImpl::SetVisible(bool visible) {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   if (control == nullptr) return E_FAIL;
   control->put_Visible(visible ? VARIANT_TRUE : VARIANT_FALSE);
-  if (!m_host->attached && IsWindow(m_host->window)) ::ShowWindow(m_host->window, visible ? SW_SHOWNORMAL : SW_HIDE);
+  // The host may have destroyed the browser in the visibility event.
+  if (m_host && !m_host->attached && IsWindow(m_host->window)) {
+    ::ShowWindow(m_host->window, visible ? SW_SHOWNORMAL : SW_HIDE);
+  }
   return S_OK;
 }
 
 HRESULT VPWebBrowserImpl::GetVisible(bool* visible) {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   if (control == nullptr) return E_FAIL;
   VARIANT_BOOL value = VARIANT_FALSE;
   const HRESULT result = control->get_Visible(&value);
@@ -296,7 +337,7 @@ HRESULT VPWebBrowserImpl::GetVisible(bool* visible) {
 }
 
 HRESULT VPWebBrowserImpl::GetLocationURL(std::u16string* url) {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   if (control == nullptr) return E_FAIL;
   Bstr location;
   const HRESULT result = control->get_LocationURL(location.out());
@@ -305,7 +346,8 @@ HRESULT VPWebBrowserImpl::GetLocationURL(std::u16string* url) {
 }
 
 HRESULT VPWebBrowserImpl::GetAgent(std::u16string* agent) {
-  CComPtr<IHTMLDocument2> document = DocumentOf(ControlForThisThread());
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
+  CComPtr<IHTMLDocument2> document = DocumentOf(control);
   if (document == nullptr) return E_FAIL;
   CComPtr<IHTMLWindow2> window;
   HRESULT result = document->get_parentWindow(&window);
@@ -320,7 +362,7 @@ HRESULT VPWebBrowserImpl::GetAgent(std::u16string* agent) {
 }
 
 HRESULT VPWebBrowserImpl::Refresh2(unsigned level) {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   if (control == nullptr) return E_FAIL;
   Variant value;
   value->vt = VT_I4;
@@ -329,12 +371,12 @@ HRESULT VPWebBrowserImpl::Refresh2(unsigned level) {
 }
 
 HRESULT VPWebBrowserImpl::GoBack() {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   return control == nullptr ? E_FAIL : control->GoBack();
 }
 
 HRESULT VPWebBrowserImpl::GoForward() {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   return control == nullptr ? E_FAIL : control->GoForward();
 }
 
@@ -355,7 +397,7 @@ HRESULT VPWebBrowserImpl::SetExtraData(int value) {
 }
 
 HRESULT VPWebBrowserImpl::DisableScriptWarning(bool silent) {
-  IWebBrowser2* control = ControlForThisThread();
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
   return control == nullptr ? E_FAIL : control->put_Silent(silent ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
@@ -403,7 +445,8 @@ HRESULT VPWebBrowserImpl::SetWindowPos(HWND insertAfter, int x, int y, int cx, i
 }
 
 HRESULT VPWebBrowserImpl::ExecuteScript(const std::u16string& script) {
-  CComPtr<IHTMLDocument2> document = DocumentOf(ControlForThisThread());
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
+  CComPtr<IHTMLDocument2> document = DocumentOf(control);
   if (document == nullptr) return E_FAIL;
   CComPtr<IHTMLWindow2> window;
   HRESULT result = document->get_parentWindow(&window);
@@ -416,7 +459,8 @@ HRESULT VPWebBrowserImpl::ExecuteScript(const std::u16string& script) {
 
 HRESULT VPWebBrowserImpl::ExecuteScriptFuntion(const std::u16string& name, const std::vector<std::u16string>& arguments,
                                                std::u16string* result) {
-  CComPtr<IHTMLDocument2> document = DocumentOf(ControlForThisThread());
+  const CComPtr<IWebBrowser2> control = ControlForThisThread();
+  CComPtr<IHTMLDocument2> document = DocumentOf(control);
   if (document == nullptr) return E_FAIL;
   CComPtr<IDispatch> script;
   HRESULT outcome = document->get_Script(&script);
@@ -521,11 +565,13 @@ void VPWebBrowserImpl::SetBackEnabled(bool enabled) { m_backEnabled.store(enable
 void VPWebBrowserImpl::SetForwardEnabled(bool enabled) { m_forwardEnabled.store(enabled ? 1 : 0); }
 
 HRESULT VPWebBrowserImpl::LookUpName(std::u16string* name, DISPID* id) {
+  const HostCallDepth::Scope inHost(&m_hostCalls);
   CComPtr<IVPWebBrowserExternal> external = Query<IVPWebBrowserExternal>(m_external, IID_IVPWebBrowserExternal);
   return external == nullptr ? E_NOTIMPL : external->GetWebExternalId(name, id);
 }
 
 HRESULT VPWebBrowserImpl::InvokeName(DISPID id, std::vector<std::u16string>* arguments, vp::IVPStringArgW* result) {
+  const HostCallDepth::Scope inHost(&m_hostCalls);
   CComPtr<IVPWebBrowserExternal> external = Query<IVPWebBrowserExternal>(m_external, IID_IVPWebBrowserExternal);
   if (external == nullptr) return E_NOTIMPL;
   return external->InvokeWebExternal(m_owner.load(), m_extraData, id, arguments, result);

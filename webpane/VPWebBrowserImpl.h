@@ -2,15 +2,20 @@
 // The work behind every operation of IVPWebBrowser: the WebBrowser control made in a child window
 // through the ATL control host (or in a window of the caller's), driven through IWebBrowser2 and
 // the page's document interfaces, its events turned over to the host, and the UI handler that
-// gives page script the host's external object. It runs on one thread: the caller's, or thread 1
-// for an own-thread browser; that thread must be the one of the process's QApplication.
+// gives page script the host's external object. It runs on one thread, its home: thread 1 for an
+// own-thread browser, else the thread that made it or its control; that thread must be the one of
+// the process's QApplication. It is freed on that thread, and never inside a call into the host
+// (an event, a page-script call): released there, it goes once control is back in the event loop.
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "HomeThread.h"
+#include "HostCallDepth.h"
 #include "IVPWebBrowserCallBack.h"
 #include "VPHostUIHandlerSink.h"
 #include "VPWebBrowserEventDefaultSink.h"
@@ -19,12 +24,23 @@
 #include "webbrowser/IVPWebBrowser.h"
 #include "webcontrol/WebBrowser2.h"
 
-class VPWebBrowserImpl final : public base::RefCountedThreadSafe<VPWebBrowserImpl>, public IVPWebBrowserCallBack {
+class VPWebBrowserImpl;
+
+struct VPWebBrowserImplTraits {
+  // Waits for the end of the calls into the host under way.
+  static void Destruct(const VPWebBrowserImpl* impl);
+};
+
+class VPWebBrowserImpl final : public base::RefCountedThreadSafe<VPWebBrowserImpl, VPWebBrowserImplTraits>,
+                               public IVPWebBrowserCallBack {
  public:
-  // `owner` is handed to the external object with every page-script call until ClearOwner.
-  explicit VPWebBrowserImpl(IVPWebBrowser* owner);
+  // `owner` is handed to the external object with every page-script call until ClearOwner; `home`
+  // is the thread the browser works on (null: the caller's, whichever it is).
+  VPWebBrowserImpl(IVPWebBrowser* owner, base::scoped_refptr<HomeThread> home);
 
   void ClearOwner() { m_owner.store(nullptr); }
+  // Any thread.
+  base::scoped_refptr<HomeThread> Home() const;
 
   HRESULT CreateBrowser(HWND parent);
   HRESULT AttachBrowser(HWND host);
@@ -61,7 +77,7 @@ class VPWebBrowserImpl final : public base::RefCountedThreadSafe<VPWebBrowserImp
   HRESULT UnAdviseEventSink(DWORD cookie);
   HRESULT AdviseSimpleEventSink(IWebBrowserEvent* target);
   HRESULT UnAdviseSimpleEventSink();
-  // Any thread: IWebBrowser2 from the control itself, other ids from the control the host holds.
+  // IWebBrowser2 from the control itself, other ids from the control the host holds.
   HRESULT QueryControlInterface(REFIID iid, void** object);
   int ForwardMsg(MSG* message);
   // Any thread.
@@ -72,7 +88,7 @@ class VPWebBrowserImpl final : public base::RefCountedThreadSafe<VPWebBrowserImp
   void SetForwardEnabled(bool enabled) override;
 
  private:
-  friend struct base::DefaultRefCountedThreadSafeTraits<VPWebBrowserImpl>;
+  friend struct VPWebBrowserImplTraits;
   ~VPWebBrowserImpl();
 
   // One create or attach: the window that holds the control, and the control.
@@ -86,9 +102,14 @@ class VPWebBrowserImpl final : public base::RefCountedThreadSafe<VPWebBrowserImp
 
   HRESULT MakeControl(HWND window, bool attached);
   void FinishCreation();
+  // A control made on another thread than the home: that thread is the browser's from now on.
+  void AdoptThisThread();
   void TearDownHost();
-  // The control when called on the thread that made it; null otherwise or without one.
-  IWebBrowser2* ControlForThisThread() const;
+  // Posts the deletion to the home thread's loop, after a release inside a call into the host.
+  void DeleteFromLoop();
+  // The control, held for the caller, when called on the thread that made it; null otherwise or
+  // without one.
+  CComPtr<IWebBrowser2> ControlForThisThread() const;
   HRESULT NavigateWith(VARIANT* url, BSTR urlText, int flags, const std::u16string& targetFrame,
                        const std::u16string& headers, const std::vector<BYTE>& postData);
   // Tells the control that the UI handler's answer to GetExternal changed.
@@ -96,6 +117,9 @@ class VPWebBrowserImpl final : public base::RefCountedThreadSafe<VPWebBrowserImp
   HRESULT LookUpName(std::u16string* name, DISPID* id);
   HRESULT InvokeName(DISPID id, std::vector<std::u16string>* arguments, vp::IVPStringArgW* result);
 
+  mutable std::mutex m_homeLock;  // m_home
+  base::scoped_refptr<HomeThread> m_home;
+  HostCallDepth m_hostCalls;
   std::unique_ptr<VPBrowserHost> m_host;
   CComPtr<VPHostUIHandlerSink> m_uiHandler;
   CComPtr<IUnknown> m_external;

@@ -13,19 +13,29 @@
 
 namespace {
 
-std::string RunProbe(const std::filesystem::path& program) {
+// The probe's two lines: its web window, then its multi-page web window.
+struct ProbeLines {
+  std::string window;
+  std::string pages;
+};
+
+ProbeLines RunProbe(const std::filesystem::path& program) {
   ks_testing::ChildProcess::Options options;
   options.environment = {"QT_QPA_PLATFORM=offscreen"};
   ks_testing::ChildProcess probe(program.string(), {}, options);
-  const std::optional<std::string> line = probe.waitForLine("created=", std::chrono::seconds(60));
+  ProbeLines lines;
+  lines.window = probe.waitForLine("created=", std::chrono::seconds(60)).value_or("no answer");
+  lines.pages = probe.waitForLine("appended=", std::chrono::seconds(60)).value_or("no answer");
   probe.exitCode(std::chrono::seconds(30));
-  return line.value_or("no answer");
+  return lines;
 }
 
 }  // namespace
 
 TEST(PanekitWebLoading, TheBrowserComesFromPanekitsOwnFolder) {
-  EXPECT_EQ(RunProbe(ks_testing::BinDir() / "panekit_web_probe"), "created=1 window=1 navigate=1");
+  const ProbeLines lines = RunProbe(ks_testing::BinDir() / "panekit_web_probe");
+  EXPECT_EQ(lines.window, "created=1 window=1 navigate=1");
+  EXPECT_EQ(lines.pages.substr(lines.pages.find(' ')), " pages=1 tabs=1");
 }
 
 TEST(PanekitWebLoading, WithoutWebpaneBesideItTheWindowExistsWithoutBrowser) {
@@ -42,5 +52,8 @@ TEST(PanekitWebLoading, WithoutWebpaneBesideItTheWindowExistsWithoutBrowser) {
     std::filesystem::create_symlink(entry.path(), lib / entry.path().filename());
   }
   ASSERT_FALSE(std::filesystem::exists(lib / "libwebpane.so"));
-  EXPECT_EQ(RunProbe(bin / "panekit_web_probe"), "created=0 window=1 navigate=0");
+  const ProbeLines lines = RunProbe(bin / "panekit_web_probe");
+  EXPECT_EQ(lines.window, "created=0 window=1 navigate=0");
+  // A page whose browser cannot be loaded is not added, and its tab goes again.
+  EXPECT_EQ(lines.pages, "appended=0 pages=0 tabs=0");
 }

@@ -217,3 +217,31 @@ TEST_F(PanekitWebWndTest, AWindowMadeAgainNeedsItsExternalAgain) {
   EXPECT_TRUE(external.calls().empty()) << "the external object went with the first browser";
   EXPECT_EQ(CountEvents(events, "DocumentComplete"), 0) << "and so did the sink";
 }
+
+// The host destroys the window from its web-event sink while the page asks for a window of its
+// own: the browser goes once its call is over, and the next window works.
+TEST_F(PanekitWebWndTest, TheHostMayDestroyTheWindowFromItsSinkWhenThePageOpensAWindow) {
+  PanekitWebWnd window;
+  window.SetWebEventSink(&events);
+  ASSERT_TRUE(create(window));
+  window.setExternal(&external);
+  bool destroyed = false;
+  events.onEvent = [&](const std::string& line) {
+    if (destroyed || line.rfind("NewWindow2", 0) != 0) return;
+    destroyed = true;
+    window.destroyWindow();
+  };
+  window.navigate(WritePage(home, "opener.html", "<p>opener</p>", "window.open('popup.html');").c_str());
+  ASSERT_TRUE(WaitUntil([&] { return destroyed; }));
+  EXPECT_FALSE(window.isValid());
+  EXPECT_TRUE(WaitUntil([&] { return events.references() == 1 && external.references() == 1; }))
+    << "only their own counts are left: the window and its browser let go of both";
+  EXPECT_EQ(CountEvents(events, "NewWindow3"), 0) << "nothing after the window went";
+
+  RecordingBrowserEvents nextEvents;
+  PanekitWebWnd next;
+  next.SetWebEventSink(&nextEvents);
+  ASSERT_TRUE(create(next));
+  next.navigate(WritePage(home, "next.html", "<p>next</p>").c_str());
+  EXPECT_TRUE(WaitForDocument(nextEvents, "next.html"));
+}

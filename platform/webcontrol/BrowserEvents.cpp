@@ -85,6 +85,8 @@ bool BrowserEvents::navigateError(IDispatch* frame, const QString& url, const QS
 }
 
 void BrowserEvents::newWindow(const QString& referrer, const QString& url) {
+  // A sink may let go of the control in the first event: it lives on for the second.
+  m_point.AddRef();
   IDispatch* offered = nullptr;
   VARIANT_BOOL cancel = VARIANT_FALSE;
   {
@@ -108,6 +110,7 @@ void BrowserEvents::newWindow(const QString& referrer, const QString& url) {
   }
   // No window opens: a browser a sink offered for it is given back.
   if (offered != nullptr) offered->Release();
+  m_point.Release();  // last: it may free the control, and this object with it
 }
 
 void BrowserEvents::navigateComplete2(IDispatch* frame, const QString& url) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QNetworkRequest>
 #include <QWebFrame>
 #include <QWebHistory>
@@ -27,6 +28,8 @@ namespace webcontrol {
 
 struct WebBrowserControl::PageParts {
   std::unique_ptr<WebPage> page;
+  // Loads the page has begun; a stop put off to the next turn stops only the load it was meant for.
+  std::shared_ptr<unsigned> loadsStarted = std::make_shared<unsigned>(0);
   NavigationNetwork* network = nullptr;  // a child of the page
   HWND window = nullptr;                 // the control's window while the page shows in it
   std::unique_ptr<NavigationTracker> tracker;
@@ -153,6 +156,8 @@ WebBrowserControl::WebBrowserControl()
   QObject::connect(parts->page.get(), &QWebPage::scrollRequested, parts->page.get(), [parts](int, int, const QRect&) {
     if (parts->window != nullptr) InvalidateRect(parts->window, nullptr, FALSE);
   });
+  QObject::connect(parts->page.get(), &QWebPage::loadStarted, parts->page.get(),
+                   [loads = parts->loadsStarted] { ++*loads; });
 }
 
 WebBrowserControl::~WebBrowserControl() { tearDown(); }
@@ -164,6 +169,7 @@ void WebBrowserControl::tearDown() {
   if (m_site != nullptr) std::exchange(m_site, nullptr)->Release();
   const HWND window = std::exchange(m_window, nullptr);
   if (window != nullptr) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  if (!parts && window == nullptr) return;  // closed before: nothing of the page is left
   if (onOwnerThread() && !PageCallScope::Active()) {
     if (IsWindow(window)) DestroyWindow(window);
     return;  // the parts go here and now
@@ -217,8 +223,15 @@ ULONG WebBrowserControl::AddRef() { return m_count.increment(); }
 
 ULONG WebBrowserControl::Release() {
   const ULONG left = m_count.decrement();
-  if (left == 0) delete this;
-  return left;
+  if (left != 0) return left;
+  // A host may hold the control on another thread: a control that still has its page is destroyed
+  // where the page lives.
+  if (onOwnerThread() || (!m_parts && m_window == nullptr)) {
+    delete this;
+  } else {
+    Later([this] { delete this; });
+  }
+  return 0;
 }
 
 HRESULT WebBrowserControl::GetTypeInfoCount(UINT* count) {
@@ -311,7 +324,18 @@ HRESULT WebBrowserControl::Refresh2(VARIANT* level) {
 HRESULT WebBrowserControl::Stop() {
   const HRESULT state = checkCall();
   if (FAILED(state)) return state;
-  m_parts->page->triggerAction(QWebPage::Stop);
+  if (!PageCallScope::Active()) {
+    m_parts->page->triggerAction(QWebPage::Stop);
+    return S_OK;
+  }
+  // QtWebKit breaks when a load is stopped from inside one of its own notifications (a host's
+  // Stop or DestroyBrowser in an event): the load stops on the next turn of the event loop, unless
+  // it has ended and another begun by then.
+  const QPointer<WebPage> page = m_parts->page.get();
+  const std::shared_ptr<unsigned> loads = m_parts->loadsStarted;
+  Later([page, loads, load = *loads] {
+    if (page != nullptr && *loads == load) page->triggerAction(QWebPage::Stop);
+  });
   return S_OK;
 }
 

@@ -67,6 +67,13 @@ TEST_F(OwnThreadTest, WithTheApplicationOnTheMainThreadNoPageIsMade) {
   EXPECT_EQ(result.values.at("thread1_runs_after_release"), "0");
 }
 
+TEST_F(OwnThreadTest, AskingForTheControlWhileAnotherThreadDestroysTheBrowserIsSafe) {
+  const ProbeRun result = run("query-while-destroyed");
+  EXPECT_EQ(result.values.at("rounds"), "16");
+  EXPECT_EQ(result.values.at("answered"), "1");
+  EXPECT_EQ(result.values.at("refused"), "1");
+}
+
 TEST_F(OwnThreadTest, AProcessMayEndWithAPageStillShown) {
   const ProbeRun result = run("exit-with-page");
   EXPECT_EQ(result.values.at("loaded"), "1");

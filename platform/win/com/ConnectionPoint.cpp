@@ -75,16 +75,17 @@ void ConnectionPoint::fire(DISPID id, DISPPARAMS* params) {
   // lives on until this call is done with the point, and its reference goes last.
   IConnectionPointContainer* const container = m_container;
   container->AddRef();
-  {
-    // Sinks may unadvise (and so release) themselves or each other while called: each call works
-    // on a reference of its own.
-    std::vector<Connection> snapshot = m_connections;
-    for (const Connection& connection : snapshot) connection.sink->AddRef();
-    for (const Connection& connection : snapshot) {
-      if (!isAdvised(connection.cookie)) continue;
-      connection.sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, params, nullptr, nullptr, nullptr);
-    }
-    for (const Connection& connection : snapshot) connection.sink->Release();
+  // Sinks may unadvise (and so release) themselves or each other while called: a sink is called
+  // only while still advised, on a reference of its own, which goes right after its call. No sink
+  // is touched once its turn is over: a sink embedded in another object may be freed with that
+  // object as soon as control is back in the event loop, which a later sink may run.
+  const std::vector<Connection> snapshot = m_connections;
+  for (const Connection& connection : snapshot) {
+    if (!isAdvised(connection.cookie)) continue;
+    IDispatch* const sink = connection.sink;  // the point's reference keeps it while advised
+    sink->AddRef();
+    sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, params, nullptr, nullptr, nullptr);
+    sink->Release();
   }
   container->Release();
 }

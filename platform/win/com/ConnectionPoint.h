@@ -58,9 +58,9 @@ class ConnectionPoint final : public IConnectionPoint {
   HRESULT Unadvise(DWORD cookie) override;
   HRESULT EnumConnections(IEnumConnections** connections) override;  // E_NOTIMPL
 
-  // Invokes the event on each sink that was advised when the call began and still is at its turn.
-  // The container is held for the call: the point must not be touched after it returns when the
-  // caller does not hold a reference of its own.
+  // Invokes the event on each sink that was advised when the call began and still is at its turn,
+  // holding that sink for its own call only. The container is held for the call: the point must
+  // not be touched after it returns when the caller does not hold a reference of its own.
   void fire(DISPID id, DISPPARAMS* params);
   // Releases every sink, as the container does when it shuts down.
   void unadviseAll();

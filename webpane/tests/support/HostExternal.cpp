@@ -23,11 +23,13 @@ HRESULT HostExternal::GetWebExternalId(std::u16string* name, DISPID* id) {
 
 HRESULT HostExternal::InvokeWebExternal(IVPWebBrowser* browser, int extraData, DISPID id,
                                         std::vector<std::u16string>* arguments, vp::IVPStringArgW* result) {
+  const HostCall call {browser, extraData, id, *arguments, result != nullptr, std::this_thread::get_id()};
   {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_calls.push_back(HostCall {browser, extraData, id, *arguments, result != nullptr, std::this_thread::get_id()});
+    m_calls.push_back(call);
   }
   if (result != nullptr) result->assign(answer.c_str(), -1);
+  if (onCall) onCall(call);
   return S_OK;
 }
 

@@ -3,6 +3,7 @@
 // call (browser, extra data, id, arguments, whether a result sink came) and answers with the
 // text the test chooses.
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +37,8 @@ class HostExternal final : public IVPWebBrowserExternal {
 
   std::vector<HostCall> calls() const;
   std::u16string answer = u"answered";
+  // Runs after a call is written down (and answered), with the call.
+  std::function<void(const HostCall&)> onCall;
 
  private:
   winport::ComRefCount m_count;

@@ -1,7 +1,8 @@
 // Runs one scenario of an own-thread browser in a process of its own, as a host loading
 // libwebpane.so would, and prints what it saw as "key=value" lines.
 //   own_thread_probe <scenario> <libwebpane.so> <page URL>
-// Scenarios: callbacks, timeout, app-on-main, exit-with-page, dialog, exit-with-dialog.
+// Scenarios: callbacks, timeout, app-on-main, exit-with-page, dialog, exit-with-dialog,
+// query-while-destroyed.
 
 #include <dlfcn.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -247,6 +249,57 @@ int ExitWithDialog(Probe& probe) {
   return 0;  // the exit handler ends the dialog, then takes the page and the application
 }
 
+// Another thread asks for the control again and again while this one destroys the browser and
+// lets it go, round after round: every answer is the control or a failure, never a dead object.
+int QueryWhileDestroyed(Probe& probe) {
+  constexpr int kRounds = 16;
+  constexpr int kAsksAfterDestroy = 3;
+  constexpr int kMostAsks = 5000;
+  std::atomic<int> answered {0};
+  std::atomic<int> refused {0};
+  std::vector<HWND> parents;
+  for (int round = 0; round < kRounds; ++round) {
+    IVPWebBrowser* browser = probe.ownThreadBrowser();
+    if (browser == nullptr) return 2;
+    parents.push_back(MakeParent());
+    browser->CreateBrowser(parents.back());
+    std::atomic<int> asked {0};
+    std::atomic<bool> destroyed {false};
+    browser->AddRef();  // the asking thread's own reference
+    std::thread asking([&] {
+      int afterDestroy = 0;
+      for (int i = 0; i < kMostAsks && afterDestroy < kAsksAfterDestroy; ++i) {
+        const bool late = destroyed.load();
+        IUnknown* control = nullptr;
+        const HRESULT result = browser->QueryControlInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&control));
+        void* again = nullptr;
+        if (SUCCEEDED(browser->QueryInterface(IID_IWebBrowser2, &again))) static_cast<IUnknown*>(again)->Release();
+        if (SUCCEEDED(result)) {
+          control->Release();
+          ++answered;
+        } else {
+          ++refused;
+        }
+        ++asked;
+        afterDestroy += late ? 1 : 0;
+      }
+      browser->Release();
+    });
+    WaitFor([&] { return asked.load() >= round % 4 + 1; });  // the destroy comes at varying points
+    browser->DestroyBrowser();
+    destroyed.store(true);
+    browser->Release();
+    asking.join();
+  }
+  // Thread 1 has handled every destroy before the parents go.
+  BaseThread::PostWaitableTask(kThread, FROM_HERE, base::Bind([] {}), 10000);
+  for (HWND parent : parents) DestroyWindow(parent);
+  Print("rounds", kRounds);
+  Print("answered", answered.load() > 0 ? 1 : 0);
+  Print("refused", refused.load() > 0 ? 1 : 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,6 +313,7 @@ int main(int argc, char** argv) {
   if (scenario == "exit-with-page") status = ExitWithPage(probe);
   if (scenario == "dialog") status = Dialog(probe);
   if (scenario == "exit-with-dialog") status = ExitWithDialog(probe);
+  if (scenario == "query-while-destroyed") status = QueryWhileDestroyed(probe);
   std::fflush(stdout);
   return status;
 }

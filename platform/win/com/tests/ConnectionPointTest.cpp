@@ -108,6 +108,26 @@ TEST(ConnectionPoint, ASinkMayUnadviseItselfAndOthersWhileCalled) {
   EXPECT_EQ(second.invoked.size(), 2u);
 }
 
+// A sink embedded in an object the host frees once control is back in the event loop, which a
+// later sink may run: the point holds a sink for its own call only, never past its turn.
+TEST(ConnectionPoint, ASinkIsHeldForItsOwnCallOnly) {
+  CountingDispatch first;
+  CountingDispatch second;
+  Container container;
+  DWORD cookie = 0;
+  container.point.Advise(&first, &cookie);
+  container.point.Advise(&second, &cookie);
+  ULONG duringOwnCall = 0;
+  ULONG duringNextCall = 0;
+  first.onInvoke = [&](DISPID) { duringOwnCall = first.references(); };
+  second.onInvoke = [&](DISPID) { duringNextCall = first.references(); };
+  winport::DispatchArguments none;
+  container.point.fire(259, none.params());
+  EXPECT_EQ(duringOwnCall, 3u) << "its own count, the point's, the call's";
+  EXPECT_EQ(duringNextCall, 2u) << "the call's reference went with its turn";
+  EXPECT_EQ(first.references(), 2u);
+}
+
 TEST(ConnectionPoint, SharesTheContainersCountAndReleasesSinksWhenItGoes) {
   CountingDispatch sink;
   {
