@@ -26,8 +26,9 @@ endfunction()
 
 # ks_gtest(<name> [QT_MAIN] LABELS <label>... SOURCES ... [LIBS ...]): a GoogleTest program whose
 # tests CTest discovers when it runs them. The test command runs CTest under a virtual X server;
-# tests labelled x11 draw on it, all others stay offscreen. QT_MAIN: the program's main makes one
-# QApplication on that platform for the whole run (shared/testing/QtTestMain.cpp).
+# tests labelled x11 draw on it, all others stay offscreen, also when the program is started by hand
+# (shared/testing/TestPlatform.cpp). QT_MAIN: the program's main makes one QApplication on that
+# platform for the whole run (shared/testing/QtTestMain.cpp).
 function(ks_gtest name)
   cmake_parse_arguments(arg "QT_MAIN" "" "LABELS;SOURCES;LIBS" ${ARGN})
   if("x11" IN_LIST arg_LABELS)
@@ -35,12 +36,12 @@ function(ks_gtest name)
   else()
     set(platform offscreen)
   endif()
-  add_executable(${name} ${arg_SOURCES})
+  add_executable(${name} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/shared/testing/TestPlatform.cpp)
+  target_compile_definitions(${name} PRIVATE KS_TEST_QPA_PLATFORM="${platform}")
   target_link_libraries(${name} PRIVATE ${arg_LIBS} ks_testing GTest::gtest GTest::gmock Threads::Threads)
   if(arg_QT_MAIN)
     find_package(Qt5 REQUIRED COMPONENTS Widgets)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/shared/testing/QtTestMain.cpp)
-    target_compile_definitions(${name} PRIVATE KS_TEST_QPA_PLATFORM="${platform}")
     target_link_libraries(${name} PRIVATE Qt5::Widgets)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)

@@ -1,4 +1,4 @@
-// Pops, tips, menus and drop-down lists on a real X server (Xvfb, 1280 x 1024, no window manager):
+// Pops, tips, menus and drop-down lists on a real X server (Xvfb of any size, no window manager):
 // where they appear on the screen, and real clicks on them.
 
 #include <gtest/gtest.h>
@@ -33,8 +33,7 @@ using panekit_testing::SkinManager;
 
 namespace {
 
-const RECT kScreen {0, 0, 1280, 1024};
-const RECT kWorkArea {0, 0, 1280, 984};  // a task bar 40 px high
+constexpr LONG kTaskBarHeight = 40;
 constexpr QRgb kHeadBlue = 0xFF3D95E6;
 constexpr QRgb kTipPanel = 0xFFFFFBE6;
 constexpr QRgb kMenuLine = 0xFFA0A0A0;
@@ -44,6 +43,15 @@ std::vector<LONG> EdgesOf(HWND window) {
   RECT rect {};
   GetWindowRect(window, &rect);
   return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// Light pixels (a button's glyph on the title bar's blue) in the 9 x 9 square around a point.
+int LightPixelsAround(const QImage& image, POINT point) {
+  int light = 0;
+  for (int x = point.x - 4; x <= point.x + 4; ++x) {
+    for (int y = point.y - 4; y <= point.y + 4; ++y) light += qGray(image.pixel(x, y)) > 200 ? 1 : 0;
+  }
+  return light;
 }
 
 // Hears the menu's item clicks and the drop-down's notices.
@@ -61,9 +69,14 @@ class Host final : public IVPCombBoxDropDownSink {
 
 class PanekitNotifyX11Test : public testing::Test {
  protected:
+  // The real screen with a task bar pretended along its bottom, so that what the tests place by
+  // the work area lies on the screen whatever its size.
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    winport::SetPrimaryScreenForTesting(&kScreen, &kWorkArea);
+    screen = RECT {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    ASSERT_GT(screen.bottom, kTaskBarHeight);
+    workArea = RECT {0, 0, screen.right, screen.bottom - kTaskBarHeight};
+    winport::SetPrimaryScreenForTesting(&screen, &workArea);
   }
   void TearDown() override { winport::SetPrimaryScreenForTesting(nullptr, nullptr); }
 
@@ -76,8 +89,17 @@ class PanekitNotifyX11Test : public testing::Test {
     ASSERT_NE(host.createWindow(u"wtl_window", nullptr, _VP_RECT {100, 100, 700, 500}, WS_POPUP | WS_VISIBLE), nullptr);
   }
 
+  // The host's frame is drawn: its title bar, its body and its close button.
+  bool hostPainted(const QImage& image) {
+    const POINT close = ScreenPointOf(host.findViewByTag(u"wtlBtnClose"));
+    return image.pixel(200, 110) == kHeadBlue && image.pixel(400, 300) == 0xFFFFFFFF &&
+           LightPixelsAround(image, close) > 5;
+  }
+
   ks_testing::TempHome home;
   VPDUIWindow host;
+  RECT screen {};
+  RECT workArea {};
 };
 
 }  // namespace
@@ -90,28 +112,36 @@ TEST_F(PanekitNotifyX11Test, APopShowsAtTheWorkAreasBottomRightAndClosesFromItsB
   const int id = PanekitPop::panekit_pop_new(winport::Utf8ToUtf16(json).c_str(), nullptr);
   ASSERT_EQ(PanekitPop::panekit_pop_show(id, nullptr), 0);
   // 277 x 183, its right edge 10 px inside the work area's, its bottom on the work area's.
-  const std::vector<LONG> edges {1280 - 10 - 277, 984 - 183, 1270, 984};
+  const std::vector<LONG> edges {workArea.right - 10 - 277, workArea.bottom - 183, workArea.right - 10,
+                                 workArea.bottom};
   HWND pop = nullptr;
   EXPECT_TRUE(WaitUntil([&] {
     for (HWND window : OwnedWindows(nullptr)) {
       if (IsWindowVisible(window) && EdgesOf(window) == edges) pop = window;
     }
     return pop != nullptr;
-  }, std::chrono::seconds(60)));
+  }, std::chrono::seconds(60))) << "the pop shown";
   ASSERT_NE(pop, nullptr);
+  const POINT closeButton {edges[2] - 17, edges[1] + 16};
+  const auto darkPixelsInBody = [&](const QImage& image) {
+    int dark = 0;
+    for (int x = edges[0] + 2; x < edges[2] - 2; ++x) {
+      for (int y = edges[1] + 32; y < edges[3] - 2; ++y) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return dark;
+  };
+  // The page loads and the pop paints on this thread: the screenshots wait for all of it.
   const QImage shot = screenshotShowing("pop", [&](const QImage& image) {
-    return image.pixel(edges[0] + 100, edges[1] + 10) == kHeadBlue && image.pixel(edges[0] + 30, edges[1] + 100) != kHeadBlue;
+    return image.pixel(edges[0] + 100, edges[1] + 10) == kHeadBlue && LightPixelsAround(image, closeButton) > 5 &&
+           darkPixelsInBody(image) > 30;
   });
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.pixel(edges[0] + 100, edges[1] + 10), kHeadBlue) << "its title bar";
   EXPECT_NE(shot.pixel(edges[0] + 100, edges[1] - 3), kHeadBlue) << "nothing above it";
-  int text = 0;
-  for (int x = edges[0] + 2; x < edges[2] - 2; ++x) {
-    for (int y = edges[1] + 32; y < edges[3] - 2; ++y) text += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
-  }
-  EXPECT_GT(text, 30) << "the page shows the data";
+  EXPECT_GT(LightPixelsAround(shot, closeButton), 5) << "its close button";
+  EXPECT_GT(darkPixelsInBody(shot), 30) << "the page shows the data";
 
-  ASSERT_TRUE(RunCommand("xdotool", ClickAt(POINT {edges[2] - 17, edges[1] + 16})));
+  ASSERT_TRUE(RunCommand("xdotool", ClickAt(closeButton)));
   EXPECT_TRUE(WaitUntil([pop] { return !IsWindow(pop); })) << "a real click on its close button";
   PanekitPop::panekit_pop_uninit();
 }
@@ -132,8 +162,9 @@ TEST_F(PanekitNotifyX11Test, ACornerTipLiesTwoPixelsBelowItsAnchorCentredOnIt) {
   ASSERT_EQ(OwnedWindows(host.getHWND()).size(), 1u);
   EXPECT_EQ(EdgesOf(OwnedWindows(host.getHWND())[0]), (std::vector<LONG> {left, top, left + 176, top + 41}));
   const QImage shot = screenshotShowing("corner-tip", [&](const QImage& image) {
-    return image.pixel(left + 40, top + 20) == kTipPanel;
+    return image.pixel(left + 40, top + 20) == kTipPanel && hostPainted(image);
   });
+  EXPECT_TRUE(hostPainted(shot)) << "the host under its tip";
   EXPECT_EQ(shot.pixel(left + 40, top + 20), kTipPanel) << "the tip's panel";
   EXPECT_EQ(shot.pixel(left + 40, top + 5), kHeadBlue) << "its frame's top line, below the corner";
   EXPECT_EQ(shot.pixel(left + 87, top + 1), kHeadBlue) << "the corner's point, 3 px under the anchor";

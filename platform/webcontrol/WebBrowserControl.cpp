@@ -452,6 +452,8 @@ HRESULT WebBrowserControl::GetWindow(HWND* window) {
   return m_window == nullptr ? E_FAIL : S_OK;
 }
 
+HRESULT WebBrowserControl::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
+
 HRESULT WebBrowserControl::SetObjectRects(const RECT* position, const RECT*) {
   const HRESULT state = checkCall();
   if (FAILED(state)) return state;

@@ -85,6 +85,7 @@ class WebBrowserControl final : public IWebBrowser2,
 
   // IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject
   HRESULT GetWindow(HWND* window) override;
+  HRESULT ContextSensitiveHelp(BOOL enterMode) override;  // E_NOTIMPL: the control has no help mode
   HRESULT SetObjectRects(const RECT* position, const RECT* clip) override;
   HRESULT TranslateAccelerator(MSG* message) override;
 

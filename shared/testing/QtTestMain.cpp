@@ -1,7 +1,7 @@
 // The main of every test program that needs Qt: one QApplication (widgets included, as the hosts
-// have) for the whole run, on the platform the build gave the program (offscreen, or xcb for the
-// tests that draw on an X server); a QT_QPA_PLATFORM set by hand wins. WaitUntil runs Qt's events
-// between its checks on this thread.
+// have) for the whole run, on the platform the build gave the program (TestPlatform.cpp: offscreen,
+// or xcb for the tests that draw on an X server). WaitUntil runs Qt's events between its checks on
+// this thread.
 #include <QApplication>
 #include <QThread>
 
@@ -9,15 +9,10 @@
 
 #include "testing/WaitUntil.h"
 
-#ifndef KS_TEST_QPA_PLATFORM
-#define KS_TEST_QPA_PLATFORM "offscreen"
-#endif
-
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (CTest's discovery, with no X server at hand) needs no application.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", KS_TEST_QPA_PLATFORM);
   QApplication application(argc, argv);
   ks_testing::SetWaitPump([] {
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {

@@ -1,5 +1,6 @@
-// The seven exports of libstatpost against a real HTTP server on 127.0.0.1. CTest runs each test in
-// a process of its own, so "before start-up" means what it says.
+// The seven exports of libstatpost against a real HTTP server on 127.0.0.1. The tests share one
+// process, which has started and stopped the library before: what happens before the first start-up
+// is seen in a helper process that has not started it.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 #include "Statpost.h"
 #include "support/StatpostFixture.h"
+#include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
 #include "testing/WaitUntil.h"
 #include "vpcommon/VPCoder.h"
 
@@ -143,15 +146,18 @@ TEST_F(StatpostExportsTest, BackgroundReportsArriveInOrder) {
 }
 
 TEST_F(StatpostExportsTest, BeforeStartUpSyncReportsGoOutAndQueuedOnesWait) {
-  const StatpostReportInfo info = Info(u"early");
-  EXPECT_TRUE(PostError(&info, 1, 0, u"queued", 0, nullptr));  // taken, but nothing runs it yet
-  EXPECT_TRUE(PostErrorSync(&info, 2, 0, u"sync", 0, nullptr));
-  ASSERT_EQ(server().requestCount(), 1u);  // sent on this thread before the call returned
+  ks_testing::ChildProcess helper((ks_testing::BinDir() / "statpost_helper").string(), {"early"});
+  EXPECT_EQ(helper.readLine(kArrival), "queued 1");  // taken, but nothing runs it yet
+  EXPECT_EQ(helper.readLine(kArrival), "sync 1");
+  ASSERT_EQ(server().requestCount(), 1u);  // sent on the caller's thread before the call returned
   EXPECT_EQ(Field(server().requests()[0].query(), "content"), "sync");
   EXPECT_EQ(Field(server().requests()[0].query(), "pas"), "<absent>");  // no start-up fields yet
-  ASSERT_TRUE(StartUp());
+  ASSERT_TRUE(helper.writeLine("start"));
+  EXPECT_EQ(helper.readLine(kArrival), "started 1");
   ASSERT_TRUE(server().waitForRequests(2, kArrival));
   EXPECT_EQ(Field(server().requests()[1].query(), "content"), "queued");
+  helper.closeInput();
+  EXPECT_EQ(helper.exitCode(kArrival), 0);
 }
 
 TEST_F(StatpostExportsTest, EncryptedReportDecryptsToThePlainQuery) {

@@ -5,6 +5,7 @@
 
 #include "support/PanekitTesting.h"
 #include "testing/ChildProcess.h"
+#include "testing/WaitUntil.h"
 #include "user/User.h"
 
 namespace panekit_testing {
@@ -12,6 +13,8 @@ namespace panekit_testing {
 namespace {
 
 constexpr std::chrono::seconds kCommandDeadline {20};
+// Generous: the windows draw when their thread, and the X server, get to it.
+constexpr std::chrono::seconds kDrawDeadline {60};
 
 }  // namespace
 
@@ -33,10 +36,10 @@ QImage Screenshot(const std::filesystem::path& folder, const std::string& name) 
 QImage ScreenshotShowing(const std::filesystem::path& folder, const std::string& name,
                          const std::function<bool(const QImage&)>& shows) {
   QImage image;
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  ks_testing::WaitUntil([&] {
     image = Screenshot(folder, name);
-    if (!image.isNull() && shows(image)) break;
-  }
+    return !image.isNull() && shows(image);
+  }, kDrawDeadline);
   return image;
 }
 

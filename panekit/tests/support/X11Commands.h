@@ -17,7 +17,8 @@ namespace panekit_testing {
 bool RunCommand(const std::string& program, const std::vector<std::string>& arguments);
 // The whole screen; a copy goes to $KEEP_SCREENSHOTS/<name>.png when that is set.
 QImage Screenshot(const std::filesystem::path& folder, const std::string& name);
-// Screenshots until `shows` holds for one (the X server draws when it gets to it); the last one.
+// Screenshots until `shows` holds for one, serving Qt's events in between (the windows draw when
+// their thread and the X server get to it), within a generous deadline; the last one.
 QImage ScreenshotShowing(const std::filesystem::path& folder, const std::string& name,
                          const std::function<bool(const QImage&)>& shows);
 // The middle of a view on the screen.

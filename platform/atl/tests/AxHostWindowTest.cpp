@@ -77,6 +77,7 @@ class TestControl final : public IOleObject,
     *own = window;
     return S_OK;
   }
+  HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
   HRESULT SetObjectRects(const RECT* position, const RECT*) override {
     log.push_back("rects " + std::to_string(position->right) + "x" + std::to_string(position->bottom));
     return S_OK;

@@ -188,6 +188,7 @@ TEST_F(WebBrowserControlTest, TheControlAnswersItsWindowThroughItsServices) {
   EXPECT_EQ(window->GetWindow(&own), S_OK);
   EXPECT_TRUE(IsWindow(own));
   EXPECT_EQ(GetParent(own), m_parent);
+  EXPECT_EQ(window->ContextSensitiveHelp(TRUE), E_NOTIMPL);
   window->Release();
   services->Release();
 }

@@ -3,6 +3,7 @@
 // seeks and reports its size; it does not write (nothing in the system writes through it).
 
 #include "base/ErrorCodes.h"
+#include "com/Guid.h"
 #include "com/Unknown.h"
 #include "kernel/GlobalMemory.h"
 
@@ -18,8 +19,6 @@ struct FILETIME {
   DWORD dwLowDateTime;
   DWORD dwHighDateTime;
 };
-
-using CLSID = GUID;
 
 struct STATSTG {
   WCHAR* pwcsName;

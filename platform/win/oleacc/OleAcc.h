@@ -1,15 +1,16 @@
 #pragma once
 // The accessibility interfaces that MSAA clients call: IAccessible (a dual interface over
-// IDispatch), IOleWindow, and IEnumVARIANT for the child ids of a multiple selection; with their
-// ids, the object ids of WM_GETOBJECT and the navigation and selection flags. Values are Windows'.
+// IDispatch), IOleWindow (from com/OleWindow.h), and IEnumVARIANT for the child ids of a multiple
+// selection; with their ids, the object ids of WM_GETOBJECT and the navigation and selection flags.
+// Values are Windows'.
 
 #include "base/WinTypes.h"
 #include "com/Dispatch.h"
+#include "com/OleWindow.h"
 #include "com/Unknown.h"
 #include "com/Variant.h"
 
 inline constexpr IID IID_IAccessible {0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-inline constexpr IID IID_IOleWindow {0x00000114, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IEnumVARIANT {0x00020404, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The object id of WM_GETOBJECT's lParam, read as a 32-bit LONG.
@@ -60,15 +61,6 @@ struct IAccessible : IDispatch {
 
  protected:
   ~IAccessible() = default;
-};
-
-// The slot order is part of the interface.
-struct IOleWindow : IUnknown {
-  virtual HRESULT GetWindow(HWND* window) = 0;
-  virtual HRESULT ContextSensitiveHelp(BOOL enterMode) = 0;
-
- protected:
-  ~IOleWindow() = default;
 };
 
 // The slot order is part of the interface.

@@ -4,10 +4,13 @@
 //   stress <product> <count>         set "n=<i>" for i = 1..count, checking each write reads back
 //   hold                             take the block's lock, say "locked", then wait to be killed
 //   machineid                        start up, wait for the machine id, print it
+//   early                            post before start-up, start up on the input line "start",
+//                                    shut down when the input ends
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -57,6 +60,23 @@ int MachineIdOf() {
   return 0;
 }
 
+// A process that has not started the library yet: one report queued and one sent at once, each
+// result printed; the queued one can only go out after the start-up that the test asks for.
+int Early() {
+  const StatpostReportInfo info {u"early", nullptr, nullptr, nullptr, nullptr};
+  std::printf("queued %d\n", PostError(&info, 1, 0, u"queued", 0, nullptr) ? 1 : 0);
+  std::printf("sync %d\n", PostErrorSync(&info, 2, 0, u"sync", 0, nullptr) ? 1 : 0);
+  std::fflush(stdout);
+  std::string line;
+  if (!std::getline(std::cin, line) || line != "start") return 2;
+  std::printf("started %d\n", StartUpTallyModule(u"veyo", u"desk", u"100", u"u42") ? 1 : 0);
+  std::fflush(stdout);
+  while (std::getline(std::cin, line)) {
+  }
+  ShutDownTallyModule();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +84,7 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "stress") == 0) return Stress(argv[2], std::atoi(argv[3]));
   if (argc >= 2 && std::strcmp(argv[1], "hold") == 0) return Hold();
   if (argc >= 2 && std::strcmp(argv[1], "machineid") == 0) return MachineIdOf();
-  std::fprintf(stderr, "usage: statpost_helper set|stress|hold|machineid ...\n");
+  if (argc >= 2 && std::strcmp(argv[1], "early") == 0) return Early();
+  std::fprintf(stderr, "usage: statpost_helper set|stress|hold|machineid|early ...\n");
   return 64;
 }

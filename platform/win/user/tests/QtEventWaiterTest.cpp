@@ -66,4 +66,7 @@ TEST_F(QtEventWaiterTest, AQueueThatNeverRunsDryStillLetsQtRun) {
     PostMessageW(window.handle(), WM_USER, 0, 0);
   }
   EXPECT_TRUE(ran);
+  // The last post is still queued: take it, so that the next test finds the queue as this one did.
+  EXPECT_TRUE(PeekMessageW(&message, window.handle(), WM_USER, WM_USER, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
 }
