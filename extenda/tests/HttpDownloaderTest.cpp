@@ -122,6 +122,9 @@ TEST(HttpDownloaderMemoryTest, EndlessDownloadsAtOnceKeepTheHostSmall) {
 #if defined(__SANITIZE_THREAD__)
   // The sanitizer's shadow of every heap byte counts in the resident set too.
   constexpr long long kMaxGrownKb = 4 * 48 * 1024;
+#elif defined(__SANITIZE_ADDRESS__)
+  // Its redzones and shadow grow every allocation; still half of what the six bounds hold together.
+  constexpr long long kMaxGrownKb = 2 * 48 * 1024;
 #else
   constexpr long long kMaxGrownKb = 48 * 1024;
 #endif
