@@ -237,8 +237,7 @@ void KsUpdateTask::onReplyFinished() {
   if (!reachStage(UPDATE_TASK_STAGE_DOWNLOADED)) return;  // stopped or dropped by a receiver
   m_stage = UPDATE_TASK_STAGE_INSTALLING;
   joinInstaller();
-  const QPointer<KsUpdateTask> self(this);
-  m_installer = std::thread([self, archive = m_file->fileName(), kind = m_install.kind, target = toQString(m_install.path),
+  m_installer = std::thread([archive = m_file->fileName(), kind = m_install.kind, target = toQString(m_install.path),
                              md5, commands = toQString(m_install.commands), task = this] {
     bool ok = false;
     QString why;
@@ -251,11 +250,18 @@ void KsUpdateTask::onReplyFinished() {
     } catch (...) {
       why = QStringLiteral("unexpected failure");
     }
-    // The destructor joins this thread, so the task is alive until the call is queued.
-    QMetaObject::invokeMethod(task, [self, ok, why] {
-      if (self) self->onInstalled(ok, why);
-    }, Qt::QueuedConnection);
+    // The destructor joins this thread, so the task is alive until the call is queued; a task
+    // deleted before the call arrives never gets it. The outcome goes through members read after
+    // the join, not through the queued call, so that nothing this thread wrote is read before it.
+    task->m_installedOk = ok;
+    task->m_installWhy = why;
+    QMetaObject::invokeMethod(task, "onInstallerDone", Qt::QueuedConnection);
   });
+}
+
+void KsUpdateTask::onInstallerDone() {
+  joinInstaller();
+  onInstalled(m_installedOk, m_installWhy);
 }
 
 bool KsUpdateTask::hasMd5(const QString& file, const QString& md5) {

@@ -51,6 +51,8 @@ class KsUpdateTask : public QObject, public IKSUpdateTask {
   static bool hasMd5(const QString& file, const QString& md5);
   static bool installFile(const QString& archive, const QString& target, const QString& md5, const QString& commands,
                           QString* why);
+  // Queued by the installer thread as it ends; reads its outcome once the thread is joined.
+  Q_INVOKABLE void onInstallerDone();
   void onInstalled(bool ok, const QString& why);
   bool reachStage(UPDATE_TASK_STAGE stage);  // false when the task is no longer wanted
   void fail(UPDATE_TASK_ERROR error, const QString& why);
@@ -69,6 +71,8 @@ class KsUpdateTask : public QObject, public IKSUpdateTask {
   std::unique_ptr<QTimer> m_silence;  // fails a download that receives nothing for a while
   qint64 m_limit { 0 };               // the most bytes this download may take
   std::thread m_installer;
+  bool m_installedOk { false };  // the installer thread's outcome, written by it alone
+  QString m_installWhy;
   bool m_running { false };
   int m_notifying { 0 };
   sigslot::signal<UPDATE_TASK_STAGE> m_completed;

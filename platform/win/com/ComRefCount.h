@@ -18,7 +18,8 @@ class ComRefCount {
   // The thread that gets 0 frees the object: the release ordering makes every earlier write of the
   // other holders visible to it.
   ULONG decrement() { return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
-  ULONG value() const { return m_count.load(std::memory_order_relaxed); }
+  // Acquire, so that a thread that waits for a count sees what the releasing holder wrote before.
+  ULONG value() const { return m_count.load(std::memory_order_acquire); }
 
  private:
   std::atomic<ULONG> m_count;
