@@ -9,7 +9,9 @@ namespace ks_testing {
 
 std::optional<std::set<std::string>> DefinedDynamicSymbols(const std::filesystem::path& library) {
   const std::chrono::seconds deadline { 30 };
-  ChildProcess nm("nm", {"-D", "--defined-only", library.string()}, {{"LC_ALL=C"}});
+  ChildProcess::Options options;
+  options.environment = {"LC_ALL=C"};
+  ChildProcess nm("nm", {"-D", "--defined-only", library.string()}, options);
   const std::optional<std::string> listing = nm.readToEnd(deadline);
   if (nm.exitCode(deadline) != 0 || !listing) return std::nullopt;
   std::set<std::string> names;

@@ -64,7 +64,9 @@ TEST(Timer, ManyElapsedIntervalsGiveOneMessage) {
   // The backlog gave that one message: another comes only once a whole interval has passed since,
   // however slowly this loop runs.
   for (int i = 0; i < 100 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
-    if (message.message == WM_TIMER) EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(kInterval));
+    if (message.message == WM_TIMER) {
+      EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(kInterval));
+    }
   }
   KillTimer(window.handle(), 1);
 }
