@@ -6,16 +6,14 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QImage>
 
-#include "gdi/DeviceSurface.h"
 #include "kernel/TextConversion.h"
 #include "stringarg/VPStringArgW.h"
 #include "support/BrowserFixture.h"
 #include "support/MessagePump.h"
+#include "support/PaintedWindow.h"
 #include "testing/LoopbackHttpServer.h"
 #include "user/MessageQueue.h"
-#include "user/Painting.h"
 #include "user/Placement.h"
 #include "user/Window.h"
 #include "webcontrol/WebBrowser2.h"
@@ -316,17 +314,7 @@ int BarPixelsInPaint(IVPWebBrowser* browser) {
   constexpr QRgb kPageColour = 0xff3060c0;
   HWND window = nullptr;
   browser->GetBrowserWnd(&window);
-  InvalidateRect(window, nullptr, FALSE);
-  SendMessageW(window, WM_PAINT, 0, 0);
-  const HDC dc = GetDC(window);
-  const winport::PixelSurface surface = winport::SurfaceOfDc(dc);
-  const QImage painted =
-    QImage(surface.bits, surface.width, surface.height, surface.stride, QImage::Format_ARGB32_Premultiplied).copy();
-  ReleaseDC(window, dc);
-  int bar = 0;
-  for (int y = 0; y < painted.height(); ++y) bar += painted.pixel(painted.width() - 3, y) != kPageColour ? 1 : 0;
-  for (int x = 0; x < painted.width(); ++x) bar += painted.pixel(x, painted.height() - 3) != kPageColour ? 1 : 0;
-  return bar;
+  return webcontrol_testing::ScrollBarPixels(webcontrol_testing::PaintedImage(window), kPageColour);
 }
 
 TEST_F(VPWebBrowserTest, APageShowsScrollBarsOnlyAfterSetScrollBarAndANavigation) {

@@ -9,10 +9,8 @@
 #include <QImage>
 
 #include "com/OleControl.h"
-#include "gdi/DeviceSurface.h"
 #include "support/ControlFixture.h"
-#include "user/MessageQueue.h"
-#include "user/Painting.h"
+#include "support/PaintedWindow.h"
 
 namespace {
 
@@ -52,18 +50,9 @@ class HostFlagsTest : public ControlFixture {
     m_browser->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&ole));
     ole->GetWindow(&window);
     ole->Release();
-    InvalidateRect(window, nullptr, FALSE);
-    SendMessageW(window, WM_PAINT, 0, 0);
-    const HDC dc = GetDC(window);
-    const winport::PixelSurface surface = winport::SurfaceOfDc(dc);
-    const QImage painted =
-      QImage(surface.bits, surface.width, surface.height, surface.stride, QImage::Format_ARGB32_Premultiplied).copy();
-    ReleaseDC(window, dc);
+    const QImage painted = webcontrol_testing::PaintedImage(window);
     EXPECT_EQ(painted.width(), 400);
-    int bar = 0;
-    for (int y = 0; y < painted.height(); ++y) bar += painted.pixel(painted.width() - 3, y) != kPageColour ? 1 : 0;
-    for (int x = 0; x < painted.width(); ++x) bar += painted.pixel(x, painted.height() - 3) != kPageColour ? 1 : 0;
-    return bar;
+    return webcontrol_testing::ScrollBarPixels(painted, kPageColour);
   }
 
   int m_documents = 0;
