@@ -118,7 +118,10 @@ VPWebBrowserImpl::~VPWebBrowserImpl() {
 
 void VPWebBrowserImpl::DeleteFromLoop() {
   const base::scoped_refptr<HomeThread> home = Home();
-  if (home != nullptr && home->Post("VPWebBrowserImpl::Delete", base::Bind([browser = this] { delete browser; }))) {
+  // The loop that runs the deletion may be one the host runs inside its next call into it (a
+  // window or a message box for a new page): asked again then, it waits for that call's end.
+  if (home != nullptr && home->Post("VPWebBrowserImpl::Delete",
+                                    base::Bind([browser = this] { VPWebBrowserImplTraits::Destruct(browser); }))) {
     return;
   }
   // Freed here, it would be used again by the control as its call unwinds.
