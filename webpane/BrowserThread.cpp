@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,9 @@ namespace {
 using base::BaseThread;
 
 constexpr BaseThread::ID kThread = BaseThread::WEB_BROWSER_THREAD;
+// How long the exit handler waits for the thread to take its pages down: far longer than that
+// takes, unless a page's script never returns.
+constexpr std::int64_t kExitAnswerMs = 5000;
 
 struct ThreadState {
   // Held across a whole start or stop of the thread; the thread's own tasks never take it.
@@ -85,8 +89,14 @@ void StopAtExit() {
     if (!state.running || BaseThread::CurrentlyOn(kThread)) return;
     state.running = false;
   }
-  BaseThread::PostTask(kThread, FROM_HERE_WITH_FUNCTION("BrowserThread::StopAtExit"),
-                       base::Bind(&DropPagesAndApplication));
+  // A page script that never returns holds the thread for good: it cannot be stopped, and waiting
+  // for it would hold the process's exit for ever. It is left to end with the process.
+  if (!BaseThread::PostWaitableTask(kThread, FROM_HERE_WITH_FUNCTION("BrowserThread::StopAtExit"),
+                                    base::Bind(&DropPagesAndApplication), kExitAnswerMs)) {
+    LOG(ERROR) << "at exit the browser thread did not answer in " << kExitAnswerMs
+               << " ms (a page script that never returns?): it is left to end with the process";
+    return;
+  }
   StopThread();
 }
 

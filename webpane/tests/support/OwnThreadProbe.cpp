@@ -2,7 +2,7 @@
 // libwebpane.so would, and prints what it saw as "key=value" lines.
 //   own_thread_probe <scenario> <libwebpane.so> <page URL>
 // Scenarios: callbacks, timeout, app-on-main, exit-with-page, dialog, exit-with-dialog,
-// query-while-destroyed.
+// query-while-destroyed, endless-script.
 
 #include <dlfcn.h>
 
@@ -25,6 +25,7 @@
 #include "support/HostExternal.h"
 #include "support/RecordingBrowserEvents.h"
 #include "user/GuiApplication.h"
+#include "user/MessageQueue.h"
 #include "user/Window.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
@@ -249,6 +250,33 @@ int ExitWithDialog(Probe& probe) {
   return 0;  // the exit handler ends the dialog, then takes the page and the application
 }
 
+// A page whose script never returns holds thread 1 for good: a waited call behind it times out.
+// The host's thread is not held: its own 100 ms timer ticks on.
+int EndlessScript(Probe& probe) {
+  constexpr UINT kTickMs = 100;
+  constexpr int kTicks = 10;
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  static RecordingBrowserEvents events;  // thread 1 never gets to let go of them
+  static HostExternal external;
+  Print("loaded", probe.load(browser, events, external) ? 1 : 0);
+  browser->ExecuteScript(u"for (;;) {}");
+  bool visible = false;
+  PrintResult("waited_result", browser->GetVisible(&visible));
+  const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int ticks = 0;
+  MSG message {};
+  while (ticks < kTicks && std::chrono::steady_clock::now() < deadline && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_TIMER) ++ticks;
+    DispatchMessageW(&message);
+  }
+  KillTimer(nullptr, timer);
+  Print("ticks", ticks);
+  std::fflush(stdout);
+  return 0;
+}
+
 // Another thread asks for the control again and again while this one destroys the browser and
 // lets it go, round after round: every answer is the control or a failure, never a dead object.
 int QueryWhileDestroyed(Probe& probe) {
@@ -314,6 +342,7 @@ int main(int argc, char** argv) {
   if (scenario == "dialog") status = Dialog(probe);
   if (scenario == "exit-with-dialog") status = ExitWithDialog(probe);
   if (scenario == "query-while-destroyed") status = QueryWhileDestroyed(probe);
+  if (scenario == "endless-script") status = EndlessScript(probe);
   std::fflush(stdout);
   return status;
 }
