@@ -16,6 +16,7 @@
 #include "vpbase/Bind.h"
 #include "vpbase/Logging.h"
 #include "webcontrol/PageCallScope.h"
+#include "webcontrol/PageStatics.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ std::atomic<bool> g_ownsApplication {false};
 std::unique_ptr<base::MessagePump> MakePump() {
   std::unique_ptr<base::MessagePump> pump = BrowserThreadPump::Create();
   g_ownsApplication.store(winport::IsGuiThread());
+  // Before the exit handler is registered (once the thread runs), so that it runs before their
+  // destructors.
+  if (g_ownsApplication.load()) webcontrol::MakePageStatics();
   return pump;
 }
 
@@ -127,7 +131,8 @@ bool BrowserThread::Acquire() {
   state.running = true;
   ++state.browsers;
   if (!state.exitHandlerSet) {
-    // Registered after the statics of every library loaded so far: it runs before their destructors.
+    // Registered after the statics of every library loaded so far and of those the thread made as
+    // it started: it runs before their destructors.
     std::atexit(&StopAtExit);
     state.exitHandlerSet = true;
   }
@@ -150,11 +155,6 @@ void BrowserThread::Release() {
     state.running = false;
   }
   StopThread();
-}
-
-void BrowserThread::PageMade() {
-  if (!BaseThread::CurrentlyOn(kThread)) return;
-  std::atexit(&StopAtExit);
 }
 
 void BrowserThread::Register(VPWebBrowserImpl* browser) {

@@ -16,7 +16,6 @@
 #include "vpbase/Logging.h"
 #include "webcontrol/HtmlDocument2.h"
 #include "webcontrol/RegisterWebBrowser.h"
-#include "webcontrol/ScriptDialog.h"
 #include "webcontrol/WebExternalMembers.h"
 
 namespace {
@@ -202,9 +201,6 @@ HRESULT VPWebBrowserImpl::MakeControl(HWND window, bool attached) {
   }
   m_host->ready = true;
   m_host->ownerThread = std::this_thread::get_id();
-  BrowserThread::PageMade();
-  // A page's dialogs make statics of their own too.
-  webcontrol::ScriptDialog::SetShownHook(&BrowserThread::PageMade);
   // Nothing dropped onto the page navigates it.
   m_host->control->put_RegisterAsDropTarget(VARIANT_FALSE);
   // The control must be told which members window.external has.

@@ -1,7 +1,5 @@
 #include "ScriptDialog.h"
 
-#include <atomic>
-
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,12 +16,6 @@ namespace {
 
 constexpr int kTextWidth = 360;
 constexpr UINT kHeartbeatMs = 100;
-
-std::atomic<void (*)()> g_shownHook {nullptr};
-
-void RunShownHook() {
-  if (void (*hook)() = g_shownHook.load()) hook();
-}
 
 // Qt reads "[*]" in a window title as the modified mark; "[*][*]" shows it as written.
 QString LiteralWindowTitle(QString title) { return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); }
@@ -52,8 +44,6 @@ ScriptDialog::ScriptDialog(Kind kind, const QString& title, const QString& text,
   layout->addWidget(buttons);
 }
 
-void ScriptDialog::SetShownHook(void (*hook)()) { g_shownHook.store(hook); }
-
 QString ScriptDialog::value() const { return m_edit != nullptr ? m_edit->text() : QString(); }
 
 void ScriptDialog::placeOver(HWND owner) {
@@ -75,7 +65,6 @@ bool ScriptDialog::run(HWND owner) {
   });
   placeOver(owner);
   show();
-  RunShownHook();
   // Qt's events run inside GetMessageW's wait: a loop that a Qt event handler runs there (a host's
   // own modal loop) may take the wake-up for itself. A slow heartbeat sees the answer then.
   const UINT_PTR heartbeat = SetTimer(nullptr, 0, kHeartbeatMs, nullptr);
@@ -93,7 +82,6 @@ bool ScriptDialog::run(HWND owner) {
   }
   if (heartbeat != 0) KillTimer(nullptr, heartbeat);
   hide();
-  RunShownHook();
   return result() == QDialog::Accepted;
 }
 

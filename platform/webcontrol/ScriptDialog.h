@@ -29,10 +29,6 @@ class ScriptDialog final : public QDialog {
   // Ends a dialog that shows as Cancel.
   void end() { reject(); }
 
-  // Runs on the dialog's thread once it shows and again once it ended. Qt makes statics of its own
-  // as the first dialog comes; a host that must act at exit before they are destroyed (webpane's
-  // browser thread) registers its exit handler again here. Set once, before dialogs show.
-  static void SetShownHook(void (*hook)());
   // The prompt's text as the user left it.
   QString value() const;
 

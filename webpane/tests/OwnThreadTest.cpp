@@ -94,6 +94,13 @@ TEST_F(OwnThreadTest, APageScriptThatNeverReturnsHoldsOnlyThreadOne) {
   EXPECT_EQ(result.values.at("ticks"), "10");                  // the host's own timer
 }
 
+TEST_F(OwnThreadTest, DialogAfterDialogRegistersNothingAtExit) {
+  const ProbeRun result = run("many-dialogs");
+  EXPECT_EQ(result.values.at("loaded"), "1");
+  EXPECT_EQ(result.values.at("answered"), "8");
+  EXPECT_EQ(result.values.at("exit_registrations"), "0");
+}
+
 TEST_F(OwnThreadTest, WhileADialogShowsOnThreadOneOtherThreadsCallsStillRunThere) {
   const ProbeRun result = run("dialog");
   EXPECT_EQ(result.values.at("loaded"), "1");
