@@ -66,15 +66,6 @@ class ScriptDialogTest : public ControlFixture {
   std::string afterDialog(const std::string& call) {
     return evaluate("(function () { var answer = " + call + "; return 'after: ' + answer; })()");
   }
-
-  HWND controlWindow() {
-    HWND window = nullptr;
-    IOleWindow* ole = nullptr;
-    m_browser->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&ole));
-    ole->GetWindow(&window);
-    ole->Release();
-    return window;
-  }
 };
 
 class ScriptDialogCaseTest : public ScriptDialogTest, public testing::WithParamInterface<DialogCase> {};
