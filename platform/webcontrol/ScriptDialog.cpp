@@ -16,25 +16,39 @@ namespace {
 
 constexpr int kTextWidth = 360;
 constexpr UINT kHeartbeatMs = 100;
+// Laying a text out takes time in its length while the page's thread waits for the answer: a
+// page's text shows only this far.
+constexpr int kMostShownCharacters = 16384;
+constexpr QChar kEllipsis {0x2026};
 
 // Qt reads "[*]" in a window title as the modified mark; "[*][*]" shows it as written.
 QString LiteralWindowTitle(QString title) { return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); }
 
+// At most kMostShownCharacters, the last of them an ellipsis when the text was cut; never half
+// of a surrogate pair.
+QString ShownText(const QString& text) {
+  if (text.size() <= kMostShownCharacters) return text;
+  int kept = kMostShownCharacters - 1;
+  if (text.at(kept - 1).isHighSurrogate()) --kept;
+  return text.left(kept) + kEllipsis;
+}
+
 }  // namespace
 
-ScriptDialog::ScriptDialog(Kind kind, const QString& title, const QString& text, const QString& value) {
+ScriptDialog::ScriptDialog(Kind kind, const QString& title, const QString& text, const QString& value)
+    : m_value(value) {
   setWindowTitle(LiteralWindowTitle(title));
   setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(this);
   auto* label = new QLabel(this);
   // The page's text is text: never markup, never a link.
   label->setTextFormat(Qt::PlainText);
-  label->setText(text);
+  label->setText(ShownText(text));
   label->setWordWrap(true);
   label->setMinimumWidth(kTextWidth);
   layout->addWidget(label);
   if (kind == Kind::Prompt) {
-    m_edit = new QLineEdit(value, this);
+    m_edit = new QLineEdit(ShownText(value), this);
     layout->addWidget(m_edit);
   }
   auto* buttons = new QDialogButtonBox(
@@ -44,7 +58,11 @@ ScriptDialog::ScriptDialog(Kind kind, const QString& title, const QString& text,
   layout->addWidget(buttons);
 }
 
-QString ScriptDialog::value() const { return m_edit != nullptr ? m_edit->text() : QString(); }
+QString ScriptDialog::value() const {
+  if (m_edit == nullptr) return QString();
+  // A default text left as it showed is the page's own, whole.
+  return m_edit->text() == ShownText(m_value) ? m_value : m_edit->text();
+}
 
 void ScriptDialog::placeOver(HWND owner) {
   winId();  // the dialog's own Qt window, which can now be made transient
