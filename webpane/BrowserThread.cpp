@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -15,12 +16,16 @@
 #include "vpbase/Bind.h"
 #include "vpbase/Logging.h"
 #include "webcontrol/PageCallScope.h"
+#include "webcontrol/PageStatics.h"
 
 namespace {
 
 using base::BaseThread;
 
 constexpr BaseThread::ID kThread = BaseThread::WEB_BROWSER_THREAD;
+// How long the exit handler waits for the thread to take its pages down: far longer than that
+// takes, unless a page's script never returns.
+constexpr std::int64_t kExitAnswerMs = 5000;
 
 struct ThreadState {
   // Held across a whole start or stop of the thread; the thread's own tasks never take it.
@@ -43,6 +48,9 @@ std::atomic<bool> g_ownsApplication {false};
 std::unique_ptr<base::MessagePump> MakePump() {
   std::unique_ptr<base::MessagePump> pump = BrowserThreadPump::Create();
   g_ownsApplication.store(winport::IsGuiThread());
+  // Before the exit handler is registered (once the thread runs), so that it runs before their
+  // destructors.
+  if (g_ownsApplication.load()) webcontrol::MakePageStatics();
   return pump;
 }
 
@@ -85,8 +93,14 @@ void StopAtExit() {
     if (!state.running || BaseThread::CurrentlyOn(kThread)) return;
     state.running = false;
   }
-  BaseThread::PostTask(kThread, FROM_HERE_WITH_FUNCTION("BrowserThread::StopAtExit"),
-                       base::Bind(&DropPagesAndApplication));
+  // A page script that never returns holds the thread for good: it cannot be stopped, and waiting
+  // for it would hold the process's exit for ever. It is left to end with the process.
+  if (!BaseThread::PostWaitableTask(kThread, FROM_HERE_WITH_FUNCTION("BrowserThread::StopAtExit"),
+                                    base::Bind(&DropPagesAndApplication), kExitAnswerMs)) {
+    LOG(ERROR) << "at exit the browser thread did not answer in " << kExitAnswerMs
+               << " ms (a page script that never returns?): it is left to end with the process";
+    return;
+  }
   StopThread();
 }
 
@@ -117,7 +131,8 @@ bool BrowserThread::Acquire() {
   state.running = true;
   ++state.browsers;
   if (!state.exitHandlerSet) {
-    // Registered after the statics of every library loaded so far: it runs before their destructors.
+    // Registered after the statics of every library loaded so far and of those the thread made as
+    // it started: it runs before their destructors.
     std::atexit(&StopAtExit);
     state.exitHandlerSet = true;
   }
@@ -140,11 +155,6 @@ void BrowserThread::Release() {
     state.running = false;
   }
   StopThread();
-}
-
-void BrowserThread::PageMade() {
-  if (!BaseThread::CurrentlyOn(kThread)) return;
-  std::atexit(&StopAtExit);
 }
 
 void BrowserThread::Register(VPWebBrowserImpl* browser) {

@@ -3,7 +3,9 @@
 // with webpane's pump; when the thread finds no application in the process it makes it and becomes
 // the process's GUI thread for good. After the last browser the thread stops, unless it owns the
 // application (which cannot move to another thread): then it stays for later browsers, and at exit
-// drops its pages and the application before static destructors run.
+// drops its pages and the application before static destructors run. Its exit handler is
+// registered once per process, after the statics that pages and their dialogs make: the thread
+// makes those as it starts.
 
 class VPWebBrowserImpl;
 
@@ -13,11 +15,6 @@ class BrowserThread {
   static bool Acquire();
   // An own-thread browser is gone.
   static void Release();
-
-  // A page was made (or showed a dialog) on the calling thread. On thread 1 the exit handler is
-  // registered again: the page's libraries make statics of their own as the first pages and
-  // dialogs come, and the handler must run before those are destroyed.
-  static void PageMade();
 
   // The pages to drop at exit: the implementations of the own-thread browsers alive.
   static void Register(VPWebBrowserImpl* browser);

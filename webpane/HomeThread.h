@@ -1,6 +1,8 @@
 #pragma once
-// The thread a browser works on, and the way other threads reach it: tasks posted to it run there
-// one at a time in posting order, and a waited task tells its poster whether it ran in time. An
+// The thread a browser works on, and the way other threads reach it: tasks posted to it start
+// there in posting order, and a waited task tells its poster whether it ran in time. Tasks nest: a
+// modal loop on that thread (a page's script dialog, a message box the host shows inside an event)
+// runs the tasks posted meanwhile inside whatever task or call lies beneath it on the stack. An
 // own-thread browser's home is thread 1 (WEB_BROWSER_THREAD); any other browser's is the thread
 // that made it or its control, reached through a hidden window of that thread, so that the
 // thread's own message loop (the host's, a modal one, a test's) runs the tasks.

@@ -16,7 +16,6 @@
 #include "vpbase/Logging.h"
 #include "webcontrol/HtmlDocument2.h"
 #include "webcontrol/RegisterWebBrowser.h"
-#include "webcontrol/ScriptDialog.h"
 #include "webcontrol/WebExternalMembers.h"
 
 namespace {
@@ -118,7 +117,10 @@ VPWebBrowserImpl::~VPWebBrowserImpl() {
 
 void VPWebBrowserImpl::DeleteFromLoop() {
   const base::scoped_refptr<HomeThread> home = Home();
-  if (home != nullptr && home->Post("VPWebBrowserImpl::Delete", base::Bind([browser = this] { delete browser; }))) {
+  // The loop that runs the deletion may be one the host runs inside its next call into it (a
+  // window or a message box for a new page): asked again then, it waits for that call's end.
+  if (home != nullptr && home->Post("VPWebBrowserImpl::Delete",
+                                    base::Bind([browser = this] { VPWebBrowserImplTraits::Destruct(browser); }))) {
     return;
   }
   // Freed here, it would be used again by the control as its call unwinds.
@@ -199,9 +201,6 @@ HRESULT VPWebBrowserImpl::MakeControl(HWND window, bool attached) {
   }
   m_host->ready = true;
   m_host->ownerThread = std::this_thread::get_id();
-  BrowserThread::PageMade();
-  // A page's dialogs make statics of their own too.
-  webcontrol::ScriptDialog::SetShownHook(&BrowserThread::PageMade);
   // Nothing dropped onto the page navigates it.
   m_host->control->put_RegisterAsDropTarget(VARIANT_FALSE);
   // The control must be told which members window.external has.

@@ -5,7 +5,8 @@
 // gives page script the host's external object. It runs on one thread, its home: thread 1 for an
 // own-thread browser, else the thread that made it or its control; that thread must be the one of
 // the process's QApplication. It is freed on that thread, and never inside a call into the host
-// (an event, a page-script call): released there, it goes once control is back in the event loop.
+// (an event, a page-script call): released there, it goes once control is back in the event loop
+// and out of every such call, also when the host runs a message loop of its own inside a later one.
 
 #include <atomic>
 #include <memory>
@@ -105,7 +106,8 @@ class VPWebBrowserImpl final : public base::RefCountedThreadSafe<VPWebBrowserImp
   // A control made on another thread than the home: that thread is the browser's from now on.
   void AdoptThisThread();
   void TearDownHost();
-  // Posts the deletion to the home thread's loop, after a release inside a call into the host.
+  // Posts the deletion to the home thread's loop, after a release inside a call into the host; it
+  // is put off again when the loop runs inside a later call.
   void DeleteFromLoop();
   // The control, held for the caller, when called on the thread that made it; null otherwise or
   // without one.

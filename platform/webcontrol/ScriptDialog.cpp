@@ -1,7 +1,5 @@
 #include "ScriptDialog.h"
 
-#include <atomic>
-
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,31 +16,39 @@ namespace {
 
 constexpr int kTextWidth = 360;
 constexpr UINT kHeartbeatMs = 100;
-
-std::atomic<void (*)()> g_shownHook {nullptr};
-
-void RunShownHook() {
-  if (void (*hook)() = g_shownHook.load()) hook();
-}
+// Laying a text out takes time in its length while the page's thread waits for the answer: a
+// page's text shows only this far.
+constexpr int kMostShownCharacters = 16384;
+constexpr QChar kEllipsis {0x2026};
 
 // Qt reads "[*]" in a window title as the modified mark; "[*][*]" shows it as written.
 QString LiteralWindowTitle(QString title) { return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); }
 
+// At most kMostShownCharacters, the last of them an ellipsis when the text was cut; never half
+// of a surrogate pair.
+QString ShownText(const QString& text) {
+  if (text.size() <= kMostShownCharacters) return text;
+  int kept = kMostShownCharacters - 1;
+  if (text.at(kept - 1).isHighSurrogate()) --kept;
+  return text.left(kept) + kEllipsis;
+}
+
 }  // namespace
 
-ScriptDialog::ScriptDialog(Kind kind, const QString& title, const QString& text, const QString& value) {
+ScriptDialog::ScriptDialog(Kind kind, const QString& title, const QString& text, const QString& value)
+    : m_value(value) {
   setWindowTitle(LiteralWindowTitle(title));
   setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(this);
   auto* label = new QLabel(this);
   // The page's text is text: never markup, never a link.
   label->setTextFormat(Qt::PlainText);
-  label->setText(text);
+  label->setText(ShownText(text));
   label->setWordWrap(true);
   label->setMinimumWidth(kTextWidth);
   layout->addWidget(label);
   if (kind == Kind::Prompt) {
-    m_edit = new QLineEdit(value, this);
+    m_edit = new QLineEdit(ShownText(value), this);
     layout->addWidget(m_edit);
   }
   auto* buttons = new QDialogButtonBox(
@@ -52,9 +58,11 @@ ScriptDialog::ScriptDialog(Kind kind, const QString& title, const QString& text,
   layout->addWidget(buttons);
 }
 
-void ScriptDialog::SetShownHook(void (*hook)()) { g_shownHook.store(hook); }
-
-QString ScriptDialog::value() const { return m_edit != nullptr ? m_edit->text() : QString(); }
+QString ScriptDialog::value() const {
+  if (m_edit == nullptr) return QString();
+  // A default text left as it showed is the page's own, whole.
+  return m_edit->text() == ShownText(m_value) ? m_value : m_edit->text();
+}
 
 void ScriptDialog::placeOver(HWND owner) {
   winId();  // the dialog's own Qt window, which can now be made transient
@@ -75,7 +83,6 @@ bool ScriptDialog::run(HWND owner) {
   });
   placeOver(owner);
   show();
-  RunShownHook();
   // Qt's events run inside GetMessageW's wait: a loop that a Qt event handler runs there (a host's
   // own modal loop) may take the wake-up for itself. A slow heartbeat sees the answer then.
   const UINT_PTR heartbeat = SetTimer(nullptr, 0, kHeartbeatMs, nullptr);
@@ -93,7 +100,6 @@ bool ScriptDialog::run(HWND owner) {
   }
   if (heartbeat != 0) KillTimer(nullptr, heartbeat);
   hide();
-  RunShownHook();
   return result() == QDialog::Accepted;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// A page's alert, confirm or prompt as the control shows it: a modal dialog titled with the page's
-// title (else its origin), the page's text shown as plain text, OK (alert), OK and Cancel
-// (confirm), or a line edit with OK and Cancel (prompt). It is owned by the top-level window of the
-// control's window (transient for that window on X) and waits for its answer in a modal loop of the
-// thread's messages, so that the thread's timers, posted messages and calls sent from other
-// threads go on meanwhile. Closing it, a quit message and end() all answer Cancel. Lives on the
-// page's thread.
+// A page's alert, confirm or prompt as the control shows it: a modal dialog with the title it is
+// given, the page's text shown as plain text, OK (alert), OK and Cancel (confirm), or a line edit
+// with OK and Cancel (prompt). The text and the prompt's default text show at most 16,384
+// characters, cut with an ellipsis. It is owned by the top-level window of the control's window
+// (transient for that window on X) and waits for its answer in a modal loop of the thread's
+// messages, so that the thread's timers, posted messages and calls sent from other threads go on
+// meanwhile. Closing it, a quit message and end() all answer Cancel. Lives on the page's thread.
 
 #include <QDialog>
 
@@ -29,16 +29,13 @@ class ScriptDialog final : public QDialog {
   // Ends a dialog that shows as Cancel.
   void end() { reject(); }
 
-  // Runs on the dialog's thread once it shows and again once it ended. Qt makes statics of its own
-  // as the first dialog comes; a host that must act at exit before they are destroyed (webpane's
-  // browser thread) registers its exit handler again here. Set once, before dialogs show.
-  static void SetShownHook(void (*hook)());
-  // The prompt's text as the user left it.
+  // The prompt's text as the user left it; the default text whole when it was left as shown.
   QString value() const;
 
  private:
   void placeOver(HWND owner);
 
+  const QString m_value;  // the prompt's default text, whole
   QLineEdit* m_edit = nullptr;
 };
 

@@ -170,22 +170,18 @@ void WebBrowserControl::tearDown() {
   const HWND window = std::exchange(m_window, nullptr);
   if (window != nullptr) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   if (!parts && window == nullptr) return;  // closed before: nothing of the page is left
-  if (onOwnerThread() && !PageCallScope::Active()) {
+  // From here on this is the page's thread: Close refuses other threads, and a last release
+  // elsewhere of a control with a page or window sends its deletion here.
+  if (!PageCallScope::Active()) {
     if (IsWindow(window)) DestroyWindow(window);
     return;  // the parts go here and now
   }
-  // Page code is on the stack (or this is not the page's thread): the page goes when it is done,
-  // even when a modal loop inside it turns the event loop meanwhile.
-  PageParts* later = parts.release();
-  std::function<void()> destroy = [window, later] {
+  // Page code is on the stack: the page goes when it is done, even when a modal loop inside it
+  // turns the event loop meanwhile.
+  PageCallScope::AfterCalls([window, later = parts.release()] {
     if (IsWindow(window)) DestroyWindow(window);
     delete later;
-  };
-  if (onOwnerThread()) {
-    PageCallScope::AfterCalls(std::move(destroy));
-  } else {
-    Later([destroy] { PageCallScope::AfterCalls(destroy); });
-  }
+  });
 }
 
 HRESULT WebBrowserControl::checkCall() const {

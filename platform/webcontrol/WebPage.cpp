@@ -4,6 +4,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QWebFrame>
+#include <QWebSecurityOrigin>
 #include <QWebSettings>
 
 #include "Origin.h"
@@ -50,11 +51,29 @@ class NewWindowCatcher final : public QWebPage {
   bool m_reported = false;
 };
 
-// The page's title, else its origin, else its address.
+// The origin the frame's document runs in: a document without one of its own in its address
+// (about:blank, srcdoc) has that of the frame that made it.
+Origin OriginOf(QWebFrame* frame) {
+  const QWebSecurityOrigin origin = frame->securityOrigin();
+  QUrl url;
+  url.setScheme(origin.scheme());
+  url.setHost(origin.host());
+  if (origin.port() > 0) url.setPort(origin.port());
+  return Origin::Of(url);
+}
+
+// Only the top page chooses the words over the host's window: a dialog of a frame of another
+// origin is titled with that origin. Otherwise the top page's title, else its origin, else its
+// address.
 QString DialogTitle(QWebFrame* frame) {
-  if (!frame->title().isEmpty()) return frame->title();
-  const Origin origin = Origin::Of(frame->url());
-  return origin.isValid() ? origin.toString() : frame->url().toString();
+  QWebFrame* top = frame->page()->mainFrame();
+  const Origin topOrigin = OriginOf(top);
+  if (frame != top) {
+    const Origin frameOrigin = OriginOf(frame);
+    if (frameOrigin != topOrigin) return frameOrigin.isValid() ? frameOrigin.toString() : QStringLiteral("null");
+  }
+  if (!top->title().isEmpty()) return top->title();
+  return topOrigin.isValid() ? topOrigin.toString() : top->url().toString();
 }
 
 }  // namespace

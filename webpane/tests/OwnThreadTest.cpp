@@ -85,6 +85,22 @@ TEST_F(OwnThreadTest, AProcessMayEndWhileAPageShowsADialog) {
   EXPECT_EQ(result.values.at("shown"), "1");
 }
 
+// This QtWebKit cannot stop a running script: such a page holds its browser's thread for good,
+// and only that thread. The process still ends.
+TEST_F(OwnThreadTest, APageScriptThatNeverReturnsHoldsOnlyThreadOne) {
+  const ProbeRun result = run("endless-script");
+  EXPECT_EQ(result.values.at("loaded"), "1");
+  EXPECT_EQ(result.values.at("waited_result"), "0x800705b4");  // a waited call behind the script
+  EXPECT_EQ(result.values.at("ticks"), "10");                  // the host's own timer
+}
+
+TEST_F(OwnThreadTest, DialogAfterDialogRegistersNothingAtExit) {
+  const ProbeRun result = run("many-dialogs");
+  EXPECT_EQ(result.values.at("loaded"), "1");
+  EXPECT_EQ(result.values.at("answered"), "8");
+  EXPECT_EQ(result.values.at("exit_registrations"), "0");
+}
+
 TEST_F(OwnThreadTest, WhileADialogShowsOnThreadOneOtherThreadsCallsStillRunThere) {
   const ProbeRun result = run("dialog");
   EXPECT_EQ(result.values.at("loaded"), "1");

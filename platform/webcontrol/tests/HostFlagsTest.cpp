@@ -8,7 +8,6 @@
 
 #include <QImage>
 
-#include "com/OleControl.h"
 #include "support/ControlFixture.h"
 #include "support/PaintedWindow.h"
 
@@ -45,12 +44,7 @@ class HostFlagsTest : public ControlFixture {
   // What the control's window paints: pixels other than the page's colour along its right and
   // bottom edges are a bar's.
   int barPixelsInPaint() {
-    HWND window = nullptr;
-    IOleWindow* ole = nullptr;
-    m_browser->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&ole));
-    ole->GetWindow(&window);
-    ole->Release();
-    const QImage painted = webcontrol_testing::PaintedImage(window);
+    const QImage painted = webcontrol_testing::PaintedImage(controlWindow());
     EXPECT_EQ(painted.width(), 400);
     return webcontrol_testing::ScrollBarPixels(painted, kPageColour);
   }

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "com/ClassRegistry.h"
-#include "com/ComRefCount.h"
 #include "com/ConnectionPoint.h"
 #include "com/OleControl.h"
 #include "support/ControlFixture.h"
+#include "support/CountingDispatch.h"
 #include "support/EventLog.h"
 #include "support/PagePump.h"
 #include "testing/LoopbackHttpServer.h"
@@ -21,29 +21,6 @@ using webcontrol_testing::ControlFixture;
 using webcontrol_testing::LoggedEvent;
 using webcontrol_testing::PumpPending;
 using webcontrol_testing::PumpUntil;
-
-// A sink that only counts its references: it tells when the control lets go of it.
-class CountedSink final : public IDispatch {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    *object = iid == IID_IUnknown || iid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
-    if (*object == nullptr) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return m_count.increment(); }
-  // Kept by its test: the count never frees it.
-  ULONG Release() override { return m_count.decrement(); }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return S_OK; }
-
-  ULONG references() const { return m_count.value(); }
-
- private:
-  winport::ComRefCount m_count;
-};
 
 class LettingGoTest : public ControlFixture {
  protected:
@@ -101,7 +78,7 @@ TEST_F(LettingGoTest, ALastReleaseOnAnotherThreadDestroysTheControlOnItsOwnThrea
             S_OK);
   IConnectionPoint* point = nullptr;
   ASSERT_EQ(control->FindConnectionPoint(DIID_DWebBrowserEvents2, &point), S_OK);
-  CountedSink sink;
+  com_testing::CountingDispatch sink;  // counts its references: it tells when the control lets go of it
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
   point->Release();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,15 +67,6 @@ class ScriptDialogTest : public ControlFixture {
   std::string afterDialog(const std::string& call) {
     return evaluate("(function () { var answer = " + call + "; return 'after: ' + answer; })()");
   }
-
-  HWND controlWindow() {
-    HWND window = nullptr;
-    IOleWindow* ole = nullptr;
-    m_browser->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&ole));
-    ole->GetWindow(&window);
-    ole->Release();
-    return window;
-  }
 };
 
 class ScriptDialogCaseTest : public ScriptDialogTest, public testing::WithParamInterface<DialogCase> {};
@@ -123,6 +115,90 @@ TEST_F(ScriptDialogTest, APageWithoutTitleNamesItsOrigin) {
   afterDialog("alert('x')");
   ASSERT_EQ(answerer.shown().size(), 1u);
   EXPECT_EQ(answerer.shown().front().title, server.baseUrl());
+}
+
+// Whose words title a dialog that a frame raises: the top page's, or the frame's origin when the
+// frame is of another one.
+enum class Frame { SameOrigin, CrossOrigin, Blank, Data };
+
+struct FrameDialogCase {
+  const char* name;
+  const char* topTitle;  // empty: a top page without a title
+  Frame frame;
+  const char* title;  // "top title", "top origin", "frame origin", or the text itself
+};
+
+std::ostream& operator<<(std::ostream& out, const FrameDialogCase& c) { return out << c.name; }
+
+class ScriptDialogFrameTest : public ScriptDialogTest, public testing::WithParamInterface<FrameDialogCase> {};
+
+TEST_P(ScriptDialogFrameTest, OnlyTheTopPageChoosesTheTitle) {
+  const FrameDialogCase c = GetParam();
+  ks_testing::LoopbackHttpServer top;
+  ks_testing::LoopbackHttpServer other;  // another port: another origin
+  const std::string alerting = "<title>Your bank says</title><script>alert('from the frame');</script>";
+  top.serveFile("/frame.html", alerting);
+  other.serveFile("/frame.html", alerting);
+  std::string frame;
+  switch (c.frame) {
+    case Frame::SameOrigin: frame = "<iframe src='" + top.baseUrl() + "/frame.html'></iframe>"; break;
+    case Frame::CrossOrigin: frame = "<iframe src='" + other.baseUrl() + "/frame.html'></iframe>"; break;
+    case Frame::Blank:  // the top page's own document in a frame of its own
+      frame = "<iframe id='blank'></iframe><script>var blank = document.getElementById('blank').contentWindow;"
+              "blank.document.title = 'Your bank says'; blank.alert('from the frame');</script>";
+      break;
+    case Frame::Data: frame = "<iframe src=\"data:text/html," + alerting + "\"></iframe>"; break;
+  }
+  const std::string topTitle = c.topTitle;
+  top.serveFile("/top.html", (topTitle.empty() ? "" : "<title>" + topTitle + "</title>") + frame);
+  DialogAnswerer answerer([](QDialog& shown) { return Answer(shown, Action::Ok); });
+  navigate(top.baseUrl() + "/top.html");
+  ASSERT_TRUE(webcontrol_testing::PumpUntil([&] { return !answerer.shown().empty() && answerer.shown()[0].result >= 0; }));
+  const std::string title = c.title;
+  const std::string expected = title == "top title"      ? topTitle
+                               : title == "top origin"   ? top.baseUrl()
+                               : title == "frame origin" ? other.baseUrl()
+                                                         : title;
+  EXPECT_EQ(answerer.shown()[0].title, expected);
+  EXPECT_EQ(answerer.shown()[0].text, "from the frame");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Frames, ScriptDialogFrameTest,
+  testing::Values(FrameDialogCase {"SameOrigin", "Top page", Frame::SameOrigin, "top title"},
+                  FrameDialogCase {"SameOriginUntitledTop", "", Frame::SameOrigin, "top origin"},
+                  FrameDialogCase {"BlankFrameOfTheTopPage", "Top page", Frame::Blank, "top title"},
+                  FrameDialogCase {"CrossOrigin", "Top page", Frame::CrossOrigin, "frame origin"},
+                  FrameDialogCase {"CrossOriginUntitledTop", "", Frame::CrossOrigin, "frame origin"},
+                  // An origin of no place: the page gets no words of its own either.
+                  FrameDialogCase {"DataFrame", "Top page", Frame::Data, "null"}),
+  [](const testing::TestParamInfo<FrameDialogCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptDialogTest, ALongTextShowsCutToItsStartAndThePageGetsItsAnswerWhole) {
+  constexpr int kShownAtMost = 16384;
+  // 4,000,001 characters each.
+  run("window.message = 'A' + new Array(4000000).join('m') + 'Z';"
+      "window.suggested = 'B' + new Array(4000000).join('s') + 'Y';");
+  DialogAnswerer answerer([](QDialog& shown) { return Answer(shown, Action::Ok); });
+  EXPECT_EQ(afterDialog("prompt(message, suggested) === suggested"), "after: true");
+  ASSERT_EQ(answerer.shown().size(), 1u);
+  const QString text = QString::fromStdString(answerer.shown()[0].text);
+  const QString edit = QString::fromStdString(answerer.shown()[0].editText);
+  const QString ellipsis(QChar(0x2026));
+  EXPECT_EQ(text.size(), kShownAtMost);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Ammm")) && text.endsWith(QStringLiteral("mm") + ellipsis));
+  EXPECT_EQ(edit.size(), kShownAtMost);
+  EXPECT_TRUE(edit.startsWith(QStringLiteral("Bsss")) && edit.endsWith(QStringLiteral("ss") + ellipsis));
+}
+
+TEST_F(ScriptDialogTest, ATextCutShortKeepsItsCharactersWhole) {
+  // U+1F600 is two UTF-16 units: a cut after an odd number of units would split one.
+  DialogAnswerer answerer([](QDialog& shown) { return Answer(shown, Action::Ok); });
+  EXPECT_EQ(afterDialog("confirm(new Array(20000).join('\\ud83d\\ude00'))"), "after: true");
+  ASSERT_EQ(answerer.shown().size(), 1u);
+  const QString text = QString::fromStdString(answerer.shown()[0].text);
+  EXPECT_EQ(text.size(), 16383);
+  EXPECT_TRUE(text == QString::fromUtf8("\xf0\x9f\x98\x80").repeated(8191) + QChar(0x2026));
 }
 
 TEST_F(ScriptDialogTest, TheDialogIsModalAndOwnedByTheControlsTopLevelWindow) {

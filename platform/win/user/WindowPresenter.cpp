@@ -26,7 +26,6 @@
 #include "user/InputMethod.h"
 #include "user/KeyCodes.h"
 #include "user/MessageQueue.h"
-#include "user/ScreenWindow.h"
 #include "user/ThreadQueue.h"
 #include "user/WindowSurface.h"
 #include "user/WindowTable.h"
@@ -329,16 +328,6 @@ bool WindowPresenter::event(QEvent* event) {
     default: break;
   }
   return QWindow::event(event);
-}
-
-QWindow* ScreenWindowOf(HWND window) {
-  HWND top = window;
-  for (std::optional<WindowData> data = WindowTable::instance().snapshot(top);
-       data && IsChildStyle(data->style) && data->parent != nullptr;
-       data = WindowTable::instance().snapshot(top)) {
-    top = data->parent;
-  }
-  return WindowPresenter::find(top);
 }
 
 }  // namespace winport

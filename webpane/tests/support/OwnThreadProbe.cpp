@@ -2,7 +2,7 @@
 // libwebpane.so would, and prints what it saw as "key=value" lines.
 //   own_thread_probe <scenario> <libwebpane.so> <page URL>
 // Scenarios: callbacks, timeout, app-on-main, exit-with-page, dialog, exit-with-dialog,
-// query-while-destroyed.
+// query-while-destroyed, endless-script, many-dialogs.
 
 #include <dlfcn.h>
 
@@ -25,6 +25,7 @@
 #include "support/HostExternal.h"
 #include "support/RecordingBrowserEvents.h"
 #include "user/GuiApplication.h"
+#include "user/MessageQueue.h"
 #include "user/Window.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
@@ -39,6 +40,9 @@ using webpane_testing::HostExternal;
 using webpane_testing::RecordingBrowserEvents;
 
 constexpr BaseThread::ID kThread = BaseThread::WEB_BROWSER_THREAD;
+
+// Exit handlers and static destructors that libwebpane.so registers, counted as they come.
+std::atomic<int> g_webpaneExitRegistrations {0};
 
 void Print(const std::string& key, const std::string& value) { std::printf("%s=%s\n", key.c_str(), value.c_str()); }
 void Print(const std::string& key, long long value) { Print(key, std::to_string(value)); }
@@ -237,6 +241,30 @@ int Dialog(Probe& probe) {
   return 0;
 }
 
+// A long-lived page shows dialog after dialog, and the process ends: no dialog registers anything
+// at exit.
+int ManyDialogs(Probe& probe) {
+  constexpr int kDialogs = 8;
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  static RecordingBrowserEvents events;  // outlive the exit handler that drops the page
+  static HostExternal external;
+  Print("loaded", probe.load(browser, events, external) ? 1 : 0);
+  const int before = g_webpaneExitRegistrations.load();
+  int answered = 0;
+  for (int i = 0; i < kDialogs; ++i) {
+    browser->ExecuteScript(u"confirm('Once more?');");
+    if (!WaitForDialog(true)) break;
+    OnThreadOne([] { ShownDialog()->accept(); });
+    if (!WaitForDialog(false)) break;
+    ++answered;
+  }
+  Print("answered", answered);
+  Print("exit_registrations", g_webpaneExitRegistrations.load() - before);
+  std::fflush(stdout);
+  return 0;
+}
+
 int ExitWithDialog(Probe& probe) {
   IVPWebBrowser* browser = probe.ownThreadBrowser();
   if (browser == nullptr) return 2;
@@ -247,6 +275,33 @@ int ExitWithDialog(Probe& probe) {
   Print("shown", WaitForDialog(true) ? 1 : 0);
   std::fflush(stdout);
   return 0;  // the exit handler ends the dialog, then takes the page and the application
+}
+
+// A page whose script never returns holds thread 1 for good: a waited call behind it times out.
+// The host's thread is not held: its own 100 ms timer ticks on.
+int EndlessScript(Probe& probe) {
+  constexpr UINT kTickMs = 100;
+  constexpr int kTicks = 10;
+  IVPWebBrowser* browser = probe.ownThreadBrowser();
+  if (browser == nullptr) return 2;
+  static RecordingBrowserEvents events;  // thread 1 never gets to let go of them
+  static HostExternal external;
+  Print("loaded", probe.load(browser, events, external) ? 1 : 0);
+  browser->ExecuteScript(u"for (;;) {}");
+  bool visible = false;
+  PrintResult("waited_result", browser->GetVisible(&visible));
+  const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int ticks = 0;
+  MSG message {};
+  while (ticks < kTicks && std::chrono::steady_clock::now() < deadline && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_TIMER) ++ticks;
+    DispatchMessageW(&message);
+  }
+  KillTimer(nullptr, timer);
+  Print("ticks", ticks);
+  std::fflush(stdout);
+  return 0;
 }
 
 // Another thread asks for the control again and again while this one destroys the browser and
@@ -302,6 +357,20 @@ int QueryWhileDestroyed(Probe& probe) {
 
 }  // namespace
 
+// Every exit registration of the process passes here (the probe exports it) on its way to the C
+// library; those of libwebpane.so are counted.
+extern "C" __attribute__((visibility("default"))) int
+__cxa_atexit(void (*function)(void*), void* argument, void* library) {
+  using Register = int (*)(void (*)(void*), void*, void*);
+  static const auto next = reinterpret_cast<Register>(dlsym(RTLD_NEXT, "__cxa_atexit"));
+  Dl_info where {};
+  if (dladdr(reinterpret_cast<void*>(function), &where) != 0 && where.dli_fname != nullptr &&
+      std::strstr(where.dli_fname, "libwebpane.so") != nullptr) {
+    ++g_webpaneExitRegistrations;
+  }
+  return next(function, argument, library);
+}
+
 int main(int argc, char** argv) {
   if (argc != 4) return 64;
   Probe probe(argv[2], argv[3]);
@@ -314,6 +383,8 @@ int main(int argc, char** argv) {
   if (scenario == "dialog") status = Dialog(probe);
   if (scenario == "exit-with-dialog") status = ExitWithDialog(probe);
   if (scenario == "query-while-destroyed") status = QueryWhileDestroyed(probe);
+  if (scenario == "endless-script") status = EndlessScript(probe);
+  if (scenario == "many-dialogs") status = ManyDialogs(probe);
   std::fflush(stdout);
   return status;
 }

@@ -122,6 +122,15 @@ void ControlFixture::run(const std::string& script) {
   window->Release();
 }
 
+HWND ControlFixture::controlWindow() {
+  HWND window = nullptr;
+  if (IOleWindow* ole = Query<IOleWindow>(m_browser, IID_IOleWindow)) {
+    ole->GetWindow(&window);
+    ole->Release();
+  }
+  return window;
+}
+
 std::string ControlFixture::evaluate(const std::string& expression) {
   run("window.__probe = function () { try { return String(" + expression +
       "); } catch (e) { return 'error: ' + e.message; } };");

@@ -30,6 +30,8 @@ class ControlFixture : public testing::Test {
   std::string evaluate(const std::string& expression);
   // Runs script in the top frame through its window.
   void run(const std::string& script);
+  // The control's own window, in which the page shows.
+  HWND controlWindow();
 
   ks_testing::TempHome m_home;
   TestContainer m_container;

@@ -1,6 +1,7 @@
 #pragma once
-// A dispatch object for the tests of the COM layer: it counts its references, records the calls it
-// gets, and can run a test's code inside a call.
+// A dispatch object for the tests of the COM layer and of what is built on it (an event sink that
+// tells when a control lets go of it): it counts its references, records the calls it gets, and
+// can run a test's code inside a call.
 
 #include <functional>
 #include <vector>
