@@ -1,6 +1,7 @@
 #include "PanekitTipsWndDataBase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "kernel/TextConversion.h"
@@ -52,9 +53,12 @@ void PanekitTipsWndDataBase::readWndData(const vp::VPXmlElement& element) {
 }
 
 int PanekitTipsWndDataBase::geometryAttribute(const vp::VPXmlElement& element, const char* name) {
-  const int value = element.intAttribute(name);
-  if (value >= -kLargestTipGeometry && value <= kLargestTipGeometry) return value;
-  LOG(ERROR) << "tip definition " << m_file << ": " << name << " " << value << " lies outside "
+  // Checked as written: read as a 32-bit word, 4294967295 would pass as -1.
+  const std::int64_t value = element.wholeNumberAttribute(name).value_or(0);
+  if (value >= -kLargestTipGeometry && value <= kLargestTipGeometry) return static_cast<int>(value);
+  std::string written;
+  element.attribute(name, &written);
+  LOG(ERROR) << "tip definition " << m_file << ": " << name << " " << written << " lies outside "
              << -kLargestTipGeometry << ".." << kLargestTipGeometry << "; the tip is not made";
   m_refused = true;
   return 0;

@@ -56,7 +56,8 @@ class PanekitTipsWndDataBase {
 
  protected:
   // A number that sizes or places the tip (sizes, margins, focus positions), within
-  // -kLargestTipGeometry..kLargestTipGeometry; one beyond is logged and fails the load.
+  // -kLargestTipGeometry..kLargestTipGeometry as written; one beyond is logged and fails the load.
+  // Absent or malformed reads as 0, as every number of a definition does.
   int geometryAttribute(const vp::VPXmlElement& element, const char* name);
   // A focus fraction, from kLowestFocusFraction to kHighestFocusFraction; one beyond (or not a
   // number) is logged and fails the load.

@@ -7,10 +7,12 @@
 //
 // Beside them, the floor that linkcore's threads put under the round trip: a token passed along the
 // same threads of two processes, with the same loops and the same completion port and pipe, and
-// none of linkcore's work (HandOverFloor.h). And the older, rougher floor: the raw round trip plus
-// seven bare hand-overs (caller to control thread, control to I/O thread, I/O to callback thread,
-// in each process, and the listener's wake-up of the waiting caller), each measured as a vpbase
-// task posted to an idle thread and back.
+// none of linkcore's work (HandOverFloor.h). The round trip's goal is against that floor, for the
+// thread roles (nine wake-ups of a sleeping thread where a raw socket has two) are the design's;
+// its ratio to the raw socket is printed for information. And the older, rougher floor: the raw
+// round trip plus seven bare hand-overs (caller to control thread, control to I/O thread, I/O to
+// callback thread, in each process, and the listener's wake-up of the waiting caller), each
+// measured as a vpbase task posted to an idle thread and back.
 //
 // --trace adds where the round trip's time goes: the median time of each hand-over of one ping,
 // beside the same hand-over of the floor's token.
@@ -54,6 +56,9 @@ constexpr int kServerId = 10000;
 
 int g_messages = 100000;
 int g_pings = 10000;
+// The round trips and their floor take turns in blocks (see PingPong).
+constexpr int kBlocks = 20;
+int PingsPerBlock() { return std::max(1, g_pings / kBlocks); }
 
 // --trace: the hop stamps of both processes (see HopTrace.h), and the median of each hop.
 using IPC::HopTrace::Hop;
@@ -165,25 +170,6 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The round trip in microseconds; with --trace also each hop's median, in microseconds.
-double PingPong(int target, std::vector<double>* hop_medians) {
-  std::vector<char> ping(kPingSize, 'p');
-  ping[0] = 'P';
-  std::vector<std::vector<double>> hops(kHops);
-  auto start = Clock::now();
-  for (int i = 0; i < g_pings; ++i) {
-    VPIPC_Send(target, ping.data(), static_cast<unsigned int>(ping.size()));
-    WaitUntil([&] { return g_inbox.pongs > i; });
-    if (!g_client_stamps) continue;
-    std::int64_t stamps[kHops + 1];
-    ReadStamps(NowNs(), stamps);
-    for (int hop = 0; hop < kHops; ++hop) hops[hop].push_back((stamps[hop + 1] - stamps[hop]) / 1e3);
-  }
-  double rtt = Seconds(Clock::now() - start) / g_pings * 1e6;
-  for (auto& values : hops) hop_medians->push_back(Median(values));
-  return rtt;
-}
-
 void SendWord(int target, const std::string& word) { VPIPC_Send(target, word.data(), static_cast<unsigned int>(word.size())); }
 
 std::string WaitWord() {
@@ -192,6 +178,36 @@ std::string WaitWord() {
   std::string word(g_inbox.last.begin(), g_inbox.last.end());
   g_inbox.last.clear();
   return word;
+}
+
+// The round trip in microseconds; with --trace also each hop's median, in microseconds. The pings go
+// in kBlocks blocks; after each, the server is told the block's round trip ("floor <us>"), passes as
+// many tokens along its floor and answers "on", so that both measures see the same load.
+double PingPong(int target, std::vector<double>* hop_medians) {
+  std::vector<char> ping(kPingSize, 'p');
+  ping[0] = 'P';
+  std::vector<std::vector<double>> hops(kHops);
+  Clock::duration spent {};
+  for (int i = 0; i < g_pings;) {
+    const int block_start = i;
+    const int block_end = std::min(g_pings, i + PingsPerBlock());
+    const auto start = Clock::now();
+    for (; i < block_end; ++i) {
+      VPIPC_Send(target, ping.data(), static_cast<unsigned int>(ping.size()));
+      WaitUntil([&] { return g_inbox.pongs > i; });
+      if (!g_client_stamps) continue;
+      std::int64_t stamps[kHops + 1];
+      ReadStamps(NowNs(), stamps);
+      for (int hop = 0; hop < kHops; ++hop) hops[hop].push_back((stamps[hop + 1] - stamps[hop]) / 1e3);
+    }
+    const Clock::duration block = Clock::now() - start;
+    spent += block;
+    SendWord(target, "floor " + std::to_string(Seconds(block) / (block_end - block_start) * 1e6));
+    WaitWord();
+  }
+  double rtt = Seconds(spent) / g_pings * 1e6;
+  for (auto& values : hops) hop_medians->push_back(Median(values));
+  return rtt;
 }
 
 std::atomic<std::int64_t>* MapStamps(const std::string& path) {
@@ -233,10 +249,15 @@ int RunClient(const std::string& name) {
 
 struct Figures {
   double up = 0, down = 0, rtt_us = 0;
+  // The median over the blocks of a block's round trip against its floor's; exports only, 0 when
+  // the floor failed.
+  double floor_ratio = 0;
   std::vector<double> hops_us;  // --trace only
 };
 
-Figures RunExports(const char* self) {
+// The server side of the exports' measures; between the client's blocks of pings it passes as many
+// tokens along the floor.
+Figures RunExports(const char* self, handover_floor::TokenFloor* floor) {
   std::string name = "bench.export." + std::to_string(getpid());
   void* handle = VPIPC_Connect(VPIPC_MODE_SERVER, name.c_str());
   if (!handle) return {};
@@ -265,6 +286,14 @@ Figures RunExports(const char* self) {
   figures.down = SendStream(client);
   SendWord(client, "ping");
   std::string result = WaitWord();
+  std::vector<double> block_ratios;
+  for (; result.rfind("floor ", 0) == 0; result = WaitWord()) {
+    const double pings_us = std::atof(result.c_str() + 6);
+    const double tokens_us = floor->Pass(PingsPerBlock());
+    if (tokens_us > 0) block_ratios.push_back(pings_us / tokens_us);
+    SendWord(client, "on");
+  }
+  figures.floor_ratio = Median(block_ratios);
   std::istringstream fields(result.substr(1));
   fields >> figures.up >> figures.rtt_us;
   for (double hop; fields >> hop;) figures.hops_us.push_back(hop);
@@ -453,9 +482,11 @@ int main(int argc, char** argv) {
   }
   // Raw first: its fork happens before linkcore starts any thread.
   Figures raw = RunRaw();
-  Figures ipc = RunExports(argv[0]);
+  handover_floor::TokenFloor floor;
+  floor.Start(argv[0]);
+  Figures ipc = RunExports(argv[0], &floor);
   if (trace) RemoveTraceFolder(g_trace_folder);
-  handover_floor::Figures path_floor = handover_floor::Measure(argv[0], g_pings);
+  const handover_floor::Figures path_floor = floor.Result();
   double plain_round = TaskRoundTripUs(base::MessageLoop::TYPE_DEFAULT);
   double io_round = TaskRoundTripUs(base::MessageLoop::TYPE_IO);
   // Per process: to the control thread and to the callback thread (plain loops), to the I/O thread;
@@ -467,18 +498,20 @@ int main(int argc, char** argv) {
   const double up_ratio = ipc.up / raw.up;
   const double down_ratio = ipc.down / raw.down;
   const double round_trip_ratio = ipc.rtt_us / raw.rtt_us;
+  const double floor_ratio = ipc.floor_ratio;
   std::printf("%-38s %14.0f %14.0f %8.2f  (%s)\n", "1 KiB client->server, msgs/s", ipc.up, raw.up, up_ratio,
               ks_bench::CheckGoal("1 KiB client->server, VPIPC / raw", up_ratio, Bound::AtLeast, 0.5).c_str());
   std::printf("%-38s %14.0f %14.0f %8.2f  (%s)\n", "1 KiB server->client, msgs/s", ipc.down, raw.down, down_ratio,
               ks_bench::CheckGoal("1 KiB server->client, VPIPC / raw", down_ratio, Bound::AtLeast, 0.5).c_str());
-  std::printf("%-38s %14.1f %14.1f %8.2f  (%s)\n", "64 B round trip, us", ipc.rtt_us, raw.rtt_us, round_trip_ratio,
-              ks_bench::CheckGoal("64 B round trip, VPIPC / raw", round_trip_ratio, Bound::AtMost, 3).c_str());
+  std::printf("%-38s %14.1f %14.1f %8.2f  (for information)\n", "64 B round trip, us", ipc.rtt_us, raw.rtt_us,
+              round_trip_ratio);
+  std::printf("%-38s %14.1f %14s %8.2f  (the round trip against it, median of %d blocks: %s)\n",
+              "floor: token along the same threads, us", path_floor.round_trip_us, "", floor_ratio, kBlocks,
+              ks_bench::CheckGoal("64 B round trip, VPIPC / token floor", floor_ratio, Bound::AtMost, 1.3).c_str());
   std::printf("%-38s %14.1f %14s %8s\n", "task to a plain thread and back, us", plain_round, "", "");
   std::printf("%-38s %14.1f %14s %8s\n", "task to an I/O thread and back, us", io_round, "", "");
   std::printf("%-38s %14.1f %14s %8.2f  (against the round trip)\n", "floor: raw + 7 bare hand-overs, us", floor_us,
               "", ipc.rtt_us / floor_us);
-  std::printf("%-38s %14.1f %14s %8.2f  (against the round trip)\n", "floor: token along the same threads, us",
-              path_floor.round_trip_us, "", ipc.rtt_us / path_floor.round_trip_us);
   if (trace && static_cast<int>(ipc.hops_us.size()) == kHops &&
       static_cast<int>(path_floor.hop_us.size()) == kHops) {
     std::printf("\n%-40s %10s %10s\n", "hop of one ping (medians, us)", "ping", "token");
@@ -489,6 +522,11 @@ int main(int argc, char** argv) {
       floor_sum += path_floor.hop_us[hop];
     }
     std::printf("%-40s %10.1f %10.1f\n", "sum of the medians", sum, floor_sum);
+  }
+  // A side that could not be measured gives no figure: the run failed, whatever the ratios say.
+  if (raw.rtt_us <= 0 || ipc.rtt_us <= 0 || floor_ratio <= 0) {
+    std::fprintf(stderr, "linkcore_export_bench: a measure failed (raw, exports or the token floor)\n");
+    return 1;
   }
   return 0;
 }

@@ -265,35 +265,62 @@ std::u16string PipePath(const std::string& name) { return winport::Utf8ToUtf16(n
 
 }  // namespace
 
-Figures Measure(const char* self, int rounds) {
+struct TokenFloor::State {
+  Side side { true };
+  pid_t child = -1;
+  bool failed = false;
+  long passed = 0;
+  Clock::duration spent {};
+  std::vector<std::vector<double>> hops = std::vector<std::vector<double>>(kStops - 1);
+};
+
+TokenFloor::TokenFloor() : state_(std::make_unique<State>()) {}
+
+TokenFloor::~TokenFloor() {
+  state_->side.Stop();  // closes the pipe: the peer ends
+  if (state_->child > 0) waitpid(state_->child, nullptr, 0);
+}
+
+bool TokenFloor::Start(const char* self) {
   const std::string name = "\\\\.\\pipe\\linkcore-floor." + std::to_string(getpid());
   HANDLE pipe = CreateNamedPipeW(PipePath(name).c_str(),
                                  PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 5000, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) return {};
-  Side side(true);
-  if (!side.Start(pipe)) return {};
-  pid_t child = fork();
-  if (child == 0) {
+  state_->failed = pipe == INVALID_HANDLE_VALUE || !state_->side.Start(pipe);
+  if (state_->failed) return false;
+  state_->child = fork();
+  if (state_->child == 0) {
     execl(self, self, kPeerFlag, name.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  Figures figures;
-  if (child > 0 && side.WaitConnected()) {
-    std::vector<std::vector<double>> hops(kStops - 1);
-    Token token;
-    int passed = 0;
-    auto start = Clock::now();
-    for (; passed < rounds && side.Pass(&token); ++passed) {
-      for (int hop = 0; hop + 1 < kStops; ++hop) hops[hop].push_back((token.stamps[hop + 1] - token.stamps[hop]) / 1e3);
+  state_->failed = state_->child < 0 || !state_->side.WaitConnected();
+  return !state_->failed;
+}
+
+double TokenFloor::Pass(int rounds) {
+  if (state_->failed || rounds < 1) return 0;
+  Token token;
+  const auto start = Clock::now();
+  for (int round = 0; round < rounds; ++round) {
+    if (!state_->side.Pass(&token)) {
+      state_->failed = true;
+      return 0;
     }
-    if (passed == rounds) {
-      figures.round_trip_us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds;
-      for (auto& values : hops) figures.hop_us.push_back(Median(values));
+    for (int hop = 0; hop + 1 < kStops; ++hop) {
+      state_->hops[hop].push_back((token.stamps[hop + 1] - token.stamps[hop]) / 1e3);
     }
   }
-  side.Stop();  // closes the pipe: the peer ends
-  if (child > 0) waitpid(child, nullptr, 0);
+  const Clock::duration spent = Clock::now() - start;
+  state_->spent += spent;
+  state_->passed += rounds;
+  return std::chrono::duration<double, std::micro>(spent).count() / rounds;
+}
+
+Figures TokenFloor::Result() const {
+  Figures figures;
+  if (state_->failed || state_->passed == 0) return figures;
+  figures.round_trip_us = std::chrono::duration<double, std::micro>(state_->spent).count() / state_->passed;
+  for (const auto& values : state_->hops) figures.hop_us.push_back(Median(values));
   return figures;
 }
 

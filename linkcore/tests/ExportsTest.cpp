@@ -25,11 +25,12 @@ using linkcore_testing::ServicePeerProcess;
 
 constexpr int kWaitMs = 20000;
 
-// VPIPC_Send's bound on what waits unwritten. ThreadSanitizer copies memory so slowly that filling
-// linkcore's own 256 MiB takes it minutes: there the tests with a client lower the bound through its
-// test setting, from before the library starts.
+// VPIPC_Send's bound on what waits unwritten. The sanitizers copy memory so slowly that filling
+// linkcore's own 256 MiB takes ThreadSanitizer minutes (and AddressSanitizer half a minute on a busy
+// machine): there the tests with a client lower the bound through its test setting, from before the
+// library starts.
 constexpr std::uint64_t kLinkcoreSendBound = 256ull << 20;
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t kSendBound = 16ull << 20;
 #else
 constexpr std::uint64_t kSendBound = kLinkcoreSendBound;

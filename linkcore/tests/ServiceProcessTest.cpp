@@ -225,10 +225,11 @@ std::uint64_t ResidentBytes(pid_t pid) {
   return 0;
 }
 
-// What the slow-listener test sends, and the bounds it holds the server to. ThreadSanitizer copies
-// memory so slowly that 2 GiB would take it longer than a test may run: there the test lowers
-// linkcore's two bounds through their test settings and sends a few times what crosses them, so
-// that it proves the same on a smaller scale.
+// What the slow-listener test sends, and the bounds it holds the server to. The sanitizers copy
+// memory so slowly that 2 GiB would take them longer than a test may run (minutes under
+// AddressSanitizer on a busy machine): there the test lowers linkcore's two bounds through their
+// test settings and sends a few times what crosses them, so that it proves the same on a smaller
+// scale.
 struct FloodScale {
   unsigned long long total;       // bytes the client sends
   unsigned int message_size;
@@ -241,6 +242,10 @@ struct FloodScale {
 // The sanitizer's shadow of every heap byte counts in the resident set too. Holding all that it
 // read would cost the server about 100 MB here.
 constexpr FloodScale kFlood { 40ull << 20, 128u << 10, 8ull << 20, 2ull << 20, 48ull * 1000 * 1000 };
+#elif defined(__SANITIZE_ADDRESS__)
+// As under ThreadSanitizer; enough sent that holding it all (with the sanitizer's redzones and
+// shadow) would cost the server over twice the bound.
+constexpr FloodScale kFlood { 96ull << 20, 128u << 10, 8ull << 20, 2ull << 20, 48ull * 1000 * 1000 };
 #else
 constexpr FloodScale kFlood { 2ull << 30, 1u << 20, 0, 0, 200ull * 1000 * 1000 };
 #endif

@@ -1,5 +1,6 @@
 #include "vpcommon/VPXmlElement.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -27,21 +28,50 @@ VPXmlElement VPXmlElement::nextSiblingElement() const {
   return VPXmlElement(node);
 }
 
-int VPXmlElement::intAttribute(const char* name) const {
-  const char* text = m_node.attribute(name).value();
+namespace {
+
+struct WholeNumber {
+  bool negative = false;
+  std::uint64_t magnitude = 0;  // UINT64_MAX for any larger one
+};
+
+// Decimal, or hexadecimal after "0x", with an optional sign and nothing around it.
+std::optional<WholeNumber> ParseWholeNumber(const char* text) {
   const char* end = text + std::strlen(text);
-  const bool negative = *text == '-';
-  if (negative || *text == '+') ++text;
+  WholeNumber number;
+  number.negative = *text == '-';
+  if (number.negative || *text == '+') ++text;
   int base = 10;
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     base = 16;
     text += 2;
   }
-  std::uint64_t magnitude = 0;
-  const std::from_chars_result read = std::from_chars(text, end, magnitude, base);
-  if (read.ec != std::errc() || read.ptr != end || magnitude > 0xFFFFFFFFull) return 0;
-  const std::uint32_t word = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
+  const std::from_chars_result read = std::from_chars(text, end, number.magnitude, base);
+  if (read.ptr != end) return std::nullopt;
+  if (read.ec == std::errc::result_out_of_range) {
+    number.magnitude = UINT64_MAX;
+  } else if (read.ec != std::errc()) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+}  // namespace
+
+int VPXmlElement::intAttribute(const char* name) const {
+  const std::optional<WholeNumber> number = ParseWholeNumber(m_node.attribute(name).value());
+  if (!number || number->magnitude > 0xFFFFFFFFull) return 0;
+  const std::uint32_t word = static_cast<std::uint32_t>(number->negative ? 0 - number->magnitude : number->magnitude);
   return static_cast<int>(word);
+}
+
+std::optional<std::int64_t> VPXmlElement::wholeNumberAttribute(const char* name) const {
+  const std::optional<WholeNumber> number = ParseWholeNumber(m_node.attribute(name).value());
+  if (!number) return std::nullopt;
+  constexpr std::uint64_t kLargest = static_cast<std::uint64_t>(INT64_MAX);
+  if (!number->negative) return static_cast<std::int64_t>(std::min(number->magnitude, kLargest));
+  if (number->magnitude > kLargest) return INT64_MIN;
+  return -static_cast<std::int64_t>(number->magnitude);
 }
 
 double VPXmlElement::doubleAttribute(const char* name) const {

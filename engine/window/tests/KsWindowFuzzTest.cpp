@@ -23,7 +23,10 @@
 
 namespace {
 
-constexpr int kMessages = 100000;
+// 100,000 messages in four shards, each its own test with its own seed: the sanitizer build, which
+// finds the faults, runs them side by side, each well within a test's time limit on a busy machine.
+constexpr int kShards = 4;
+constexpr int kMessages = 25000;
 constexpr int kItems = 30;
 
 // Fills its rectangle, so that painting has something to do.
@@ -224,9 +227,11 @@ void Drain() {
 
 // Seeded random messages into a window whose items rearrange themselves while the events arrive.
 // It passes when nothing crashes; the sanitizer build is what finds the faults.
-TEST(KsWindowFuzzTest, RandomMessagesIntoAWindowWhoseItemsRearrangeThemselves) {
+class KsWindowFuzzTest : public testing::TestWithParam<int> {};
+
+TEST_P(KsWindowFuzzTest, RandomMessagesIntoAWindowWhoseItemsRearrangeThemselves) {
   KsApplication application;
-  std::mt19937 random(14);
+  std::mt19937 random(14 + GetParam());
   auto scene = std::make_unique<KsGraphicsScene>();
   scene->setOwnsItems(true);
   scene->setEventHandler(new KsDefaultSceneEventHandler());
@@ -256,3 +261,5 @@ TEST(KsWindowFuzzTest, RandomMessagesIntoAWindowWhoseItemsRearrangeThemselves) {
   scene.reset();
   Drain();
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, KsWindowFuzzTest, testing::Range(0, kShards));

@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -97,4 +99,31 @@ TEST(VPXmlDocument, NumbersReadFromAttributesAreZeroWhenAbsentOrMalformed) {
   EXPECT_EQ(root.doubleAttribute("dec"), 42.0);
   EXPECT_EQ(root.doubleAttribute("comma"), 0.0) << "the C locale's point only";
   EXPECT_EQ(root.doubleAttribute("absent"), 0.0);
+}
+
+TEST(VPXmlDocument, WholeNumbersReadAsWrittenNeitherWrappedNorCut) {
+  ks_testing::TempHome home;
+  VPXmlDocument document;
+  ASSERT_TRUE(document.loadFile(WriteFile(home, "w.xml",
+                                          "<r word=\"4294967295\" hexword=\"0xFFFFFFFF\" over=\"4294967296\""
+                                          " plus=\"+2147483648\" minus=\"-4294967295\" neghex=\"-0x10\""
+                                          " huge=\"99999999999999999999\" neghuge=\"-99999999999999999999\""
+                                          " zero=\"-0\" blank=\" 7\" trailing=\"7 \" signs=\"+-7\" bad=\"12px\""
+                                          " empty=\"\" bare=\"0x\"/>")));
+  const VPXmlElement root = document.rootElement();
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> value;
+  };
+  const Case cases[] = {
+      {"word", 4294967295}, {"hexword", 4294967295}, {"over", 4294967296}, {"plus", 2147483648},
+      {"minus", -4294967295}, {"neghex", -16}, {"huge", INT64_MAX}, {"neghuge", INT64_MIN}, {"zero", 0},
+      {"blank", std::nullopt}, {"trailing", std::nullopt}, {"signs", std::nullopt}, {"bad", std::nullopt},
+      {"empty", std::nullopt}, {"bare", std::nullopt}, {"absent", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(root.wholeNumberAttribute(c.name), c.value) << c.name;
+  // The 32-bit reader of the same texts wraps or gives 0, as before.
+  EXPECT_EQ(root.intAttribute("word"), -1);
+  EXPECT_EQ(root.intAttribute("minus"), 1);
+  EXPECT_EQ(root.intAttribute("huge"), 0);
 }
