@@ -5,8 +5,9 @@
 
 #include <QByteArray>
 #include <QMap>
-#include <QMutex>
 #include <QString>
+
+#include <mutex>
 
 class KsAddonMemCache {
  public:
@@ -22,6 +23,7 @@ class KsAddonMemCache {
   using Package = QMap<QString, QByteArray>;
   bool ensureLoaded(const QString& folder, const QString& fileName);
 
-  QMutex m_mutex;
+  // A std::mutex, whose order ThreadSanitizer sees.
+  std::mutex m_mutex;
   QMap<QString, Package> m_packages;
 };
