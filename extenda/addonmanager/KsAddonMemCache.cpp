@@ -11,6 +11,11 @@ KsAddonMemCache* KsAddonMemCache::instance() {
   return &cache;
 }
 
+KsAddonMemCache::~KsAddonMemCache() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_packages.clear();
+}
+
 bool KsAddonMemCache::prepareAddonCache(const QString& folder, const QString& fileName, bool /*isBuildIn*/) {
   std::lock_guard<std::mutex> lock(m_mutex);
   return ensureLoaded(folder, fileName);

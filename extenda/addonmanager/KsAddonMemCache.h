@@ -12,6 +12,8 @@
 class KsAddonMemCache {
  public:
   static KsAddonMemCache* instance();
+  // Takes the lock, so that the packages go after the unpacking thread's last use of them.
+  ~KsAddonMemCache();
 
   // Whether the package of the folder is cached, loading it from folder + fileName if needed.
   bool prepareAddonCache(const QString& folder, const QString& fileName, bool isBuildIn);
