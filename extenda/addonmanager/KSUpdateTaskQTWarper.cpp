@@ -6,7 +6,8 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QMutex>
+
+#include <mutex>
 
 namespace {
 
@@ -19,10 +20,10 @@ std::u16string toU16(const QString& text) {
 
 // Loaded once per process; null when the library or its entry is missing.
 CreateUpdateTaskFunction createUpdateTaskFunction() {
-  static QMutex mutex;
+  static std::mutex mutex;
   static bool tried = false;
   static CreateUpdateTaskFunction function = nullptr;
-  QMutexLocker lock(&mutex);
+  std::lock_guard<std::mutex> lock(mutex);
   if (!tried) {
     tried = true;
     static QLibrary library;

@@ -11,14 +11,19 @@ KsAddonMemCache* KsAddonMemCache::instance() {
   return &cache;
 }
 
+KsAddonMemCache::~KsAddonMemCache() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_packages.clear();
+}
+
 bool KsAddonMemCache::prepareAddonCache(const QString& folder, const QString& fileName, bool /*isBuildIn*/) {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return ensureLoaded(folder, fileName);
 }
 
 bool KsAddonMemCache::getAddonFile(const QString& folder, const QString& fileName, const QString& innerName,
                                    bool /*isBuildIn*/, QByteArray* out) {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   ensureLoaded(folder, fileName);
   const auto package = m_packages.constFind(folder);
   if (package != m_packages.constEnd()) {

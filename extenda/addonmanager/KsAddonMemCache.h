@@ -5,12 +5,15 @@
 
 #include <QByteArray>
 #include <QMap>
-#include <QMutex>
 #include <QString>
+
+#include <mutex>
 
 class KsAddonMemCache {
  public:
   static KsAddonMemCache* instance();
+  // Takes the lock, so that the packages go after the unpacking thread's last use of them.
+  ~KsAddonMemCache();
 
   // Whether the package of the folder is cached, loading it from folder + fileName if needed.
   bool prepareAddonCache(const QString& folder, const QString& fileName, bool isBuildIn);
@@ -22,6 +25,7 @@ class KsAddonMemCache {
   using Package = QMap<QString, QByteArray>;
   bool ensureLoaded(const QString& folder, const QString& fileName);
 
-  QMutex m_mutex;
+  // A std::mutex, whose order ThreadSanitizer sees.
+  std::mutex m_mutex;
   QMap<QString, Package> m_packages;
 };

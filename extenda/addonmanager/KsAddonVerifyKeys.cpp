@@ -20,8 +20,11 @@ QList<QByteArray> KsAddonVerifyKeys::load() {
 }
 
 QList<QByteArray> KsAddonVerifyKeys::parse(const QByteArray& text) {
-  static const QByteArray kBegin("-----BEGIN ");
-  static const QByteArray kEnd("-----END ");
+  // Plain text, not static QByteArrays: those die at exit while the unpacking thread, which reads
+  // them, may not have been joined yet.
+  static constexpr char kBegin[] = "-----BEGIN ";
+  static constexpr char kEnd[] = "-----END ";
+  static constexpr int kEndSize = sizeof(kEnd) - 1;
   QList<QByteArray> keys;
   int from = 0;
   for (;;) {
@@ -29,7 +32,7 @@ QList<QByteArray> KsAddonVerifyKeys::parse(const QByteArray& text) {
     if (begin < 0) break;
     const int end = text.indexOf(kEnd, begin);
     if (end < 0) break;
-    const int endOfLine = text.indexOf("-----", end + kEnd.size());
+    const int endOfLine = text.indexOf("-----", end + kEndSize);
     if (endOfLine < 0) break;
     from = endOfLine + 5;
     if (keys.size() == kMaxKeys) {

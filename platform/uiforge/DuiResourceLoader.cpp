@@ -4,22 +4,22 @@
 #include "uiforge/KSXmlDocument.h"
 
 void DuiResourceLoader::installResourceHandler(DuiResourceHandler* handler) {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (handler != nullptr && !m_handlers.contains(handler)) m_handlers.prepend(handler);
 }
 
 void DuiResourceLoader::removeResourceHandler(DuiResourceHandler* handler) {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   m_handlers.removeAll(handler);
 }
 
 bool DuiResourceLoader::isInstalled(DuiResourceHandler* handler) const {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return m_handlers.contains(handler);
 }
 
 QList<DuiResourceHandler*> DuiResourceLoader::handlers() const {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return m_handlers;
 }
 

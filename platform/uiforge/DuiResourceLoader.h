@@ -4,9 +4,10 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QPixmap>
 #include <QString>
+
+#include <mutex>
 
 class DuiResourceHandler;
 class KSXmlDocument;
@@ -25,7 +26,7 @@ class DuiResourceLoader {
  private:
   QList<DuiResourceHandler*> handlers() const;
 
-  mutable QMutex m_mutex;
+  mutable std::mutex m_mutex;
   QList<DuiResourceHandler*> m_handlers;
 };
 

@@ -4,8 +4,9 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QPair>
+
+#include <mutex>
 
 namespace {
 
@@ -14,7 +15,7 @@ namespace {
 using Entries = QList<QPair<const DuiTypeRegister*, DuiTypeRegister::Factory>>;
 
 struct TypeTable {
-  QMutex mutex;
+  std::mutex mutex;
   QHash<QString, Entries> entries;
 };
 
@@ -24,7 +25,7 @@ TypeTable& table() {
 }
 
 DuiTypeRegister::Factory factoryOf(const QString& typeName) {
-  QMutexLocker lock(&table().mutex);
+  std::lock_guard<std::mutex> lock(table().mutex);
   const Entries entries = table().entries.value(typeName);
   return entries.isEmpty() ? nullptr : entries.first().second;
 }
@@ -34,7 +35,7 @@ DuiTypeRegister::Factory factoryOf(const QString& typeName) {
 DuiTypeRegister::DuiTypeRegister(const char* typeName, Factory factory) : m_typeName(QString::fromLatin1(typeName)) {
   bool taken = false;
   {
-    QMutexLocker lock(&table().mutex);
+    std::lock_guard<std::mutex> lock(table().mutex);
     Entries& entries = table().entries[m_typeName];
     taken = !entries.isEmpty();
     entries.append(qMakePair(this, factory));
@@ -46,7 +47,7 @@ DuiTypeRegister::DuiTypeRegister(const char* typeName, Factory factory) : m_type
 }
 
 DuiTypeRegister::~DuiTypeRegister() {
-  QMutexLocker lock(&table().mutex);
+  std::lock_guard<std::mutex> lock(table().mutex);
   Entries& entries = table().entries[m_typeName];
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it->first != this) continue;
