@@ -60,23 +60,30 @@ class PipeRescue {
   std::thread m_thread;
 };
 
-// A socket bound to the path, as a server on this machine would leave one; closed when it goes.
+// A socket bound to a name in a folder, as a server on this machine would leave one; closed when it goes.
 class BoundSocket {
  public:
-  explicit BoundSocket(const QString& path) : m_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  // A socket's path holds 107 bytes, and the folder may be longer than that: the socket is bound
+  // through a descriptor of the folder, whose path under /proc is short.
+  BoundSocket(const QString& folder, const QString& name)
+      : m_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+        m_folder(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
-    m_bound = m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(m_folder) + '/' + QFile::encodeName(name);
+    if (m_fd < 0 || m_folder < 0 || path.size() >= static_cast<int>(sizeof address.sun_path)) return;
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    m_bound = bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   }
   ~BoundSocket() {
     if (m_fd >= 0) ::close(m_fd);
+    if (m_folder >= 0) ::close(m_folder);
   }
   bool bound() const { return m_bound; }
 
  private:
   int m_fd;
+  int m_folder;
   bool m_bound { false };
 };
 
@@ -215,7 +222,7 @@ TEST_F(FileProxyTest, WhatIsNotAPlainFileFailsAtOnce) {
   QDir().mkpath(userFolder + QStringLiteral("/folder"));
   ASSERT_EQ(mkfifo(QFile::encodeName(userFolder + QStringLiteral("/pipe")).constData(), 0600), 0);
   ASSERT_TRUE(QFile::link(userFolder + QStringLiteral("/pipe"), userFolder + QStringLiteral("/link-to-pipe")));
-  BoundSocket socketFile(userFolder + QStringLiteral("/socket"));
+  BoundSocket socketFile(userFolder, QStringLiteral("socket"));
   ASSERT_TRUE(socketFile.bound());
   // Only a privileged user makes a device (a copy of /dev/zero); others try the rest.
   const bool device =

@@ -12,6 +12,7 @@
 #include "ipc/HopTrace.h"
 #include "kernel/TextConversion.h"
 #include "pipe/PipeApi.h"
+#include "pipe/PipeFolder.h"
 #include "vpbase/Bind.h"
 #include "vpbase/Logging.h"
 #include "vpbase/PlatformThread.h"
@@ -31,6 +32,15 @@ constexpr std::size_t kWriteBatchSize = 64 * 1024;
 
 bool IsDecimal(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A pipe is a socket file in the user's pipe folder, and a socket's path is short: a folder too
+// long for it fails every pipe with a bare "invalid name", so say what to shorten.
+void LogIfPipeFolderTooLong() {
+  const std::string folder = winport::PipeFolder();
+  if (folder.size() <= winport::kMaxPipeFolderLength) return;
+  LOG(WARNING) << "The pipe folder \"" << folder << "\" is too long for a pipe's socket path: " << folder.size()
+               << " bytes, at most " << winport::kMaxPipeFolderLength << " fit.";
 }
 
 }  // namespace
@@ -96,7 +106,9 @@ bool Channel::ChannelImpl::OpenPipe(const std::string& channel_id, Mode mode) {
                         SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION | FILE_FLAG_OVERLAPPED, nullptr);
   }
   if (pipe_ == INVALID_HANDLE_VALUE) {
-    LOG(WARNING) << "Unable to create pipe \"" << pipe_name_ << "\" in " << mode_name << " mode. Error :" << GetLastError();
+    const DWORD error = GetLastError();
+    LOG(WARNING) << "Unable to create pipe \"" << pipe_name_ << "\" in " << mode_name << " mode. Error :" << error;
+    if (error == ERROR_INVALID_NAME) LogIfPipeFolderTooLong();
     return false;
   }
   // The pipe folder is the user's own; a client still makes sure the server is one of ours.

@@ -6,21 +6,23 @@
 
 namespace ks_testing {
 
-TempHome::TempHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ks-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
+std::filesystem::path MakeTempFolder(const std::filesystem::path& pattern) {
+  std::string path = pattern.string();
+  if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + path);
+  return path;
+}
+
+TempHome::TempHome()
+    : m_path(MakeTempFolder(std::filesystem::temp_directory_path() / "ks-test-XXXXXX")),
+      m_runtime(MakeTempFolder("/tmp/ks-run-XXXXXX")) {
   std::filesystem::create_directories(dataHome());
   std::filesystem::create_directories(desktop());
-  std::filesystem::create_directories(m_path / "runtime");
-  std::filesystem::permissions(m_path / "runtime", std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace);
   setEnv("HOME", m_path.string());
   setEnv("XDG_DATA_HOME", dataHome().string());
   setEnv("XDG_CONFIG_HOME", (m_path / ".config").string());
   setEnv("XDG_CACHE_HOME", (m_path / ".cache").string());
   setEnv("XDG_DESKTOP_DIR", desktop().string());
-  setEnv("XDG_RUNTIME_DIR", (m_path / "runtime").string());
+  setEnv("XDG_RUNTIME_DIR", m_runtime.string());
   setEnv("WINPORT_REGISTRY", (m_path / "registry.sqlite").string());
 }
 
@@ -33,6 +35,7 @@ TempHome::~TempHome() {
     }
   }
   std::error_code ignored;
+  std::filesystem::remove_all(m_runtime, ignored);
   std::filesystem::remove_all(m_path, ignored);
 }
 

@@ -272,6 +272,27 @@ TEST_F(ChannelProcessTest, ClientBeforeItsServerFailsToConnectAndLogs) {
   EXPECT_EQ(log.Count("Unable to create pipe \"" + PipePath(name) + "\" in client mode. Error :2", logging::LOG_WARNING), 1);
 }
 
+// A pipe folder too long for a socket path fails every pipe; the log names the folder, its length
+// and the limit, on both ends.
+TEST_F(ChannelProcessTest, APipeFolderTooLongForASocketPathIsNamedInTheLog) {
+  const std::string runtime = home.path().string() + "/" + std::string(80, 'r');
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  home.setEnv("XDG_RUNTIME_DIR", runtime);
+  const std::string folder = runtime + "/vpipc";
+  const std::string too_long = "The pipe folder \"" + folder + "\" is too long for a pipe's socket path: " +
+                               std::to_string(folder.size()) + " bytes, at most 64 fit.";
+  for (Channel::Mode mode : { Channel::kServerMode, Channel::kClientMode }) {
+    const char* mode_name = mode == Channel::kServerMode ? "server" : "client";
+    const std::string name = UniqueName("longfolder");
+    log.Clear();
+    ChannelHarness end;
+    EXPECT_FALSE(end.Open(name, mode)) << mode_name;
+    EXPECT_EQ(log.Count("Unable to create pipe \"" + PipePath(name) + "\" in " + mode_name + " mode. Error :123",
+                        logging::LOG_WARNING), 1) << mode_name;
+    EXPECT_EQ(log.Count(too_long, logging::LOG_WARNING), 1) << mode_name;
+  }
+}
+
 TEST_F(ChannelProcessTest, InvalidChannelIdFailsTheConnectWithoutLoggingTheId) {
   for (const std::string& id : { std::string("name\\0"), std::string("name\\99999999999"), std::string("\\1234") }) {
     ChannelHarness invalid;

@@ -63,7 +63,13 @@ bool IsPlainFileName(const std::string& name) {
 
 bool FitsSocketAddress(const std::string& path) { return path.size() < sizeof(sockaddr_un::sun_path); }
 
+constexpr std::size_t kSha1HexLength = 40;
+static_assert(kMaxPipeFolderLength + 1 + (sizeof(kHashedPrefix) - 1) + kSha1HexLength == sizeof(sockaddr_un::sun_path) - 1,
+              "the longest pipe folder leaves room for exactly the short form of a name");
+
 }  // namespace
+
+std::string PipeFolder() { return FolderFor(geteuid()); }
 
 bool PipeSocketPath(const std::string& pipe_name, std::string* path, DWORD* error) {
   const uid_t user = geteuid();

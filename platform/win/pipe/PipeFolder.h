@@ -5,11 +5,19 @@
 // A folder that belongs to another user, is open to others or is not a plain folder is refused (and
 // logged), never used.
 
+#include <cstddef>
 #include <string>
 
 #include "base/WinTypes.h"
 
 namespace winport {
+
+// The longest folder in which every pipe name has a socket file: a socket address holds a path of
+// 107 bytes, and the short form of a name takes 43 of them ("/h-" and 40 hex digits).
+constexpr std::size_t kMaxPipeFolderLength = 107 - 43;
+
+// The folder that holds the user's pipe sockets, as PipeSocketPath picks it; not made here.
+std::string PipeFolder();
 
 // The socket file for a pipe name (the text after "\\.\pipe\", in UTF-8): the name itself, or "h-"
 // and the SHA-1 of the name in hex when the name is no plain file name or does not fit a socket

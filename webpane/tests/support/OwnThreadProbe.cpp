@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -40,6 +41,8 @@ using webpane_testing::HostExternal;
 using webpane_testing::RecordingBrowserEvents;
 
 constexpr BaseThread::ID kThread = BaseThread::WEB_BROWSER_THREAD;
+// Generous: the deadline is there to end a probe that hangs.
+constexpr std::int64_t kThreadOneStartMs = 60000;
 
 // Exit handlers and static destructors that libwebpane.so registers, counted as they come.
 std::atomic<int> g_webpaneExitRegistrations {0};
@@ -91,6 +94,9 @@ class Probe {
   // Loads the page and waits for its DocumentComplete; the events' top frame is the control.
   bool load(IVPWebBrowser* browser, RecordingBrowserEvents& events, HostExternal& external) {
     browser->CreateBrowser(MakeParent());
+    // Thread 1 makes the application and the page first, which can take a loaded machine (or a
+    // sanitizer) longer than a waited call waits: the calls below start once it is done.
+    if (!BaseThread::PostWaitableTask(kThread, FROM_HERE, base::Bind([] {}), kThreadOneStartMs)) return false;
     browser->AdviseSimpleEventSink(&events);
     browser->AdviseExternal(&external);
     IWebBrowser2* control = nullptr;

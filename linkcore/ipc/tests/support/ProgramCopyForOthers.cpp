@@ -1,19 +1,16 @@
 #include "support/ProgramCopyForOthers.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "testing/BuildPaths.h"
+#include "testing/TempHome.h"
 
 namespace linkcore_testing {
 
 ProgramCopyForOthers::ProgramCopyForOthers(const std::string& program) {
-  std::string folder = (std::filesystem::temp_directory_path() / "linkcore-others-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  folder_ = folder;
+  // Not under TMPDIR: that may be a folder of the user's own that others cannot enter.
+  folder_ = ks_testing::MakeTempFolder("/tmp/linkcore-others-XXXXXX").string();
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                             std::filesystem::perms::others_exec);

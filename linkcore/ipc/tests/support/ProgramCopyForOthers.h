@@ -4,8 +4,9 @@
 
 namespace linkcore_testing {
 
-// A copy of a program of the build's bin folder in a fresh folder that every user may read, so that
-// a child running as another user can start it wherever the build lies. Removed with the object.
+// A copy of a program of the build's bin folder in a fresh folder under /tmp that every user may
+// read, so that a child running as another user can start it wherever the build and TMPDIR lie.
+// Removed with the object.
 class ProgramCopyForOthers {
  public:
   explicit ProgramCopyForOthers(const std::string& program);

@@ -21,6 +21,7 @@
 #include "kernel/TextConversion.h"
 #include "kernel/Sha1.h"
 #include "pipe/PipeApi.h"
+#include "pipe/PipeFolder.h"
 #include "testing/TempHome.h"
 
 namespace {
@@ -350,7 +351,7 @@ TEST(NamedPipeCreateTest, CreationErrors) {
 // or is no plain file name, is stored under the SHA-1 of the name.
 TEST(NamedPipeCreateTest, EveryNameUpToThePipePathLimitWorks) {
   ks_testing::TempHome home;
-  const std::string folder = home.path().string() + "/runtime/vpipc/";
+  const std::string folder = home.runtimeDir().string() + "/vpipc/";
   const std::string longest = std::string(247, 'm');
   struct Case {
     std::string name;
@@ -376,11 +377,48 @@ TEST(NamedPipeCreateTest, EveryNameUpToThePipePathLimitWorks) {
   }
 }
 
+// A socket address holds a path of 107 bytes. In a pipe folder of the longest length the short form
+// of a name just fits, so every name has its socket; one byte longer, a name that needs the short
+// form has none, and the error says the name is the trouble.
+TEST(NamedPipeCreateTest, ThePipeFolderLimitIsWhereTheShortFormStopsFitting) {
+  ks_testing::TempHome home;
+  const std::string longest = std::string(247, 'm');
+  const std::string base = home.runtimeDir().string() + "/";
+  const std::size_t vpipc = std::strlen("/vpipc");
+  for (std::size_t length : { winport::kMaxPipeFolderLength, winport::kMaxPipeFolderLength + 1 }) {
+    const std::string runtime = base + std::string(length - vpipc - base.size(), 'f');
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    home.setEnv("XDG_RUNTIME_DIR", runtime);
+    ASSERT_EQ(winport::PipeFolder(), runtime + "/vpipc");
+    ASSERT_EQ(winport::PipeFolder().size(), length);
+
+    const std::string plain = UniqueSocketName("limit");
+    HANDLE short_name = CreateServer(plain);
+    EXPECT_NE(short_name, INVALID_HANDLE_VALUE) << length;
+    CloseHandle(short_name);
+
+    HANDLE server = CreateServer(longest);
+    if (length <= winport::kMaxPipeFolderLength) {
+      ASSERT_NE(server, INVALID_HANDLE_VALUE) << length;
+      EXPECT_EQ(SocketPathOf(longest).size(), 107u);
+      int raw = RawConnect(longest);
+      EXPECT_GE(raw, 0);
+      if (raw >= 0) close(raw);
+      CloseHandle(server);
+    } else {
+      EXPECT_EQ(server, INVALID_HANDLE_VALUE) << length;
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << length;
+      EXPECT_EQ(OpenClient(longest), INVALID_HANDLE_VALUE) << length;
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << length;
+    }
+  }
+}
+
 // $XDG_RUNTIME_DIR/vpipc/ when that folder is the user's own and closed to others, else
 // /tmp/vpipc-<uid>/; a pipe folder of another user or open to others is never used.
 TEST(NamedPipeCreateTest, SocketsLiveInAFolderPrivateToTheUser) {
   ks_testing::TempHome home;
-  const std::string runtime = home.path().string() + "/runtime";
+  const std::string runtime = home.runtimeDir().string();
   const std::string name = UniqueSocketName("folder");
   EXPECT_EQ(SocketPathOf(name), runtime + "/vpipc/" + name);
   struct stat info {};
