@@ -286,8 +286,9 @@ TEST_F(KSHttpManagerTest, AnEndlessDownloadFailsAtTheBoundAndLeavesNoFile) {
   }
 }
 
-// The cache files together stay under their bound: the oldest go first, the newest always stays,
-// and partial files that no download touched for long are gone too.
+// The cache files together stay under their bound: the oldest go first, the newest stays, and
+// partial files that no download touched for long are gone too. A download larger than the whole
+// bound fails.
 TEST_F(KSHttpManagerTest, TheCacheDropsItsOldestFilesBeyondItsBound) {
   home.setEnv("KSHTTP_TEST_MAX_CACHE_BYTES", "2500");
   const QString oldest = KSHttpManager::cacheFileOf(QStringLiteral("http://example.org/1"), QStringLiteral("other"));
