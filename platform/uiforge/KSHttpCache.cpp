@@ -37,7 +37,7 @@ QString KSHttpCache::fileOf(const QString& url, const QString& category) {
 // Category names never start with '.', so this folder is no category's.
 QString KSHttpCache::partialFolder() { return root() + QStringLiteral(".partial/"); }
 
-void KSHttpCache::trim(qint64 maxBytes, const QString& keep) {
+qint64 KSHttpCache::trim(qint64 maxBytes, const QString& keep) {
   const QDateTime now = QDateTime::currentDateTimeUtc();
   for (const QFileInfo& partial : QDir(partialFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
     if (partial.lastModified().secsTo(now) > kAbandonedPartialSeconds && !QFile::remove(partial.filePath())) {
@@ -59,11 +59,12 @@ void KSHttpCache::trim(qint64 maxBytes, const QString& keep) {
   std::sort(files.begin(), files.end(),
             [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
   for (const QFileInfo& file : files) {
-    if (total <= maxBytes) return;
+    if (total <= maxBytes) break;
     if (!QFile::remove(file.filePath())) {
       logFailure(QStringLiteral("cannot remove the old cache file ") + file.filePath());
       continue;
     }
     total -= file.size();
   }
+  return total;
 }

@@ -13,8 +13,8 @@ class KSHttpCache {
   static QString partialFolder();  // ends with '/'
 
   // Removes the oldest cache files (by last modification) until the cache files together take at
-  // most maxBytes; keep is never removed. Named partial files (on file systems without unnamed
-  // ones) that no download has touched for a long time were left by a process that ended
-  // mid-download, and go too.
-  static void trim(qint64 maxBytes, const QString& keep);
+  // most maxBytes; keep (when given) is never removed. Named partial files (on file systems
+  // without unnamed ones) that no download has touched for a long time were left by a process
+  // that ended mid-download, and go too. Returns what the cache files take afterwards.
+  static qint64 trim(qint64 maxBytes, const QString& keep = QString());
 };

@@ -1,6 +1,7 @@
 #include "uiforge/KSHttpManager.h"
 
 #include "uiforge/KSHttpCache.h"
+#include "uiforge/KSHttpCacheBudget.h"
 #include "uiforge/KSHttpResponse.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,8 @@ void KSHttpManager::destroy() {
   g_manager = nullptr;
 }
 
-KSHttpManager::KSHttpManager() : m_network(new QNetworkAccessManager(this)) {}
+KSHttpManager::KSHttpManager()
+    : m_network(new QNetworkAccessManager(this)), m_cacheBudget(std::make_shared<KSHttpCacheBudget>()) {}
 
 KSHttpManager::~KSHttpManager() = default;
 
@@ -61,7 +63,7 @@ KSHttpResponse* KSHttpManager::getResponse(const QString& url, const QString& /*
 
 KSHttpResponse* KSHttpManager::makeResponse(const QString& url, const QString& cacheFile, bool useCache,
                                             QObject* receiver, const char* finishedSlot) {
-  auto* response = new KSHttpResponse(url, cacheFile, useCache, limits(), receiver ? receiver : this);
+  auto* response = new KSHttpResponse(url, cacheFile, useCache, limits(), m_cacheBudget, receiver ? receiver : this);
   if (receiver && finishedSlot) connect(response, SIGNAL(finished(bool)), receiver, finishedSlot);
   response->start(m_network);
   return response;

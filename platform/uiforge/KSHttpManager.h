@@ -2,12 +2,17 @@
 // The widget library's web downloads (Qt Network), http and https only. Every download goes to a
 // file of the cache folder (KSHttpCache) as it comes, at most kMaxResponseBytes, and fails after
 // kNoDataTimeoutMs without a byte; a cached response keeps its file under
-// $XDG_CACHE_HOME/kestrin/veyo/http/<category>/, and the cache files together stay under
-// kMaxCacheBytes. User-interface thread; one manager per process, gone with the application object.
+// $XDG_CACHE_HOME/kestrin/veyo/http/<category>/. The cache, partial files included, stays within
+// kMaxCacheBytes: the oldest cache files go first to make room, and a download whose bytes would
+// cross it even so fails. User-interface thread; one manager per process, gone with the
+// application object.
 
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class KSHttpCacheBudget;
 class KSHttpResponse;
 class QNetworkAccessManager;
 
@@ -43,4 +48,5 @@ class KSHttpManager : public QObject {
                                const char* finishedSlot);
 
   QNetworkAccessManager* m_network;
+  std::shared_ptr<KSHttpCacheBudget> m_cacheBudget;
 };

@@ -2,6 +2,7 @@
 
 #include "ksbase/KsLog.h"
 #include "uiforge/KSHttpCache.h"
+#include "uiforge/KSHttpCacheBudget.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +32,9 @@ bool isWebUrl(const QUrl& url) {
 }  // namespace
 
 KSHttpResponse::KSHttpResponse(const QString& url, const QString& cacheFile, bool useCache, const Limits& limits,
-                               QObject* parent)
+                               std::shared_ptr<KSHttpCacheBudget> budget, QObject* parent)
     : QObject(parent), m_url(url), m_cacheFile(cacheFile), m_useCache(useCache), m_limits(limits),
-      m_silence(new QTimer(this)) {
+      m_budget(std::move(budget)), m_silence(new QTimer(this)) {
   m_silence->setSingleShot(true);
   m_silence->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire a little early
   m_silence->setInterval(m_limits.noDataMs);
@@ -41,7 +42,10 @@ KSHttpResponse::KSHttpResponse(const QString& url, const QString& cacheFile, boo
           [this] { fail(QStringLiteral("no byte of %1 came for %2 ms").arg(m_url).arg(m_limits.noDataMs)); });
 }
 
-KSHttpResponse::~KSHttpResponse() { abandonReply(); }
+KSHttpResponse::~KSHttpResponse() {
+  abandonReply();
+  dropBody();
+}
 
 void KSHttpResponse::abandonReply() {
   m_silence->stop();
@@ -50,6 +54,13 @@ void KSHttpResponse::abandonReply() {
   m_reply->abort();
   m_reply->deleteLater();
   m_reply = nullptr;
+}
+
+// The file goes, and with it what it held of the cache's bound.
+void KSHttpResponse::dropBody() {
+  m_body.reset();
+  m_budget->release(m_reserved);
+  m_reserved = 0;
 }
 
 QByteArray KSHttpResponse::data() const {
@@ -66,6 +77,7 @@ void KSHttpResponse::start(QNetworkAccessManager* network) {
     return;
   }
   if (m_useCache && answerFromCache()) return;
+  m_budget->recount();  // other processes may have changed the cache files since the last count
   if (!openPartialFile()) {
     fail(QStringLiteral("cannot write the download of %1 into %2").arg(m_url, KSHttpCache::partialFolder()));
     return;
@@ -124,6 +136,11 @@ void KSHttpResponse::onReadyRead() {
       fail(QStringLiteral("%1 is larger than %2 bytes").arg(m_url).arg(m_limits.maxBytes));
       return;
     }
+    if (!m_budget->reserve(piece.size(), m_limits.maxCacheBytes)) {
+      fail(QStringLiteral("%1 would take the cache beyond %2 bytes").arg(m_url).arg(m_limits.maxCacheBytes));
+      return;
+    }
+    m_reserved += piece.size();
     // Flushed at once, so that a named partial file shows the download alive (KSHttpCache::trim).
     if (m_body->write(piece) != piece.size() || !m_body->flush()) {
       fail(QStringLiteral("cannot write the download of %1: %2").arg(m_url, m_body->errorString()));
@@ -165,7 +182,8 @@ bool KSHttpResponse::keepAsCacheFile() {
     return false;
   }
   partial->setAutoRemove(false);  // its name is the cache file's now
-  KSHttpCache::trim(m_limits.maxCacheBytes, m_cacheFile);
+  m_budget->keep(m_reserved, m_cacheFile, m_limits.maxCacheBytes);
+  m_reserved = 0;
   return true;
 }
 
@@ -173,7 +191,7 @@ bool KSHttpResponse::keepAsCacheFile() {
 void KSHttpResponse::fail(const QString& why) {
   logFailure(why);
   abandonReply();
-  m_body.reset();
+  dropBody();
   m_received = 0;
   m_cacheFile.clear();
   // A receiver may delete the response from its finished(); never inside a handler of ours.
@@ -189,7 +207,7 @@ void KSHttpResponse::finish(bool ok) {
   m_finished = true;
   m_silence->stop();
   if (!ok) {
-    m_body.reset();
+    dropBody();
     m_cacheFile.clear();
   }
   emit finished(ok);

@@ -2,8 +2,10 @@
 // One web download of the HTTP manager: readyToRead() after each piece, finished(bool) once. The
 // bytes go to a file as they come (never whole in memory): a partial file of the cache folder,
 // which a cached response turns into its cache file once it is whole. A download fails beyond its
-// bound of bytes, and after a time without a byte. Lives on the user-interface thread; deleting it
-// abandons the download and its partial file.
+// bound of bytes, when its bytes would take the cache beyond the cache's bound, and after a time
+// without a byte. Lives on the user-interface thread; deleting it abandons the download and its
+// partial file. An uncached response keeps its file, which counts in the cache's bound, until it
+// is deleted.
 
 #include <QByteArray>
 #include <QObject>
@@ -12,6 +14,7 @@
 
 #include <memory>
 
+class KSHttpCacheBudget;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -24,7 +27,7 @@ class KSHttpResponse : public QObject {
   struct Limits {
     qint64 maxBytes;       // the most bytes one download may take
     int noDataMs;          // a download that gets no byte for this long fails
-    qint64 maxCacheBytes;  // what the cache files may take together
+    qint64 maxCacheBytes;  // what the cache, partial files included, may take
   };
 
   ~KSHttpResponse() override;
@@ -44,7 +47,8 @@ class KSHttpResponse : public QObject {
  private:
   friend class KSHttpManager;
   // cacheFile empty: no cache. useCache: answer from the cache file when it exists.
-  KSHttpResponse(const QString& url, const QString& cacheFile, bool useCache, const Limits& limits, QObject* parent);
+  KSHttpResponse(const QString& url, const QString& cacheFile, bool useCache, const Limits& limits,
+                 std::shared_ptr<KSHttpCacheBudget> budget, QObject* parent);
   void start(QNetworkAccessManager* network);
   bool answerFromCache();
   bool openPartialFile();
@@ -56,12 +60,16 @@ class KSHttpResponse : public QObject {
   void finishLater(bool ok);
   void finish(bool ok);
   void abandonReply();
+  void dropBody();
 
   QString m_url;
   QString m_cacheFile;
   bool m_useCache;
   Limits m_limits;
+  // Shared: a response may outlive the manager (it belongs to its receiver).
+  std::shared_ptr<KSHttpCacheBudget> m_budget;
   std::unique_ptr<QFile> m_body;  // the bytes: a partial file, then the cache file (still open)
+  qint64 m_reserved { 0 };        // what the partial file holds of the cache's bound
   qint64 m_received { 0 };
   QPointer<QNetworkReply> m_reply;
   QTimer* m_silence { nullptr };  // a child: fails a download that receives nothing for a while

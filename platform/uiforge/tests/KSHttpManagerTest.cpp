@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -18,7 +19,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <utility>
 
 using namespace uiforge_test;
 using ks_testing::LoopbackHttpServer;
@@ -43,6 +47,26 @@ std::vector<std::string> partialFiles() {
   return open;
 }
 
+// What the cache folder takes on disk: its named files and the files of it that this process holds
+// open without a name, each counted once.
+qint64 cacheBytesOnDisk() {
+  std::map<std::pair<dev_t, ino_t>, qint64> files;
+  const auto count = [&files](const QString& path) {
+    struct stat file {};
+    if (stat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode)) {
+      files[{file.st_dev, file.st_ino}] = file.st_size;
+    }
+  };
+  QDirIterator named(KSHttpCache::root(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+  while (named.hasNext()) count(named.next());
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+    if (fd.symLinkTarget().startsWith(KSHttpCache::root())) count(fd.filePath());
+  }
+  qint64 total = 0;
+  for (const auto& file : files) total += file.second;
+  return total;
+}
+
 // A file with the content, dated the given number of seconds ago.
 void writeDated(const QString& path, const QByteArray& content, int secondsAgo) {
   QDir().mkpath(QFileInfo(path).path());
@@ -59,11 +83,13 @@ class Receiver : public QObject {
 
  public:
   int done { 0 };
+  int succeeded { 0 };
   bool ok { false };
 
  public slots:
   void onDone(bool success) {
     ++done;
+    succeeded += success ? 1 : 0;
     ok = success;
   }
 };
@@ -260,8 +286,9 @@ TEST_F(KSHttpManagerTest, AnEndlessDownloadFailsAtTheBoundAndLeavesNoFile) {
   }
 }
 
-// The cache files together stay under their bound: the oldest go first, the newest always stays,
-// and partial files that no download touched for long are gone too.
+// The cache files together stay under their bound: the oldest go first, the newest stays, and
+// partial files that no download touched for long are gone too. A download larger than the whole
+// bound fails.
 TEST_F(KSHttpManagerTest, TheCacheDropsItsOldestFilesBeyondItsBound) {
   home.setEnv("KSHTTP_TEST_MAX_CACHE_BYTES", "2500");
   const QString oldest = KSHttpManager::cacheFileOf(QStringLiteral("http://example.org/1"), QStringLiteral("other"));
@@ -282,15 +309,53 @@ TEST_F(KSHttpManagerTest, TheCacheDropsItsOldestFilesBeyondItsBound) {
   EXPECT_FALSE(QFileInfo::exists(abandoned));
   EXPECT_TRUE(QFileInfo::exists(live));
 
-  // A download larger than the whole bound still stays, alone.
+  // A download larger than the whole bound fails; one that fits takes the room of the older files.
   home.setEnv("KSHTTP_TEST_MAX_CACHE_BYTES", "500");
   server.serveFile("/big", std::string(600, 'b'));
   response = get("/big", true);
+  EXPECT_FALSE(finished(response));
+  EXPECT_FALSE(QFileInfo::exists(KSHttpManager::cacheFileOf(urlOf("/big"), QStringLiteral("plugindownload"))));
+  server.serveFile("/fits", std::string(400, 'f'));
+  response = get("/fits", true);
   ASSERT_TRUE(finished(response));
   EXPECT_FALSE(QFileInfo::exists(older));
   EXPECT_FALSE(QFileInfo::exists(KSHttpManager::cacheFileOf(urlOf("/new"), QStringLiteral("plugindownload"))));
-  EXPECT_EQ(response->data(), QByteArray(600, 'b'));
+  EXPECT_EQ(response->data(), QByteArray(400, 'f'));
   EXPECT_TRUE(QFileInfo::exists(response->cacheFileName()));
+}
+
+// Six endless downloads at once, each allowed far more than the cache's bound: their partial files
+// count, so the cache never takes more than its bound. An old cache file goes first to make room,
+// every download fails once its bytes would cross the bound, and what they held is free again.
+TEST_F(KSHttpManagerTest, EndlessDownloadsAtOnceKeepTheCacheWithinItsBound) {
+  constexpr int kDownloads = 6;
+  constexpr qint64 kBound = 4 << 20;
+  home.setEnv("KSHTTP_TEST_MAX_CACHE_BYTES", std::to_string(kBound));
+  home.setEnv("KSHTTP_TEST_MAX_RESPONSE_BYTES", std::to_string(4 * kBound));
+  const QString old = KSHttpManager::cacheFileOf(QStringLiteral("http://example.org/old"), QStringLiteral("plugindownload"));
+  writeDated(old, QByteArray(1 << 20, 'o'), 3600);
+  server.setResponse(200);
+  server.setDelivery(LoopbackHttpServer::Delivery::Endless);
+
+  qint64 peak = 0;
+  for (int i = 0; i < kDownloads; ++i) {
+    KSHttpResponse* response = get("/endless/" + std::to_string(i), i % 2 == 0);
+    QObject::connect(response, &KSHttpResponse::readyToRead, [&peak] { peak = std::max(peak, cacheBytesOnDisk()); });
+  }
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return receiver.done == kDownloads; }, std::chrono::minutes(2)));
+  EXPECT_EQ(receiver.succeeded, 0);
+  EXPECT_LE(peak, kBound);
+  EXPECT_GT(peak, kBound / 2);  // the downloads did fill the cache
+  EXPECT_FALSE(QFileInfo::exists(old));
+  EXPECT_EQ(partialFiles(), std::vector<std::string> {});
+
+  // A download as large as the whole bound fits only when the failed ones hold nothing of it.
+  server.setResponse(200, std::string(kBound, 'w'));
+  server.setDelivery(LoopbackHttpServer::Delivery::Whole);
+  KSHttpResponse* whole = get("/whole", true);
+  ASSERT_TRUE(finished(whole));
+  EXPECT_EQ(whole->size(), kBound);
+  EXPECT_LE(cacheBytesOnDisk(), kBound);
 }
 
 }  // namespace
