@@ -1,11 +1,11 @@
 #include "script/KsScriptMemberGuards.h"
 
+#include "script/KsScriptEngineState.h"
 #include "script/KsScriptWrap.h"
 
 #include <QHash>
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <QObject>
 #include <QScriptClass>
 #include <QScriptContext>
 #include <QScriptString>
@@ -113,23 +113,19 @@ class ChildrenByName : public QScriptClass {
   }
 };
 
-// One engine's class prototypes and its children class; they go with the engine.
-class Guards : public QObject {
- public:
-  explicit Guards(QScriptEngine* engine) : QObject(engine), children(engine) {}
+// One engine's class prototypes and its children class.
+struct Guards {
+  explicit Guards(QScriptEngine* engine) : children(engine) {}
 
   ChildrenByName children;
   QHash<const QMetaObject*, QScriptValue> prototypes;
 };
 
-Guards* guardsOf(QScriptEngine* engine) {
-  auto* guards = static_cast<Guards*>(engine->property(kGuardsProperty).value<void*>());
-  if (guards == nullptr) {
-    guards = new Guards(engine);
-    engine->setProperty(kGuardsProperty, QVariant::fromValue(static_cast<void*>(guards)));
-  }
-  return guards;
-}
+}  // namespace
+
+Q_DECLARE_METATYPE(QSharedPointer<Guards>)
+
+namespace {
 
 void addSlot(QScriptEngine* engine, QScriptValue& prototype, const QString& slotKey) {
   QScriptValue slot = engine->newFunction(guardedSlot);
@@ -171,12 +167,12 @@ QScriptValue classPrototype(QScriptEngine* engine, Guards* guards, const QMetaOb
 
 namespace KsScriptMemberGuards {
 
-void attach(QScriptEngine* engine, QScriptValue& wrapper) {
-  Guards* guards = guardsOf(engine);
+void attach(QScriptEngine* engine, QScriptValue& wrapper, const QObject* object) {
+  Guards* guards = engineState<Guards>(engine, kGuardsProperty);
   const QScriptValue current = wrapper.prototype();
   if (current.scriptClass() == &guards->children) return;
   QScriptValue byName = engine->newObject(&guards->children, wrapper);
-  byName.setPrototype(classPrototype(engine, guards, wrapper.toQObject()->metaObject(), current));
+  byName.setPrototype(classPrototype(engine, guards, object->metaObject(), current));
   wrapper.setPrototype(byName);
 }
 

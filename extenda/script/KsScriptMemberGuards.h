@@ -17,7 +17,8 @@
 
 namespace KsScriptMemberGuards {
 
-// Gives a wrapper that KsScriptWrap made its prototypes; a wrapper that has them keeps them.
-void attach(QScriptEngine* engine, QScriptValue& wrapper);
+// Gives a wrapper of the object that KsScriptWrap made its prototypes; a wrapper that has them
+// keeps them. The object may be in its destructor (a handler of its destroyed signal).
+void attach(QScriptEngine* engine, QScriptValue& wrapper, const QObject* object);
 
 }  // namespace KsScriptMemberGuards

@@ -1,5 +1,6 @@
 #include "script/KsScriptWrap.h"
 
+#include "script/KsScriptEngineState.h"
 #include "script/KsScriptMemberGuards.h"
 #include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiWidget.h"
@@ -29,9 +30,9 @@ constexpr QScriptEngine::QObjectWrapOptions kLeftOut = QScriptEngine::ExcludeDel
 
 // What an add-on's script constructed. An address is the add-on's only while its object lives:
 // a new object at the address of a deleted one is not.
-class MadeObjects : public QObject {
+class MadeObjects {
  public:
-  explicit MadeObjects(QObject* engine) : QObject(engine) {}
+  explicit MadeObjects(QScriptEngine* /*engine*/) {}
 
   void add(QObject* object) {
     m_objects.insert(object, object);
@@ -57,6 +58,12 @@ class MadeObjects : public QObject {
   int m_sweepAt { kFirstSweep };
 };
 
+}  // namespace
+
+Q_DECLARE_METATYPE(QSharedPointer<MadeObjects>)
+
+namespace {
+
 // Whose an object is, as far as a script is concerned.
 enum class Owner {
   Addon,      // made by its script, or inside its windows, its panel or what it made
@@ -69,18 +76,6 @@ const KsScriptScope* scopeOf(const QScriptEngine* engine) {
   return static_cast<const KsScriptScope*>(engine->property(kScopeProperty).value<void*>());
 }
 
-MadeObjects* madeObjectsOf(const QScriptEngine* engine) {
-  return static_cast<MadeObjects*>(engine->property(kMadeProperty).value<void*>());
-}
-
-MadeObjects* ensureMadeObjects(QScriptEngine* engine) {
-  MadeObjects* made = madeObjectsOf(engine);
-  if (made == nullptr) {
-    made = new MadeObjects(engine);
-    engine->setProperty(kMadeProperty, QVariant::fromValue(static_cast<void*>(made)));
-  }
-  return made;
-}
 
 QList<const QObject*> containersOf(const KsScriptScope* scope) {
   QList<const QObject*> containers;
@@ -106,7 +101,7 @@ bool isAbove(const QGraphicsObject* item, const Test& test) {
 }
 
 Owner ownerOf(const QScriptEngine* engine, const QObject* object) {
-  const MadeObjects* made = madeObjectsOf(engine);
+  const MadeObjects* made = findEngineState<MadeObjects>(engine, kMadeProperty);
   const auto isMade = [made](const QObject* one) { return one != nullptr && made != nullptr && made->contains(one); };
   if (isMade(object)) return Owner::Addon;
   const KsScriptScope* scope = scopeOf(engine);
@@ -125,7 +120,7 @@ Owner ownerOf(const QScriptEngine* engine, const QObject* object) {
 QScriptValue wrap(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
   if (object == nullptr) return engine->nullValue();
   QScriptValue wrapper = engine->newQObject(object, ownership, kLeftOut | QScriptEngine::PreferExistingWrapperObject);
-  KsScriptMemberGuards::attach(engine, wrapper);
+  KsScriptMemberGuards::attach(engine, wrapper, object);
   return wrapper;
 }
 
@@ -190,7 +185,7 @@ QScriptValue frameworkObject(QScriptEngine* engine, QObject* object, QScriptEngi
 }
 
 QScriptValue scriptObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  if (object != nullptr) ensureMadeObjects(engine)->add(object);
+  if (object != nullptr) engineState<MadeObjects>(engine, kMadeProperty)->add(object);
   return wrap(engine, object, ownership);
 }
 

@@ -114,6 +114,17 @@ TEST_F(ScriptWrapTest, SlotsAndInheritedPropertiesServeTheAddonsOwnObjectsOnly) 
                              });
 }
 
+// A handler of an object's destroyed signal gets the object in its destructor; this one, of a
+// timer that the add-on's engine deletes as it is torn down, still finds what the wrapping keeps
+// per engine.
+TEST_F(ScriptWrapTest, DestroyedHandlersRunAlsoAsTheEngineGoes) {
+  AddonPtr addon = make(30001, "function main() {}");
+  run(addon.get(), "var t = new SingleShotTimer(100000, function() {}); t.start(); t.destroyed.connect(function(gone) {"
+                   " Recorder.record(typeof gone); Recorder.record(typeof new Widget(null).deleteLater); });");
+  addon.reset();
+  EXPECT_EQ(recorder.values, (QVariantList {QStringLiteral("object"), QStringLiteral("function")}));
+}
+
 TEST_F(ScriptWrapTest, HostsWidgetOfThePanelCanBeReadButNotDeletedMovedOrRenamed) {
   DuiFrameWindow host;
   DuiWidget* area = host.rootWidget();
