@@ -3,9 +3,10 @@
 // QtScript runs a QObject's method on whatever this-object it is called with, as long as its class
 // fits, so what a script may do cannot hang on the wrapper alone: every wrapper made here leaves
 // out the members that delete, close, hide, move, rename or re-lay-out (deleteLater and every other
-// slot, and the properties a class inherits from Qt's), and a prototype of the wrapper's class
-// gives them back as guards that ask, on each use and for whatever this-object they are called
-// with, whether the add-on owns that object (KsScriptMemberGuards). Whose an object is:
+// slot, and every property a class inherits: objectName, parent, pos, visible, layout ...), and a
+// prototype of the wrapper's class gives them back as guards that ask, on each use and for
+// whatever this-object they are called with, whether the add-on owns that object
+// (KsScriptMemberGuards). Whose an object is:
 // - the add-on's own: what its script constructed (widgets, streams, timers, files, downloads,
 //   updaters) and every widget inside its windows, its panel or a widget it made: all its members;
 // - its windows (Window, Dialog, what createWindowEx gives back): all but deleteLater;
