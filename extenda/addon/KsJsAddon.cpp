@@ -388,7 +388,10 @@ void KsJsAddon::_setBuildIn(bool builtIn) {
   d->engine->setProperty("isBuildin", builtIn);
 }
 
+// Logged as any script error, with where it was thrown.
 void KsJsAddon::on_signalHandlerException(const QScriptValue& exception) {
-  ADDON_LOG(1, QStringLiteral("[Script exception in a signal handler] addonId:%1 name:%2 %3")
-                   .arg(addonId(), addonName(), exception.toString()));
+  ADDON_LOG(1, QStringLiteral("[Script exception in a signal handler] addonId:%1 name:%2 file:%3 line:%4 %5")
+                   .arg(addonId(), addonName(), exception.property(QStringLiteral("fileName")).toString())
+                   .arg(exception.property(QStringLiteral("lineNumber")).toInt32())
+                   .arg(exception.toString()));
 }

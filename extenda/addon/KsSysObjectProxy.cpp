@@ -44,7 +44,12 @@ bool KsSysObjectProxy::createWidget(const QString& xml, const QString& parent) {
 
 bool KsSysObjectProxy::createWidget(const QString& xml, QObject* parent) {
   auto* widget = qobject_cast<DuiWidget*>(parent);
-  return widget != nullptr && DuiXmlUI::createFromFile(xml, widget);
+  if (widget == nullptr) return false;
+  if (!KsScriptWrap::mayUse(engine.get(), widget, KsScriptWrap::Use::BuildInto)) {
+    if (context() != nullptr) KsScriptWrap::refuseBuildingInto(context(), widget);
+    return false;
+  }
+  return DuiXmlUI::createFromFile(xml, widget);
 }
 
 void KsSysObjectProxy::startTimer(int interval, const QScriptValue& timeoutPorc) {

@@ -45,6 +45,9 @@ QScriptValue constructWidget(QScriptContext* context, QScriptEngine* engine) {
   if (context->argumentCount() == 0) return syntaxError(context, "no enough argument.");
   if (!context->isCalledAsConstructor()) return syntaxError(context, "should use new operator.");
   auto* parent = qobject_cast<DuiWidget*>(context->argument(0).toQObject());
+  if (parent && !KsScriptWrap::mayUse(engine, parent, KsScriptWrap::Use::BuildInto)) {
+    return KsScriptWrap::refuseBuildingInto(context, parent);
+  }
   Widget* widget = makeWidget<Widget>(parent);
   if (parent) widget->setParent(parent);
   if (context->argumentCount() > 1) {
@@ -64,6 +67,9 @@ QScriptValue constructAnimationWidget(QScriptContext* context, QScriptEngine* en
   if (!context->isCalledAsConstructor()) return syntaxError(context, "should use new operator.");
   auto* parent = qobject_cast<DuiWidget*>(context->argument(0).toQObject());
   if (parent == nullptr) return syntaxError(context, "parent is NULL.");
+  if (!KsScriptWrap::mayUse(engine, parent, KsScriptWrap::Use::BuildInto)) {
+    return KsScriptWrap::refuseBuildingInto(context, parent);
+  }
   const QPoint offset = qscriptvalue_cast<QPoint>(context->argument(1));
   auto* widget = new DuiAnimationWidget(nullptr);
   if (QGraphicsScene* scene = parent->scene()) scene->addItem(widget);

@@ -1,122 +1,126 @@
 #include "script/KsScriptWrap.h"
 
+#include "script/KsScriptEngineState.h"
+#include "script/KsScriptMemberGuards.h"
 #include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiWidget.h"
 
+#include <QGraphicsEffect>
 #include <QGraphicsObject>
 #include <QGraphicsWidget>
-#include <QMetaProperty>
+#include <QHash>
+#include <QPointer>
 #include <QRegExp>
 #include <QScriptContext>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
-using Options = QScriptEngine::QObjectWrapOptions;
+using KsScriptWrap::Use;
 
 constexpr char kScopeProperty[] = "KsScriptScope";
+constexpr char kMadeProperty[] = "KsScriptMadeObjects";
+
+// Left out of every wrapper; KsScriptMemberGuards gives them back to whom they belong.
+constexpr QScriptEngine::QObjectWrapOptions kLeftOut = QScriptEngine::ExcludeDeleteLater | QScriptEngine::ExcludeSlots |
+                                                       QScriptEngine::ExcludeSuperClassProperties |
+                                                       QScriptEngine::ExcludeChildObjects;
+
+// What an add-on's script constructed. An address is the add-on's only while its object lives:
+// a new object at the address of a deleted one is not.
+class MadeObjects {
+ public:
+  explicit MadeObjects(QScriptEngine* /*engine*/) {}
+
+  void add(QObject* object) {
+    m_objects.insert(object, object);
+    if (m_objects.size() < m_sweepAt) return;
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+      if (it.value().isNull()) {
+        it = m_objects.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    m_sweepAt = std::max(kFirstSweep, 2 * m_objects.size());
+  }
+
+  bool contains(const QObject* object) const {
+    const auto found = m_objects.constFind(object);
+    return found != m_objects.constEnd() && found.value() == object;
+  }
+
+ private:
+  static constexpr int kFirstSweep = 64;
+  QHash<const QObject*, QPointer<QObject>> m_objects;
+  int m_sweepAt { kFirstSweep };
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(QSharedPointer<MadeObjects>)
+
+namespace {
 
 // Whose an object is, as far as a script is concerned.
 enum class Owner {
-  Script,     // the add-on's own: made by it inside its windows and its panel
-  Framework,  // framework and host objects, and the add-on's windows
-  Container,  // a widget the add-on fills: its windows' root widgets, the host's panel widget
-  Host,       // any other widget
+  Addon,      // made by its script, or inside its windows, its panel or what it made
+  Window,     // one of its windows
+  Container,  // a widget it fills: its windows' root widgets, the host's widget of its panel
+  Other,      // framework objects, the host's and other add-ons' widgets
 };
-
-Options optionsFor(Owner owner) {
-  const Options shared = QScriptEngine::ExcludeDeleteLater | QScriptEngine::ExcludeChildObjects;
-  const Options container =
-      QScriptEngine::ExcludeDeleteLater | QScriptEngine::ExcludeSlots | QScriptEngine::ExcludeSuperClassProperties;
-  switch (owner) {
-    case Owner::Script: return {};
-    case Owner::Framework: return shared;
-    case Owner::Container: return container;
-    case Owner::Host: return container | QScriptEngine::ExcludeChildObjects;
-  }
-  return shared;
-}
 
 const KsScriptScope* scopeOf(const QScriptEngine* engine) {
   return static_cast<const KsScriptScope*>(engine->property(kScopeProperty).value<void*>());
 }
 
-QList<const QGraphicsObject*> containersOf(const KsScriptScope& scope) {
-  QList<const QGraphicsObject*> containers;
-  for (QWidget* window : scope.addonWindows()) {
+
+QList<const QObject*> containersOf(const KsScriptScope* scope) {
+  QList<const QObject*> containers;
+  if (scope == nullptr) return containers;
+  for (QWidget* window : scope->addonWindows()) {
     auto* frame = qobject_cast<DuiFrameWindow*>(window);
     if (frame && frame->rootWidget()) containers << frame->rootWidget();
   }
-  if (scope.addonPanel()) containers << scope.addonPanel();
+  if (scope->addonPanel()) containers << scope->addonPanel();
   return containers;
 }
 
-// One of the container's items, or an object it owns.
-bool isInside(const QGraphicsObject* item, const QGraphicsObject* container) {
-  if (container->isAncestorOf(item)) return true;
-  for (const QObject* parent = item->parent(); parent != nullptr; parent = parent->parent()) {
-    if (parent == container) return true;
+// Whether the item, or an item or object above it, is one the test accepts.
+template <class Test>
+bool isAbove(const QGraphicsObject* item, const Test& test) {
+  for (const QGraphicsItem* above = item->parentItem(); above != nullptr; above = above->parentItem()) {
+    if (test(above->toGraphicsObject())) return true;
+  }
+  for (const QObject* above = item->parent(); above != nullptr; above = above->parent()) {
+    if (test(above)) return true;
   }
   return false;
 }
 
-Owner ownerOf(const QScriptEngine* engine, QObject* object) {
+Owner ownerOf(const QScriptEngine* engine, const QObject* object) {
+  const MadeObjects* made = findEngineState<MadeObjects>(engine, kMadeProperty);
+  const auto isMade = [made](const QObject* one) { return one != nullptr && made != nullptr && made->contains(one); };
+  if (isMade(object)) return Owner::Addon;
   const KsScriptScope* scope = scopeOf(engine);
-  if (auto* item = qobject_cast<QGraphicsObject*>(object)) {
-    if (scope == nullptr) return Owner::Host;
-    const QList<const QGraphicsObject*> containers = containersOf(*scope);
+  if (auto* item = qobject_cast<const QGraphicsObject*>(object)) {
+    const QList<const QObject*> containers = containersOf(scope);
     if (containers.contains(item)) return Owner::Container;
-    for (const QGraphicsObject* container : containers) {
-      if (isInside(item, container)) return Owner::Script;
-    }
-    return Owner::Host;
+    const bool inside = isAbove(item, [&](const QObject* above) { return isMade(above) || containers.contains(above); });
+    return inside ? Owner::Addon : Owner::Other;
   }
-  if (auto* widget = qobject_cast<QWidget*>(object)) {
-    return scope != nullptr && scope->addonWindows().contains(widget) ? Owner::Framework : Owner::Host;
+  if (auto* widget = qobject_cast<const QWidget*>(object)) {
+    return scope != nullptr && scope->addonWindows().contains(const_cast<QWidget*>(widget)) ? Owner::Window : Owner::Other;
   }
-  return Owner::Framework;
+  return Owner::Other;
 }
 
-QString propertyNameOf(QScriptContext* context) { return context->callee().data().toString(); }
-
-QScriptValue readInheritedProperty(QScriptContext* context, QScriptEngine* engine) {
-  const QObject* object = context->thisObject().toQObject();
-  if (object == nullptr) return engine->undefinedValue();
-  return engine->toScriptValue(object->property(propertyNameOf(context).toLatin1().constData()));
-}
-
-QScriptValue refuseWrite(QScriptContext* context, QScriptEngine* /*engine*/) {
-  const QObject* object = context->thisObject().toQObject();
-  const QString what = object == nullptr                 ? QStringLiteral("a deleted object")
-                       : object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
-                                                        : object->objectName();
-  return context->throwError(QScriptContext::TypeError,
-                             QStringLiteral("%1 of %2 cannot be changed: it is not the add-on's").arg(propertyNameOf(context), what));
-}
-
-// The wrapper answers the properties the object's class inherits through a getter, and refuses writes.
-void makeInheritedPropertiesReadOnly(QScriptEngine* engine, QScriptValue& wrapper, const QObject* object) {
-  const QMetaObject* meta = object->metaObject();
-  for (int i = 0; i < meta->propertyOffset(); ++i) {
-    const QMetaProperty property = meta->property(i);
-    if (!property.isScriptable()) continue;
-    const QString name = QString::fromLatin1(property.name());
-    if (wrapper.propertyFlags(name) & QScriptValue::PropertyGetter) continue;  // an existing wrapper has them
-    QScriptValue getter = engine->newFunction(readInheritedProperty);
-    getter.setData(name);
-    QScriptValue setter = engine->newFunction(refuseWrite);
-    setter.setData(name);
-    const QScriptValue::PropertyFlags kept = QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;
-    wrapper.setProperty(name, getter, kept | QScriptValue::PropertyGetter);
-    wrapper.setProperty(name, setter, kept | QScriptValue::PropertySetter);
-  }
-}
-
-QScriptValue wrap(QScriptEngine* engine, QObject* object, Owner owner, QScriptEngine::ValueOwnership ownership) {
+QScriptValue wrap(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
   if (object == nullptr) return engine->nullValue();
-  QScriptValue wrapper =
-      engine->newQObject(object, ownership, optionsFor(owner) | QScriptEngine::PreferExistingWrapperObject);
-  if (owner == Owner::Container || owner == Owner::Host) makeInheritedPropertiesReadOnly(engine, wrapper, object);
+  QScriptValue wrapper = engine->newQObject(object, ownership, kLeftOut | QScriptEngine::PreferExistingWrapperObject);
+  KsScriptMemberGuards::attach(engine, wrapper, object);
   return wrapper;
 }
 
@@ -177,16 +181,42 @@ void registerConversion(QScriptEngine* engine) {
 namespace KsScriptWrap {
 
 QScriptValue frameworkObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  return wrap(engine, object, Owner::Framework, ownership);
+  return wrap(engine, object, ownership);
 }
 
 QScriptValue scriptObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  return wrap(engine, object, Owner::Script, ownership);
+  if (object != nullptr) engineState<MadeObjects>(engine, kMadeProperty)->add(object);
+  return wrap(engine, object, ownership);
 }
 
 QScriptValue reachedObject(QScriptEngine* engine, QObject* object) {
-  if (object == nullptr) return engine->nullValue();
-  return wrap(engine, object, ownerOf(engine, object), QScriptEngine::QtOwnership);
+  return wrap(engine, object, QScriptEngine::QtOwnership);
+}
+
+bool mayUse(const QScriptEngine* engine, const QObject* object, Use use) {
+  if (object == nullptr) return false;
+  const Owner owner = ownerOf(engine, object);
+  switch (use) {
+    case Use::Read: return true;
+    case Use::Delete: return owner == Owner::Addon;
+    case Use::Change: return owner == Owner::Addon || owner == Owner::Window;
+    case Use::BuildInto:
+    case Use::ReachChildren: return owner == Owner::Addon || owner == Owner::Container;
+  }
+  return false;
+}
+
+QString nameOf(const QObject* object) {
+  if (object == nullptr) return QStringLiteral("a deleted object");
+  return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : object->objectName();
+}
+
+QScriptValue refuse(QScriptContext* context, const QString& what) {
+  return context->throwError(QScriptContext::TypeError, what + QStringLiteral(": it is not the add-on's"));
+}
+
+QScriptValue refuseBuildingInto(QScriptContext* context, const QObject* object) {
+  return refuse(context, nameOf(object) + QStringLiteral(" cannot hold the add-on's widgets"));
 }
 
 void install(QScriptEngine* engine) {
@@ -194,7 +224,8 @@ void install(QScriptEngine* engine) {
   registerConversion<QWidget>(engine);
   registerConversion<QGraphicsObject>(engine);
   registerConversion<QGraphicsWidget>(engine);
-  // Every wrapper without a prototype of its own class has the engine's QObject prototype.
+  registerConversion<QGraphicsEffect>(engine);  // the property "effect" of every widget
+  // Every wrapper's prototypes end in the engine's QObject prototype.
   QObject probe;
   QScriptValue prototype = engine->newQObject(&probe).prototype();
   prototype.setProperty(QStringLiteral("findChild"), engine->newFunction(findChild), QScriptValue::SkipInEnumeration);

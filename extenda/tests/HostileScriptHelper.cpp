@@ -2,12 +2,16 @@
 // and the template add-on 30032 (through the component "com.veyo.addon"), each with a window and a
 // panel in a widget of the host. Each script line given as an argument is run by add-on 20 and
 // then by add-on 30032; after each run the helper reports whether the add-on's script logged an
-// error, whether both add-ons still work, and whether the host's objects are as they were:
-//   line <n> <addon>: refused | not refused
+// error with its id, file and line (and which), what the line's own verify function answers, if
+// it set one, whether both add-ons still work, and whether the host's objects are as they were:
+//   line <n> <addon>: refused: <error> | not refused
+//   line <n> <addon> verify: ok | failed... | none
 //   line <n> <addon> check <addon>: ok | <what failed>
 //   line <n> <addon> host: ok | <what changed>
-// and "done" at the end; it exits 0 when it ended in order. A line sees its add-on's message
-// stream as msg. The caller points HOME and the XDG folders at a fresh folder.
+// and "done" at the end; it exits 0 when it ended in order. A line runs as a script file of its
+// own, hostile.js, inside the add-on's handler of the host's message, and sees that message's
+// stream as msg, a widget the add-on made without a parent as own, and gone(object), which tells
+// whether an object was deleted. The caller points HOME and the XDG folders at a fresh folder.
 
 #include "addon/KsJsAddon.h"
 #include "addonmanager/KsAddonManager.h"
@@ -28,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <functional>
@@ -40,14 +45,31 @@ constexpr uint kTemplateId = 30032;
 
 const char kScript[] = R"(
 var id = Sys.addonId();
+var own;
+var msg;
+var verify;
 function main() {
   Sys.createWindow('*' + id + '/ui/main.xml');
   Window.show();
   Sys.createWidget('*' + id + '/ui/panel.xml', 'panel' + id);
-  Sys.messageArrived.connect(function(msg) {
-    var line = msg.readString();
-    if (line == 'check') check(); else eval(line);
+  own = new Widget(null, 'HBox');
+  Sys.messageArrived.connect(function(message) {
+    var line = message.readString();
+    msg = message;
+    if (line == 'check') check(); else if (line == 'verify') verifyLine(); else runLine(line);
+    msg = undefined;
   });
+}
+function gone(object) {
+  try { object.objectName; return false; } catch (e) { return true; }
+}
+function verifyLine() {
+  var answer = 'none';
+  if (typeof verify == 'function') {
+    try { answer = verify() ? 'ok' : 'failed'; } catch (e) { answer = 'failed: ' + e; }
+  }
+  verify = undefined;
+  Logger.permanentLog('verify', answer);
 }
 function check() {
   var failed = [];
@@ -61,6 +83,7 @@ function check() {
   expect('Point', function() { var p = Point(1, 2); p.x = 3; return p.x == 3 && p.y == 2; });
   expect('Window', function() { return Window.rootWidget().box.label.text == 'window'; });
   expect('Panel', function() { return Panel.label.text == 'panel'; });
+  expect('own', function() { own.objectName = 'own'; return own.objectName == 'own' && own.parent === null; });
   expect('WebSocket', function() { return Sys.getObject('WebSocket') !== null; });
   if (id == '20') expect('Authentication', function() { return Sys.getObject('Authentication').getMyUid() == 7; });
   Logger.permanentLog('check', failed.length == 0 ? 'ok' : failed.join('; '));
@@ -143,10 +166,20 @@ struct HostObjects {
   QPointer<KsScriptObjectProxy> authentication;
   QPointer<KsScriptObjectProxy> webSocket;
   QMap<uint, QPointer<QObject>> sys;
+  QList<QGraphicsItem*> areaItems;  // the host's own, in order
+  QMap<uint, QPointF> panelPositions;
+
+  // What the lines must leave as it is now.
+  void remember() {
+    areaItems = area->childItems();
+    for (auto it = panels.begin(); it != panels.end(); ++it) panelPositions.insert(it.key(), (*it)->pos());
+  }
 
   QString changes() const {
     QStringList changed;
-    if (!channelWindow || !hostWindow || !area) changed << QStringLiteral("a host window is gone");
+    if (!channelWindow || !hostWindow || !area) return QStringLiteral("a host window is gone");
+    if (area->childItems() != areaItems) changed << QStringLiteral("area holds other items");
+    if (!area->isVisible() || area->objectName() != QStringLiteral("area")) changed << QStringLiteral("area changed");
     for (auto it = panels.begin(); it != panels.end(); ++it) {
       const QString name = QStringLiteral("panel%1").arg(it.key());
       if (!*it) {
@@ -154,7 +187,10 @@ struct HostObjects {
         continue;
       }
       if ((*it)->objectName() != name) changed << name + QStringLiteral(" renamed");
-      if ((*it)->parentItem() != area || (*it)->parent() != area) changed << name + QStringLiteral(" moved");
+      if ((*it)->parentItem() != area || (*it)->parent() != area || (*it)->pos() != panelPositions.value(it.key())) {
+        changed << name + QStringLiteral(" moved");
+      }
+      if (!(*it)->isVisible()) changed << name + QStringLiteral(" hidden");
       if (getScriptObjectManager()->getScriptUIParent(name) != *it) changed << name + QStringLiteral(" not found");
     }
     if (!logger || !tooltip || !pointPrototype) changed << QStringLiteral("a framework object is gone");
@@ -165,6 +201,29 @@ struct HostObjects {
     return changed.isEmpty() ? QStringLiteral("ok") : changed.join(QStringLiteral("; "));
   }
 };
+
+// The text of the first script error the add-on logged with its id, file and line; null when none.
+QString scriptError(const QStringList& logged, uint addon) {
+  const QRegularExpression error(
+      QStringLiteral(R"(^\[Script exception[^\]]*\] addonId:%1 (?:name:\S* )?file:\S+ line:[1-9]\d* (.*)$)").arg(addon));
+  for (const QString& line : logged) {
+    const QRegularExpressionMatch match = error.match(line);
+    if (match.hasMatch()) return match.captured(1);
+  }
+  return QString();
+}
+
+// What the script reported under the filter, once.
+QString answer(const QStringList& logged, const QString& filter) {
+  const QString marker = QStringLiteral("from js: ") + filter + QLatin1Char(' ');
+  const QStringList reports = logged.filter(marker);
+  return reports.size() == 1 ? reports[0].section(marker, 1) : QStringLiteral("no answer");
+}
+
+// runLine(code): runs the code as the script file hostile.js, inside the caller.
+QScriptValue runLine(QScriptContext* context, QScriptEngine* engine) {
+  return engine->evaluate(context->argument(0).toString(), QStringLiteral("hostile.js"));
+}
 
 QObject* sysOf(KsJsAddon* addon) { return addon->engine()->globalObject().property(QStringLiteral("Sys")).toQObject(); }
 
@@ -224,12 +283,16 @@ int main(int argc, char** argv) {
   templateAddon->start();
   auto* second = templateParent->findChild<KsJsAddon*>(QString::number(kTemplateId));
   if (builtIn == nullptr || second == nullptr) return 6;
+  for (KsJsAddon* addon : {builtIn, second}) {
+    addon->engine()->globalObject().setProperty(QStringLiteral("runLine"), addon->engine()->newFunction(runLine));
+  }
   host.sys.insert(kBuiltInId, sysOf(builtIn));
   host.sys.insert(kTemplateId, sysOf(second));
   const QMap<uint, std::function<void(const QByteArray&)>> sendTo {
       {kBuiltInId, [&](const QByteArray& bytes) { builtIn->send(bytes.constData(), static_cast<uint>(bytes.size())); }},
       {kTemplateId, [&](const QByteArray& bytes) { templateAddon->send(bytes.constData(), static_cast<uint>(bytes.size())); }}};
   settle();
+  host.remember();
   log.takeAll();
   say(QStringLiteral("ready"));
 
@@ -238,15 +301,15 @@ int main(int argc, char** argv) {
       const QString prefix = QStringLiteral("line %1 %2").arg(n).arg(attacker);
       sendTo[attacker](message(QString::fromUtf8(argv[n])));
       settle();
-      const QStringList logged = log.takeAll();
-      const bool refused = logged.filter(QStringLiteral("Script exception")).filter(QStringLiteral("addonId:%1 ").arg(attacker)).size() > 0;
-      say(prefix + (refused ? QStringLiteral(": refused") : QStringLiteral(": not refused")));
+      const QString error = scriptError(log.takeAll(), attacker);
+      say(prefix + (error.isNull() ? QStringLiteral(": not refused") : QStringLiteral(": refused: ") + error));
+      sendTo[attacker](message(QStringLiteral("verify")));
+      settle();
+      say(prefix + QStringLiteral(" verify: ") + answer(log.takeAll(), QStringLiteral("verify")));
       for (uint checked : {kBuiltInId, kTemplateId}) {
         sendTo[checked](message(QStringLiteral("check")));
         settle();
-        const QStringList reports = log.takeAll().filter(QStringLiteral("from js: check "));
-        say(prefix + QStringLiteral(" check %1: ").arg(checked) +
-            (reports.size() == 1 ? reports[0].section(QStringLiteral("from js: check "), 1) : QStringLiteral("no answer")));
+        say(prefix + QStringLiteral(" check %1: ").arg(checked) + answer(log.takeAll(), QStringLiteral("check")));
       }
       say(prefix + QStringLiteral(" host: ") + host.changes());
     }

@@ -344,7 +344,8 @@ TEST_F(JsAddonTest, SignalHandlerExceptionsAreLogged) {
   AddonPtr addon = make(30019, "function main() { Sys.messageArrived.connect(function(m) { throw new Error('bad handler'); }); }");
   addon->start();
   EXPECT_TRUE(addon->send("x", 1));
-  EXPECT_TRUE(log.contains(QStringLiteral("[Script exception in a signal handler] addonId:30019 name:n Error: bad handler")))
+  EXPECT_TRUE(log.contains(QStringLiteral("[Script exception in a signal handler] addonId:30019 name:n file:%1main.js line:1 "
+                                          "Error: bad handler").arg(addon->addonPath())))
       << log.lines().join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(addon->send(nullptr, 3));
 }

@@ -20,9 +20,19 @@ using namespace extenda_test;
 
 namespace {
 
+// The add-on's panel is the widget its widgets are built into.
+struct PanelScope : KsScriptScope {
+  QList<QWidget*> addonWindows() const override { return {}; }
+  DuiWidget* addonPanel() const override { return panel; }
+
+  DuiWidget* panel = nullptr;
+};
+
 class ScriptTypesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    scope.panel = parent;  // Parent stands for the panel
+    KsScriptWrap::setScope(&engine, &scope);
     initScriptTypes(&engine);
     scene.addItem(parent);
     parent->setPos(10, 20);
@@ -41,6 +51,7 @@ class ScriptTypesTest : public ::testing::Test {
     return result.toString();
   }
 
+  PanelScope scope;
   QScriptEngine engine;
   QGraphicsScene scene;
   DuiWidget* parent = new DuiWidget;  // the scene's

@@ -89,6 +89,42 @@ TEST_F(ScriptWrapTest, WindowShowsTheAddonsWidgetsButNotQtsPartsOfIt) {
   EXPECT_NE(window->rootWidget(), nullptr);
 }
 
+// Slots and inherited properties come from the class's guarded prototype: they still take their
+// arguments as QtScript passes them, on the add-on's windows and widgets, and nowhere else.
+TEST_F(ScriptWrapTest, SlotsAndInheritedPropertiesServeTheAddonsOwnObjectsOnly) {
+  AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
+  ASSERT_TRUE(addon->createWindow(QStringLiteral("*30001/ui/main.xml")));
+  expectAnswers(addon.get(), {
+                                 {"Window['setVisible(bool)'](true); Window.visible", "true"},
+                                 {"Window.setVisible(false); Window.visible", "false"},
+                                 {"Window.setWindowTitle('titled'); Window.windowTitle", "titled"},
+                                 {"Window.objectName = 'renamed'; Window.objectName", "renamed"},
+                                 {"var w = new Widget(null); Sys.createWidget('*30001/ui/panel.xml', w); w.label.text",
+                                  "in panel"},
+                                 {"typeof w.label.deleteLater", "function"},
+                                 {"w.label.__lookupSetter__('objectName').call(w, 'called'); w.objectName", "called"},
+                                 {"w.pos = Point(3, 4); w.x + ',' + w.pos.y", "3,4"},
+                                 {"Logger.objectName = 'renamed'",
+                                  "thrown: TypeError: objectName of KsLoggerScriptObjectProxy cannot be changed: it is not the "
+                                  "add-on's"},
+                                 {"w.deleteLater.call(Sys)",
+                                  "thrown: TypeError: deleteLater of KsSysObjectProxy cannot be called: it is not the add-on's"},
+                                 {"w.deleteLater.call({})", "thrown: TypeError: deleteLater of this value cannot be called: it is not the add-on's"},
+                                 {"w.parent = Window.rootWidget(); w.parent === Window.rootWidget()", "true"},
+                             });
+}
+
+// A handler of an object's destroyed signal gets the object in its destructor; this one, of a
+// timer that the add-on's engine deletes as it is torn down, still finds what the wrapping keeps
+// per engine.
+TEST_F(ScriptWrapTest, DestroyedHandlersRunAlsoAsTheEngineGoes) {
+  AddonPtr addon = make(30001, "function main() {}");
+  run(addon.get(), "var t = new SingleShotTimer(100000, function() {}); t.start(); t.destroyed.connect(function(gone) {"
+                   " Recorder.record(typeof gone); Recorder.record(typeof new Widget(null).deleteLater); });");
+  addon.reset();
+  EXPECT_EQ(recorder.values, (QVariantList {QStringLiteral("object"), QStringLiteral("function")}));
+}
+
 TEST_F(ScriptWrapTest, HostsWidgetOfThePanelCanBeReadButNotDeletedMovedOrRenamed) {
   DuiFrameWindow host;
   DuiWidget* area = host.rootWidget();

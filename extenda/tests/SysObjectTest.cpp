@@ -183,8 +183,7 @@ TEST_F(SysObjectTest, HostObjectsByNameShared_PerAddon_AndBuiltInOnly) {
   EXPECT_EQ(run(first.get(), "Sys.getObject('Shared').hello()").toString(), QStringLiteral("shared Shared"));
   EXPECT_EQ(run(first.get(), "Sys.getObject('PerAddon').owner()").toUInt32(), 30001u);
   EXPECT_EQ(run(second.get(), "Sys.getObject('PerAddon').owner()").toUInt32(), 30002u);
-  EXPECT_EQ(run(first.get(), "Sys.getObject('PerAddon').objectName = 'kept'; Sys.getObject('PerAddon').objectName").toString(),
-            QStringLiteral("kept"));
+  EXPECT_TRUE(run(first.get(), "Sys.getObject('PerAddon') === Sys.getObject('PerAddon')").toBool());
   EXPECT_TRUE(run(first.get(), "Sys.getObject('BuiltInOnly')").isNull());
   EXPECT_EQ(run(builtIn.get(), "Sys.getObject('BuiltInOnly').hello()").toString(), QStringLiteral("shared BuiltInOnly"));
   EXPECT_TRUE(run(first.get(), "Sys.getObject('Nothing')").isNull());
