@@ -1,5 +1,5 @@
 #pragma once
-// RSA key pairs made at test time (no private key is ever kept in the repository).
+// RSA key pairs made at test time, once per build (no private key is ever kept in the repository).
 
 #include <QByteArray>
 
@@ -11,7 +11,7 @@ struct TestKeyPair {
   QByteArray publicSpkiPem;   // "PUBLIC KEY"
 };
 
-// Three different 2048-bit key pairs, made once per test program.
+// Three different 2048-bit key pairs (index 0 to 2), the same in every process of a build.
 const TestKeyPair& testKey(int index);
 
 }  // namespace ks_test_keys
