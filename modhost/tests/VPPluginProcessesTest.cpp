@@ -210,11 +210,14 @@ TEST(VPPluginProcesses, AHugeNestingFromAClientLeavesTheServerSmallAndServing) {
 // kept would cost it about 0.7 MB.
 TEST(VPPluginProcesses, ClientsThatComeAndGoLeaveTheServerFlat) {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  constexpr int kClients = 120;  // the sanitizers connect slowly
+  // The sanitizers work slowly, and their own bookkeeping takes about 40 MB here; 120 clients kept
+  // would take about 160 MB.
+  constexpr int kClients = 120;
+  constexpr std::uint64_t kMostGrowth = 96ull << 20;
 #else
-  constexpr int kClients = 300;
-#endif
+  constexpr int kClients = 300;  // all kept would take about 200 MB
   constexpr std::uint64_t kMostGrowth = 48ull << 20;
+#endif
   PluginFolder folder;
   ShortenQuarantine(folder);
   folder.setEnv("MODHOST_TEST_REANNOUNCE_MS", "30");
