@@ -35,8 +35,15 @@ PluginModuleLoader::PluginModuleLoader(std::string pluginFolder, std::string pro
     : pluginFolder_(std::move(pluginFolder)), programFolder_(std::move(programFolder)) {}
 
 std::string PluginModuleLoader::ResolvePath(const std::string& moduleName) const {
-  if (moduleName.empty()) return std::string();
-  if (moduleName[0] == '/') return IsRegularFile(moduleName) ? moduleName : std::string();
+  if (moduleName.empty()) {
+    LOG(WARNING) << "a plug-in library without a name";
+    return std::string();
+  }
+  if (moduleName[0] == '/') {
+    if (IsRegularFile(moduleName)) return moduleName;
+    LOG(WARNING) << "plug-in library " << moduleName << " is no regular file";
+    return std::string();
+  }
   if (moduleName.find('/') != std::string::npos) {
     LOG(WARNING) << "plug-in library name " << moduleName << " is neither a plain file name nor an absolute path";
     return std::string();
@@ -54,6 +61,7 @@ std::string PluginModuleLoader::ResolvePath(const std::string& moduleName) const
     }
     return target;
   }
+  LOG(WARNING) << "plug-in library " << moduleName << " is not in the plug-in or program folder";
   return std::string();
 }
 

@@ -28,7 +28,7 @@ class PluginModuleLoader {
   PluginModuleLoader(std::string pluginFolder, std::string programFolder);
 
   // The path the name stands for (for a plain name, the file it leads to in the first folder that
-  // has it); empty when there is none or the name is refused (logged).
+  // has it); empty (logged) when there is none or the name is refused.
   std::string ResolvePath(const std::string& moduleName) const;
   // The process's handle of the library at that path when it is loaded already, else null. A
   // returned handle counts as one more load, which is never given back.

@@ -171,10 +171,7 @@ int VPPluginService::LoadAllPlugins(const std::string& contentFilter) {
 
 int VPPluginService::LoadPluginModule(const std::string& moduleName, PluginModuleEntries* bound) {
   std::string path = loader_.ResolvePath(moduleName);
-  if (path.empty()) {
-    LOG(WARNING) << "plug-in library " << moduleName << " is not in the plug-in or program folder";
-    return kModuleNotLoaded;
-  }
+  if (path.empty()) return kModuleNotLoaded;
   PluginModuleEntries entries;
   if (void* loaded = PluginModuleLoader::LoadedHandle(path)) {
     auto found = modules_.find(moduleName);

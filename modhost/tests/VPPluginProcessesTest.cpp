@@ -167,10 +167,17 @@ TEST(VPPluginProcesses, AnEventForgedByAnotherClientReachesNoPlugin) {
 // than the inter-process library's own copies of it, and the server goes on serving: the same
 // client's announcement after it is taken, and the server's events reach it.
 TEST(VPPluginProcesses, AHugeNestingFromAClientLeavesTheServerSmallAndServing) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  constexpr std::uint64_t kMessageBytes = 32ull << 20;  // the sanitizers copy slowly
+#if defined(__SANITIZE_THREAD__)
+  // The sanitizer copies slowly, and its shadow of every byte the library holds counts too: the
+  // copies cost the server about eleven times the message here.
+  constexpr std::uint64_t kMessageBytes = 8ull << 20;
+  constexpr std::uint64_t kMostGrowth = 16 * kMessageBytes;
+#elif defined(__SANITIZE_ADDRESS__)
+  constexpr std::uint64_t kMessageBytes = 32ull << 20;  // the sanitizer copies slowly
+  constexpr std::uint64_t kMostGrowth = 3 * kMessageBytes;
 #else
   constexpr std::uint64_t kMessageBytes = 100ull << 20;
+  constexpr std::uint64_t kMostGrowth = 3 * kMessageBytes;
 #endif
   PluginFolder folder;
   ShortenQuarantine(folder);
@@ -202,17 +209,20 @@ TEST(VPPluginProcesses, AHugeNestingFromAClientLeavesTheServerSmallAndServing) {
   EXPECT_THAT(folder.log("server"), Contains("good event h1 7 0 0"));
   // The library reads the message and hands its listeners a copy: a few times the message at most,
   // where a tree built of it took forty.
-  EXPECT_LT(peak - before, 3 * kMessageBytes) << "from " << before << " to " << peak;
+  EXPECT_LT(peak - before, kMostGrowth) << "from " << before << " to " << peak;
 }
 
 // Clients that come one after another, each announcing 1,024 ids of 256 bytes and leaving: the server
 // forgets each one that has gone, so that its memory stays where a few of them put it. Each client
 // kept would cost it about 0.7 MB.
 TEST(VPPluginProcesses, ClientsThatComeAndGoLeaveTheServerFlat) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  // The sanitizers work slowly, and their own bookkeeping takes about 40 MB here; 120 clients kept
-  // would take about 160 MB.
-  constexpr int kClients = 120;
+#if defined(__SANITIZE_THREAD__)
+  // The sanitizers work slowly, and their own bookkeeping takes 20 to 40 MB here: 30 clients kept
+  // would take about 140 MB under ThreadSanitizer, 80 about 120 MB under AddressSanitizer.
+  constexpr int kClients = 30;
+  constexpr std::uint64_t kMostGrowth = 64ull << 20;
+#elif defined(__SANITIZE_ADDRESS__)
+  constexpr int kClients = 80;
   constexpr std::uint64_t kMostGrowth = 96ull << 20;
 #else
   constexpr int kClients = 300;  // all kept would take about 200 MB

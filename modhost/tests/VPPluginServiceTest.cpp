@@ -341,10 +341,10 @@ TEST_F(VPPluginServiceTest, ServerForgetsAClientThatStopsAnnouncing) {
   folder_.setEnv("MODHOST_TEST_REANNOUNCE_MS", std::to_string(kIntervalMs));
   logging::LogCapture capture;
   MakeService(modhost::kServerRole);
+  const auto start = std::chrono::steady_clock::now();
   Receive(true, 30001, Announcement({"gone"}, "k1"));
   bool firstKnown = true;
   bool secondKnown = false;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(ks_testing::WaitUntil([&] {
     Receive(true, 30002, Announcement({"stays"}, "k2"));
     OnPluginThread([&] {
