@@ -410,10 +410,32 @@ void VPPluginService::OnClientMessage(int source, const void* data, unsigned siz
   }
   std::string key;
   message.root().get(kClientKeyName).asString(&key);
+  // Clients announce again and again: while one announcement waits for the plug-in thread (a plug-in
+  // may hold it), the same client's next one takes its place instead of queueing behind it.
+  bool waiting = false;
+  {
+    std::lock_guard<std::mutex> hold(waitingLock_);
+    auto [slot, added] = waitingAnnouncements_.try_emplace(source);
+    waiting = !added;
+    slot->second = WaitingAnnouncement { std::move(ids), std::move(key) };
+  }
+  if (waiting) return;
   base::BaseThread::PostTask(base::BaseThread::PLUGIN_SERVICE_THREAD,
                              FROM_HERE_WITH_FUNCTION("VPPLuginServiceWrapper::AddRemotePlugin"),
-                             base::Bind(&VPPluginService::AddRemotePlugin, base::scoped_refptr<VPPluginService>(this),
-                                        source, std::move(ids), std::move(key)));
+                             base::Bind(&VPPluginService::TakeWaitingAnnouncement,
+                                        base::scoped_refptr<VPPluginService>(this), source));
+}
+
+void VPPluginService::TakeWaitingAnnouncement(int clientId) {
+  WaitingAnnouncement announcement;
+  {
+    std::lock_guard<std::mutex> hold(waitingLock_);
+    auto slot = waitingAnnouncements_.find(clientId);
+    if (slot == waitingAnnouncements_.end()) return;
+    announcement = std::move(slot->second);
+    waitingAnnouncements_.erase(slot);
+  }
+  AddRemotePlugin(clientId, announcement.ids, announcement.key);
 }
 
 void VPPluginService::OnServerMessage(int source, const void* data, unsigned size) {

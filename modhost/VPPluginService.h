@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,7 @@ class VPPluginService : public base::RefCountedThreadSafe<VPPluginService> {
   template <typename Action>
   void ForEachInstance(Action action);
   void AnnounceLoadedPlugins(const std::vector<std::string>& ids);
+  void TakeWaitingAnnouncement(int clientId);
   // Sends the event text that carries the client's key; false when the text is too long for a client.
   bool SendEventToClient(vp::VPJsonObject& message, int clientId, const std::string& key);
   template <typename Task>
@@ -137,6 +139,13 @@ class VPPluginService : public base::RefCountedThreadSafe<VPPluginService> {
   HostFunctions hostFunctions_ {};
   std::unique_ptr<VPPluginHandler> handler_;
   std::map<int, RemoteClient> remoteClients_;
+  // Announcements on their way from the listener to the plug-in thread, the latest one per client.
+  struct WaitingAnnouncement {
+    std::vector<std::string> ids;
+    std::string key;
+  };
+  std::mutex waitingLock_;
+  std::map<int, WaitingAnnouncement> waitingAnnouncements_;
   bool forgettingScheduled_ { false };
   std::string announcement_;  // the client's last announcement; empty once its plug-ins are unloaded
   const std::string clientKey_;  // a client's; set before its listener is registered, never changed

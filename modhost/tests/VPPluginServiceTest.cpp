@@ -370,6 +370,35 @@ TEST_F(VPPluginServiceTest, ServerForgetsAClientThatStopsAnnouncing) {
   }));
 }
 
+// While a plug-in holds the plug-in thread, a client's announcements do not pile up behind it: each
+// takes the place of the one from the same client that still waits.
+TEST_F(VPPluginServiceTest, AnnouncementsWaitingForABusyPluginThreadKeepTheLatestPerClient) {
+  MakeService(modhost::kServerRole);
+  std::atomic<bool> held { false };
+  std::atomic<bool> release { false };
+  base::BaseThread::PostTask(base::BaseThread::PLUGIN_SERVICE_THREAD, FROM_HERE, base::Bind([&] {
+                               held = true;
+                               ks_testing::WaitUntil([&] { return release.load(); });
+                             }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return held.load(); }));
+  for (int round = 0; round < 100; ++round) {
+    const std::string bytes = Announcement({"r" + std::to_string(round)}, "k" + std::to_string(round));
+    service_->OnClientMessage(30001, bytes.data(), static_cast<unsigned>(bytes.size()));
+  }
+  const std::string other = Announcement({"other"}, "ko");
+  service_->OnClientMessage(30002, other.data(), static_cast<unsigned>(other.size()));
+  release = true;
+  Drain();
+  const auto& table = service_->remotePluginTable();
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.at(30001).pluginIds, std::vector<std::string>({"r99"}));
+  EXPECT_EQ(table.at(30001).key, "k99");
+  EXPECT_EQ(table.at(30002).pluginIds, std::vector<std::string>({"other"}));
+  // Once taken, the next announcement adds to what the client announced before.
+  Receive(true, 30001, Announcement({"r100"}, "k99"));
+  EXPECT_EQ(table.at(30001).pluginIds, std::vector<std::string>({"r99", "r100"}));
+}
+
 TEST_F(VPPluginServiceTest, ClientAnnouncesAgainAtEveryIntervalUntilItsPluginsAreUnloaded) {
   constexpr std::int64_t kIntervalMs = 20;
   folder_.setEnv("MODHOST_TEST_REANNOUNCE_MS", std::to_string(kIntervalMs));
