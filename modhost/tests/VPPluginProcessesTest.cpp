@@ -173,8 +173,9 @@ TEST(VPPluginProcesses, AHugeNestingFromAClientLeavesTheServerSmallAndServing) {
   constexpr std::uint64_t kMessageBytes = 8ull << 20;
   constexpr std::uint64_t kMostGrowth = 16 * kMessageBytes;
 #elif defined(__SANITIZE_ADDRESS__)
-  constexpr std::uint64_t kMessageBytes = 32ull << 20;  // the sanitizer copies slowly
-  constexpr std::uint64_t kMostGrowth = 3 * kMessageBytes;
+  // The sanitizer copies slowly; its shadow and quarantine come on top of the copies.
+  constexpr std::uint64_t kMessageBytes = 32ull << 20;
+  constexpr std::uint64_t kMostGrowth = 4 * kMessageBytes;
 #else
   constexpr std::uint64_t kMessageBytes = 100ull << 20;
   constexpr std::uint64_t kMostGrowth = 3 * kMessageBytes;
@@ -218,19 +219,24 @@ TEST(VPPluginProcesses, AHugeNestingFromAClientLeavesTheServerSmallAndServing) {
 TEST(VPPluginProcesses, ClientsThatComeAndGoLeaveTheServerFlat) {
 #if defined(__SANITIZE_THREAD__)
   // The sanitizers work slowly, and their own bookkeeping takes 20 to 40 MB here: 30 clients kept
-  // would take about 140 MB under ThreadSanitizer, 80 about 120 MB under AddressSanitizer.
+  // would take about 140 MB under ThreadSanitizer, 80 about 120 MB under AddressSanitizer. Under
+  // ThreadSanitizer the server takes a quarter of a second to read one announcement: the clients
+  // announce less often, so as not to outrun it.
   constexpr int kClients = 30;
   constexpr std::uint64_t kMostGrowth = 64ull << 20;
+  constexpr const char* kReannounceMs = "1000";
 #elif defined(__SANITIZE_ADDRESS__)
   constexpr int kClients = 80;
   constexpr std::uint64_t kMostGrowth = 96ull << 20;
+  constexpr const char* kReannounceMs = "100";
 #else
   constexpr int kClients = 300;  // all kept would take about 200 MB
   constexpr std::uint64_t kMostGrowth = 48ull << 20;
+  constexpr const char* kReannounceMs = "100";
 #endif
   PluginFolder folder;
   ShortenQuarantine(folder);
-  folder.setEnv("MODHOST_TEST_REANNOUNCE_MS", "30");
+  folder.setEnv("MODHOST_TEST_REANNOUNCE_MS", kReannounceMs);
   folder.addPlugin("good", "libgood.so");
   folder.writeDescriptions("<r>" + PluginElement("h1", "hall", "libgood.so") + "</r>");
   const std::string name = "modhost-churn-" + std::to_string(getpid());
