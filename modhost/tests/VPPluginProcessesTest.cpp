@@ -218,13 +218,13 @@ TEST(VPPluginProcesses, AHugeNestingFromAClientLeavesTheServerSmallAndServing) {
 // kept would cost it about 0.7 MB.
 TEST(VPPluginProcesses, ClientsThatComeAndGoLeaveTheServerFlat) {
 #if defined(__SANITIZE_THREAD__)
-  // The sanitizers work slowly, and their own bookkeeping takes 20 to 40 MB here: 30 clients kept
-  // would take about 140 MB under ThreadSanitizer, 80 about 120 MB under AddressSanitizer. Under
+  // The sanitizers work slowly, and their own bookkeeping takes 20 to 40 MB here: 40 clients kept
+  // would take about 200 MB under ThreadSanitizer, 80 about 120 MB under AddressSanitizer. Under
   // ThreadSanitizer the server takes a quarter of a second to read one announcement: the clients
-  // announce less often, so as not to outrun it.
-  constexpr int kClients = 30;
-  constexpr std::uint64_t kMostGrowth = 64ull << 20;
-  constexpr const char* kReannounceMs = "1000";
+  // announce less often, so as not to outrun it, and more of them are known at a time.
+  constexpr int kClients = 40;
+  constexpr std::uint64_t kMostGrowth = 96ull << 20;
+  constexpr const char* kReannounceMs = "500";
 #elif defined(__SANITIZE_ADDRESS__)
   constexpr int kClients = 80;
   constexpr std::uint64_t kMostGrowth = 96ull << 20;
