@@ -1,7 +1,8 @@
 #pragma once
 // The plug-in service of one process, in the server role (1) or the client role (2). Made and
 // connected on the host's thread by the service wrapper; every other operation is a task on the
-// plug-in thread (numbered thread 4), so the lists and tables below are touched by that thread only.
+// plug-in thread (numbered thread 4), so the lists and tables below are touched by that thread only,
+// but for the announcements that wait for it, which the listener hands over under their own lock.
 
 #include <atomic>
 #include <chrono>
