@@ -1,7 +1,9 @@
 #pragma once
-// Finds and binds plug-in libraries. A bare module name is looked up in the plug-in folder, then
-// beside the program, and never through LD_LIBRARY_PATH or the system's library path, so that only
-// libraries the installation carries can be loaded; an absolute name is used as written.
+// Finds and binds plug-in libraries. A plain module name (a file name without "/") is looked up in
+// the plug-in folder, then beside the program, and never through LD_LIBRARY_PATH or the system's
+// library path, so that only libraries the installation carries can be loaded; the file it names
+// there must lie in that folder once links are followed. An absolute name is used as written. Any
+// other name (one with a folder in it, "../" included) is refused.
 
 #include <string>
 
@@ -25,7 +27,8 @@ class PluginModuleLoader {
   // pluginFolder and programFolder end with "/"; either may be empty (not searched).
   PluginModuleLoader(std::string pluginFolder, std::string programFolder);
 
-  // The path the name stands for: the first candidate that exists, else empty.
+  // The path the name stands for (for a plain name, the file it leads to in the first folder that
+  // has it); empty (logged) when there is none or the name is refused.
   std::string ResolvePath(const std::string& moduleName) const;
   // The process's handle of the library at that path when it is loaded already, else null. A
   // returned handle counts as one more load, which is never given back.

@@ -121,7 +121,10 @@ bool VPPLuginServiceWrapper::ServiceUnInit() {
                                    base::Bind(&VPPluginService::UnloadAllPlugins, service));
         service->ShutDownConnection();
       }
+      // The exports then answer as before any start-up, rather than as if a stopped service could
+      // still start and stop plug-ins.
       std::lock_guard<std::mutex> hold(state.lock);
+      state.service = nullptr;
       state.initialized = false;
     }
   }
@@ -213,9 +216,9 @@ bool VPPLuginServiceWrapper::ServerListener(void*, int source, const void* data,
   return false;
 }
 
-bool VPPLuginServiceWrapper::ClientListener(void*, int, const void* data, unsigned size, void**, unsigned*) {
+bool VPPLuginServiceWrapper::ClientListener(void*, int source, const void* data, unsigned size, void**, unsigned*) {
   if (data == nullptr) return false;
-  if (base::scoped_refptr<VPPluginService> service = CurrentService()) service->OnServerMessage(data, size);
+  if (base::scoped_refptr<VPPluginService> service = CurrentService()) service->OnServerMessage(source, data, size);
   return false;
 }
 

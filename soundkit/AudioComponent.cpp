@@ -65,6 +65,8 @@ AudioComponent::~AudioComponent() {
 void AudioComponent::Destroy() { delete this; }
 
 bool AudioComponent::ProcessFrame(const char* data, int32_t bytes) {
+  // No frame carries no speech, whatever size it claims; the count is left as it is.
+  if (data == nullptr) return false;
   // A frame of another size cannot be analysed; it neither ends speech nor moves the hang-over.
   if (bytes != m_frameBytes) return true;
 

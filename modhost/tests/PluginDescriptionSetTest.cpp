@@ -1,4 +1,9 @@
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -6,6 +11,7 @@
 
 #include "modhost/PluginDescriptionSet.h"
 #include "support/PluginFolder.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
 
 using modhost::PluginDescription;
@@ -110,4 +116,32 @@ TEST_F(PluginDescriptionSetTest, AFailedReadEmptiesWhatAnEarlierReadFound) {
   Write("not xml");
   EXPECT_FALSE(set_.Read(Folder()));
   EXPECT_TRUE(Ids().empty());
+}
+
+// Only a regular file is read: each of these would block the reader or feed it without end. Each
+// read runs in a process of its own, so that a read that blocks fails the test instead of hanging it.
+TEST_F(PluginDescriptionSetTest, ReadsOnlyARegularFile) {
+  const std::filesystem::path file = home_.path() / "plugins.xml";
+  const std::filesystem::path fifo = home_.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path regular = home_.path() / "regular.xml";
+  std::ofstream(regular) << "<r>" << PluginElement("a", "all", "m") << "</r>";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    int read;  // the child's exit code: 1 read, 0 refused
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, 0},
+      {"a link to a FIFO", [&] { std::filesystem::create_symlink(fifo, file); }, 0},
+      {"a link to an endless device", [&] { std::filesystem::create_symlink("/dev/zero", file); }, 0},
+      {"a folder", [&] { std::filesystem::create_directory(file); }, 0},
+      {"a link to a regular file", [&] { std::filesystem::create_symlink(regular, file); }, 1},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(file);
+    c.make();
+    ks_testing::ChildProcess child([&] { return PluginDescriptionSet().Read(Folder()) ? 1 : 0; });
+    EXPECT_EQ(child.exitCode(std::chrono::seconds(20)), c.read) << c.what;
+  }
 }

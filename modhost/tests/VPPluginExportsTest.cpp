@@ -2,9 +2,11 @@
 // "plugin" folder with test plug-ins, and the test reads what the host printed and what the
 // plug-ins were called with.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,17 +124,30 @@ TEST_F(VPPluginExportsTest, PluginInfoIsExactInItsIdAndNeverStale) {
                                   "uninit 1"));
 }
 
-TEST_F(VPPluginExportsTest, ExportsBeforeAnyServiceRefuseOrDoNothing) {
+// Before any start-up, and after the service was stopped, the exports that need a service refuse and
+// the others do nothing; no plug-in is called.
+TEST_F(VPPluginExportsTest, ExportsBeforeAnyServiceOrAfterItsStopRefuseOrDoNothing) {
   WriteMixedFolder();
-  auto output = folder_.runHost({"startall", "startone", "p1", "stopall", "stopone", "p1", "send", "0", "-", "1",
-                                 "0", "0", "info", "p1", "ids", "sethandler", "setint", "1", "2", "initdui", "p1",
-                                 "1", "uninit", "uninit"});
-  EXPECT_THAT(output, ElementsAre("startall 0", "startone 0", "stopall 0", "stopone 0", "send 1",
-                                  "info 0 id=ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ name=ZZZZZZZZZZZZZZZZ file=" +
-                                      std::string(256, 'Z') + " layout=" + std::string(64, 'Z') + " extra=" +
-                                      std::string(256, 'Z') + " display=90",
-                                  "ids 1 []", "sethandler 1", "setint 1", "initdui 1", "uninit 1", "uninit 1"));
+  const std::vector<std::string> calls = {"startall", "startone", "p1", "stopall", "stopone", "p1", "send", "0",
+                                          "-", "1", "0", "0", "info", "p1", "ids", "sethandler", "setint", "1",
+                                          "2", "initdui", "p1", "1", "uninit", "uninit"};
+  const std::vector<std::string> answers = {
+      "startall 0", "startone 0", "stopall 0", "stopone 0", "send 1",
+      "info 0 id=ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ name=ZZZZZZZZZZZZZZZZ file=" +
+          std::string(256, 'Z') + " layout=" + std::string(64, 'Z') + " extra=" + std::string(256, 'Z') +
+          " display=90",
+      "ids 1 []", "sethandler 1", "setint 1", "initdui 1", "uninit 1", "uninit 1"};
+  EXPECT_THAT(folder_.runHost(calls), ElementsAreArray(answers));
   EXPECT_TRUE(folder_.log().empty());
+
+  std::vector<std::string> afterStop = {"init", "1", room_, "ids", "uninit"};
+  afterStop.insert(afterStop.end(), calls.begin(), calls.end());
+  std::vector<std::string> expected = {kServerInit, "ids 1 [p1,p2]", "uninit 1"};
+  expected.insert(expected.end(), answers.begin(), answers.end());
+  EXPECT_THAT(folder_.runHost(afterStop), ElementsAreArray(expected));
+  for (const char* call : {" start ", " stop ", " event ", " setint ", " initdui "}) {
+    EXPECT_TRUE(CallsOf(call).empty()) << call;
+  }
 }
 
 TEST_F(VPPluginExportsTest, SecondInitKeepsTheServiceAndLeavesTheIdUntouched) {
@@ -160,6 +175,18 @@ TEST_F(VPPluginExportsTest, MissingOrMalformedDescriptionsLoadNothing) {
     auto output = folder_.runHost({"init", "1", room_, "ids", "startall", "uninit"});
     EXPECT_THAT(output, ElementsAre(kServerInit, "ids 1 []", "startall 1", "uninit 1")) << xml;
   }
+  EXPECT_TRUE(folder_.log().empty());
+}
+
+// A "plugins.xml" that is no regular file is refused without opening it for reading: a FIFO would
+// block the plug-in thread, and with it every waited export and the stop, for ever.
+TEST_F(VPPluginExportsTest, ADescriptionFileThatIsNoRegularFileLoadsNothingAndHoldsNothingUp) {
+  folder_.addPlugin("good", "libgood.so");
+  const std::filesystem::path file = folder_.pluginFolder() / "plugins.xml";
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  auto output = folder_.runHost({"init", "1", room_, "ids", "info", "p1", "startall", "sethandler", "uninit"});
+  EXPECT_THAT(output, ElementsAre(kServerInit, "ids 1 []", "info 0 id= name= file= layout= extra= display=0",
+                                  "startall 1", "sethandler 1", "uninit 1"));
   EXPECT_TRUE(folder_.log().empty());
 }
 

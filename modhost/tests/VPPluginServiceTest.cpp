@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include "modhost/VPPLuginServiceWrapper.h"
 #include "modhost/VPPluginService.h"
 #include "support/PluginFolder.h"
+#include "testing/WaitUntil.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/LogCapture.h"
@@ -115,15 +118,24 @@ class VPPluginServiceTest : public ::testing::Test {
     if (asServer) {
       service_->OnClientMessage(source, bytes.data(), static_cast<unsigned>(bytes.size()));
     } else {
-      service_->OnServerMessage(bytes.data(), static_cast<unsigned>(bytes.size()));
+      service_->OnServerMessage(source, bytes.data(), static_cast<unsigned>(bytes.size()));
     }
     Drain();
   }
 
-  static std::string Announcement(const std::vector<std::string>& ids) {
+  static std::string Announcement(const std::vector<std::string>& ids, const std::string& key = "k") {
     std::string list;
     for (const std::string& id : ids) list += (list.empty() ? "\"" : ",\"") + id + "\"";
-    return "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[" + list + "]}";
+    return "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[" + list + "],\"plugin_client_key\":\"" +
+           key + "\"}";
+  }
+
+  // The key that an event message carries; "-" for none.
+  static std::string KeyOf(const std::string& bytes) {
+    vp::VPJsonObject message;
+    std::string key = "-";
+    if (message.jsonParse(bytes.c_str())) message.root().get("plugin_client_key").asString(&key);
+    return key;
   }
 
   PluginFolder folder_;
@@ -151,7 +163,12 @@ TEST_F(VPPluginServiceTest, ClientAnnouncesWhatItLoadedWithATerminatedText) {
   auto sent = channel_.TakeSent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].target, modhost::kServerCommunicationID);
-  EXPECT_EQ(sent[0].bytes, Announcement({"r1", "x1"}) + std::string(1, '\0'));
+  EXPECT_EQ(sent[0].bytes, Announcement({"r1", "x1"}, service_->clientKey()) + std::string(1, '\0'));
+  // The key is the client's own, and no other client's.
+  EXPECT_EQ(service_->clientKey().size(), 32u);
+  std::string first = service_->clientKey();
+  MakeService(modhost::kClientRole);
+  EXPECT_NE(service_->clientKey(), first);
 }
 
 TEST_F(VPPluginServiceTest, ClientThatLoadsNothingAnnouncesNothing) {
@@ -166,9 +183,9 @@ TEST_F(VPPluginServiceTest, ServerBroadcastReachesLocalPluginsAndEveryAnnouncedC
   folder_.writeDescriptions("<r>" + PluginElement("h1", "hall", "a.so") + PluginElement("h2", "all", "a.so") + "</r>");
   MakeService(modhost::kServerRole);
   ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
-  Receive(true, 30002, Announcement({"r1"}));
-  Receive(true, 30002, Announcement({"r1", "r2"}));  // a second announcement adds no second delivery
-  Receive(true, 30001, Announcement({"r9"}));
+  Receive(true, 30002, Announcement({"r1"}, "k2"));
+  Receive(true, 30002, Announcement({"r1", "r2"}, "k2"));  // a second announcement adds no second delivery
+  Receive(true, 30001, Announcement({"r9"}, "k1"));
   Receive(true, 30003, Announcement({}));  // an empty list makes no entry
   channel_.TakeSent();
 
@@ -179,6 +196,8 @@ TEST_F(VPPluginServiceTest, ServerBroadcastReachesLocalPluginsAndEveryAnnouncedC
   EXPECT_EQ(sent[0].target, 30001);
   EXPECT_EQ(sent[1].target, 30002);
   EXPECT_EQ(sent[0].bytes.back(), '\0');
+  EXPECT_EQ(KeyOf(sent[0].bytes), "k1");  // each client's copy carries its own key
+  EXPECT_EQ(KeyOf(sent[1].bytes), "k2");
   vp::VPJsonObject message;
   ASSERT_TRUE(message.jsonParse(sent[0].bytes.c_str()));
   std::string id = "x";
@@ -187,7 +206,7 @@ TEST_F(VPPluginServiceTest, ServerBroadcastReachesLocalPluginsAndEveryAnnouncedC
   EXPECT_EQ(id, "");
   EXPECT_TRUE(message.root().get("plugin_server_msg_id").asUInt(&value));
   EXPECT_EQ(value, 256u);
-  EXPECT_EQ(service_->remotePluginTable().at(30002), std::vector<std::string>({"r1", "r2"}));
+  EXPECT_EQ(service_->remotePluginTable().at(30002).pluginIds, std::vector<std::string>({"r1", "r2"}));
   EXPECT_EQ(service_->remotePluginTable().count(30003), 0u);
 }
 
@@ -196,10 +215,25 @@ TEST_F(VPPluginServiceTest, TargetedEventsGoToThatClientAloneAndNeverFromAClient
   folder_.writeDescriptions("<r>" + PluginElement("x1", "all", "a.so") + "</r>");
   MakeService(modhost::kServerRole);
   ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
+  Receive(true, 30005, Announcement({"r"}, "k5"));
+  Receive(true, 30007, Announcement({"r"}, "k7"));
   OnPluginThread([&] { service_->SendMessageToPlugin(30005, "X1", 65537, 3, 4); });
   auto sent = channel_.TakeSent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].target, 30005);
+  EXPECT_EQ(KeyOf(sent[0].bytes), "k5");
+  EXPECT_TRUE(Events().empty());
+  // A client that has not announced itself has no key to be sent with, and no plug-in to reach.
+  OnPluginThread([&] { service_->SendMessageToPlugin(30006, "X1", 1, 0, 0); });
+  EXPECT_TRUE(channel_.TakeSent().empty());
+  // Every client is sent its own copy: -1 is no target of a message that carries a key.
+  OnPluginThread([&] { service_->SendMessageToPlugin(-1, "", 2, 0, 0); });
+  sent = channel_.TakeSent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].target, 30005);
+  EXPECT_EQ(KeyOf(sent[0].bytes), "k5");
+  EXPECT_EQ(sent[1].target, 30007);
+  EXPECT_EQ(KeyOf(sent[1].bytes), "k7");
   EXPECT_TRUE(Events().empty());
 
   MakeService(modhost::kClientRole);
@@ -213,16 +247,70 @@ TEST_F(VPPluginServiceTest, ClientDeliversReceivedEventsByIdWithoutATerminatorIn
   folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + PluginElement("r2", "all", "a.so") + "</r>");
   MakeService(modhost::kClientRole);
   ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
+  const std::string key = ",\"plugin_client_key\":\"" + service_->clientKey() + "\"";
   const std::string named =
       "{\"plugin_server_msg_id\":256,\"plugin_event_id\":65537,\"plugin_id\":\"R2\",\"plugin_event_wparam\":"
-      "4000000000,\"plugin_event_lparam\":9}";
+      "4000000000,\"plugin_event_lparam\":9" + key + "}";
   Receive(false, 10000, named);  // exactly the JSON bytes: nothing after them may be read
-  Receive(false, 10000, "{\"plugin_server_msg_id\":256,\"plugin_event_id\":5}" + std::string(1, '\0') + "junk");
-  Receive(false, 10000, "{\"plugin_server_msg_id\":256,\"plugin_event_id\":6,\"plugin_id\":\"nobody\"}");
-  Receive(false, 10000, "{\"plugin_server_msg_id\":255,\"plugin_event_id\":8}");
-  Receive(false, 10000, "{\"plugin_server_msg_id\":256,");
+  Receive(false, 10000, "{\"plugin_server_msg_id\":256,\"plugin_event_id\":5" + key + "}" + std::string(1, '\0') + "junk");
+  Receive(false, 10000, "{\"plugin_server_msg_id\":256,\"plugin_event_id\":6,\"plugin_id\":\"nobody\"" + key + "}");
+  Receive(false, 10000, "{\"plugin_server_msg_id\":255,\"plugin_event_id\":8" + key + "}");
+  Receive(false, 10000, "{\"plugin_server_msg_id\":256," + key.substr(1));
   EXPECT_EQ(Events(), std::vector<std::string>({"good event r2 1 4000000000 9", "good event r1 5 0 0",
                                                 "good event r2 5 0 0"}));
+}
+
+// Another client can send to every client; an event counts only when it carries the key that this
+// client told its server alone.
+TEST_F(VPPluginServiceTest, ClientTakesEventsOnlyWithTheKeyItGaveTheServer) {
+  folder_.addPlugin("good", "a.so");
+  folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + "</r>");
+  MakeService(modhost::kClientRole);
+  ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
+  logging::LogCapture capture;
+  const std::string event = "{\"plugin_server_msg_id\":256,\"plugin_event_id\":";
+  const std::vector<std::string> forged = {
+      event + "1}",
+      event + "2,\"plugin_client_key\":\"\"}",
+      event + "3,\"plugin_client_key\":\"" + service_->clientKey().substr(1) + "\"}",
+      event + "4,\"plugin_client_key\":\"" + service_->clientKey() + "0\"}",
+      event + "5,\"plugin_client_key\":7}",
+  };
+  for (const std::string& bytes : forged) Receive(false, 30002, bytes);
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(capture.Count("lacks this client's key", logging::LOG_WARNING), 1);  // one line, not one per event
+  Receive(false, 30001, event + "6,\"plugin_client_key\":\"" + service_->clientKey() + "\"}");
+  EXPECT_EQ(Events(), std::vector<std::string>({"good event r1 6 0 0"}));
+}
+
+// The bounds of each role's messages are checked before any tree is built; a message past them
+// reaches nobody, and the next one is read as usual.
+TEST_F(VPPluginServiceTest, MessagesPastTheBoundsOfTheirRoleAreIgnored) {
+  logging::LogCapture capture;
+  MakeService(modhost::kServerRole);
+  const std::vector<std::string> refused = {
+      "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[[\"a\"]],\"plugin_client_key\":\"k\"}",
+      std::string(1 << 20, '['),
+      Announcement(std::vector<std::string>(modhost::kAnnouncementBounds.maxItems, "a")),
+      Announcement({std::string(modhost::kAnnouncementBounds.maxBytes, 'a')}),
+  };
+  for (const std::string& bytes : refused) Receive(true, 30001, bytes);
+  EXPECT_TRUE(service_->remotePluginTable().empty());
+  EXPECT_EQ(capture.Count("plug-in message can; ignored", logging::LOG_WARNING), 4);
+  // The id list and the two other keys make as many items as the bound allows.
+  Receive(true, 30001, Announcement(std::vector<std::string>(modhost::kAnnouncementBounds.maxItems - 2, "a")));
+  EXPECT_EQ(service_->remotePluginTable().at(30001).pluginIds, std::vector<std::string>({"a"}));
+
+  folder_.addPlugin("good", "a.so");
+  folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + "</r>");
+  MakeService(modhost::kClientRole);
+  ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
+  const std::string key = ",\"plugin_client_key\":\"" + service_->clientKey() + "\"";
+  const std::string event = "{\"plugin_server_msg_id\":256,\"plugin_event_id\":";
+  Receive(false, 10000, event + "1,\"plugin_id\":\"" + std::string(modhost::kEventBounds.maxBytes, 'r') + "\"" + key + "}");
+  Receive(false, 10000, event + "2,\"nested\":{}" + key + "}");
+  Receive(false, 10000, event + "3" + key + "}");
+  EXPECT_EQ(Events(), std::vector<std::string>({"good event r1 3 0 0"}));
 }
 
 TEST_F(VPPluginServiceTest, ServerKeepsAtMostTheLimitOfDistinctBoundedIdsPerClient) {
@@ -234,18 +322,130 @@ TEST_F(VPPluginServiceTest, ServerKeepsAtMostTheLimitOfDistinctBoundedIdsPerClie
     ids.push_back("id" + std::to_string(i));
     ids.push_back("id" + std::to_string(i));
   }
+  logging::LogCapture capture;
   Receive(true, 30001, Announcement(ids));
+  const auto& announced = service_->remotePluginTable().at(30001).pluginIds;
+  ASSERT_EQ(announced.size(), modhost::kMaxRemotePluginIds);
+  EXPECT_EQ(announced[0], std::string(modhost::kMaxRemotePluginIdLength, 'k'));
+  EXPECT_EQ(announced[1], "id0");
+  EXPECT_EQ(announced[2], "id1");
+  // One line for the message, however many of its ids are dropped.
+  EXPECT_EQ(capture.Count("are not kept", logging::LOG_WARNING), 1);
+  EXPECT_EQ(capture.Count("announced 1 plug-in ids longer than 256 bytes and 22 past its 1024", logging::LOG_WARNING), 1);
+}
+
+// The inter-process library does not tell the server that a client went: a client announces itself
+// again at every interval, and the server forgets one that stays silent for three.
+TEST_F(VPPluginServiceTest, ServerForgetsAClientThatStopsAnnouncing) {
+  constexpr std::int64_t kIntervalMs = 200;
+  folder_.setEnv("MODHOST_TEST_REANNOUNCE_MS", std::to_string(kIntervalMs));
+  logging::LogCapture capture;
+  MakeService(modhost::kServerRole);
+  const auto start = std::chrono::steady_clock::now();
+  Receive(true, 30001, Announcement({"gone"}, "k1"));
+  bool firstKnown = true;
+  bool secondKnown = false;
+  EXPECT_TRUE(ks_testing::WaitUntil([&] {
+    Receive(true, 30002, Announcement({"stays"}, "k2"));
+    OnPluginThread([&] {
+      firstKnown = service_->remotePluginTable().count(30001) != 0;
+      secondKnown = service_->remotePluginTable().count(30002) != 0;
+    });
+    return !firstKnown;
+  }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(kIntervalMs * modhost::kSilentIntervalsBeforeForgotten));
+  EXPECT_TRUE(secondKnown);
+  EXPECT_EQ(capture.Count("client 30001 has not announced its plug-ins for 600 ms; it is forgotten"), 1);
+  channel_.TakeSent();
+  OnPluginThread([&] { service_->SendMessageToPlugin(0, std::string(), 7, 0, 0); });
+  auto sent = channel_.TakeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].target, 30002);
+  // Once every client is forgotten, nothing is left to look at: the checks stop.
+  EXPECT_TRUE(ks_testing::WaitUntil([&] {
+    bool empty = false;
+    OnPluginThread([&] { empty = service_->remotePluginTable().empty(); });
+    return empty;
+  }));
+}
+
+// While a plug-in holds the plug-in thread, a client's announcements do not pile up behind it: each
+// takes the place of the one from the same client that still waits.
+TEST_F(VPPluginServiceTest, AnnouncementsWaitingForABusyPluginThreadKeepTheLatestPerClient) {
+  MakeService(modhost::kServerRole);
+  std::atomic<bool> held { false };
+  std::atomic<bool> release { false };
+  base::BaseThread::PostTask(base::BaseThread::PLUGIN_SERVICE_THREAD, FROM_HERE, base::Bind([&] {
+                               held = true;
+                               ks_testing::WaitUntil([&] { return release.load(); });
+                             }));
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return held.load(); }));
+  for (int round = 0; round < 100; ++round) {
+    const std::string bytes = Announcement({"r" + std::to_string(round)}, "k" + std::to_string(round));
+    service_->OnClientMessage(30001, bytes.data(), static_cast<unsigned>(bytes.size()));
+  }
+  const std::string other = Announcement({"other"}, "ko");
+  service_->OnClientMessage(30002, other.data(), static_cast<unsigned>(other.size()));
+  release = true;
+  Drain();
   const auto& table = service_->remotePluginTable();
-  ASSERT_EQ(table.at(30001).size(), modhost::kMaxRemotePluginIds);
-  EXPECT_EQ(table.at(30001)[0], std::string(modhost::kMaxRemotePluginIdLength, 'k'));
-  EXPECT_EQ(table.at(30001)[1], "id0");
-  EXPECT_EQ(table.at(30001)[2], "id1");
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.at(30001).pluginIds, std::vector<std::string>({"r99"}));
+  EXPECT_EQ(table.at(30001).key, "k99");
+  EXPECT_EQ(table.at(30002).pluginIds, std::vector<std::string>({"other"}));
+  // Once taken, the next announcement adds to what the client announced before.
+  Receive(true, 30001, Announcement({"r100"}, "k99"));
+  EXPECT_EQ(table.at(30001).pluginIds, std::vector<std::string>({"r99", "r100"}));
+}
+
+TEST_F(VPPluginServiceTest, ClientAnnouncesAgainAtEveryIntervalUntilItsPluginsAreUnloaded) {
+  constexpr std::int64_t kIntervalMs = 20;
+  folder_.setEnv("MODHOST_TEST_REANNOUNCE_MS", std::to_string(kIntervalMs));
+  folder_.addPlugin("good", "a.so");
+  folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + "</r>");
+  MakeService(modhost::kClientRole);
+  ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
+  const std::string announcement = Announcement({"r1"}, service_->clientKey()) + std::string(1, '\0');
+  std::vector<RecordingChannel::Sent> sent;
+  auto collect = [&] {
+    for (auto& message : channel_.TakeSent()) sent.push_back(std::move(message));
+  };
+  EXPECT_TRUE(ks_testing::WaitUntil([&] {
+    collect();
+    return sent.size() >= 4;
+  }));
+  for (const auto& message : sent) {
+    EXPECT_EQ(message.target, modhost::kServerCommunicationID);
+    EXPECT_EQ(message.bytes, announcement);
+  }
+
+  OnPluginThread([&] { service_->UnloadAllPlugins(); });
+  collect();
+  const std::size_t announced = sent.size();
+  // Three intervals later nothing more has been sent.
+  std::atomic<bool> waited { false };
+  base::BaseThread::PostDelayedTask(base::BaseThread::PLUGIN_SERVICE_THREAD, FROM_HERE,
+                                    base::Bind([&waited] { waited = true; }), 3 * kIntervalMs);
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return waited.load(); }));
+  collect();
+  EXPECT_EQ(sent.size(), announced);
 }
 
 TEST_F(VPPluginServiceTest, BindsModulesFromThePluginFolderThenBesideTheProgramOnly) {
   folder_.addPlugin("good", "inplugin.so");
   folder_.addPlugin("good", "beside.so", true);
   folder_.addPlugin("noshutdown", "partial.so");
+  folder_.addPlugin("good", "elsewhere.so", true);
+  const std::filesystem::path plugins = folder_.pluginFolder();
+  std::filesystem::create_directory(plugins / "sub");
+  folder_.addPlugin("good", "sub/deeper.so");
+  std::filesystem::create_symlink("inplugin.so", plugins / "inside-link.so");
+  std::filesystem::create_symlink("sub/deeper.so", plugins / "deeper-link.so");
+  std::filesystem::create_symlink("../elsewhere.so", plugins / "outside-link.so");
+  std::filesystem::create_symlink(folder_.programFolder() / "elsewhere.so", plugins / "absolute-link.so");
+  std::filesystem::create_symlink("/usr/lib/x86_64-linux-gnu/libc.so.6", plugins / "system-link.so");
+  std::filesystem::create_directory_symlink("..", plugins / "up");
   MakeService(modhost::kServerRole);
   struct Case {
     std::string name;
@@ -257,14 +457,34 @@ TEST_F(VPPluginServiceTest, BindsModulesFromThePluginFolderThenBesideTheProgramO
       {"partial.so", modhost::kModuleEntryMissing},
       {"libc.so.6", modhost::kModuleNotLoaded},  // never through the system's search path
       {"absent.so", modhost::kModuleNotLoaded},
-      {(folder_.pluginFolder() / "inplugin.so").string(), modhost::kModuleBound},
+      {(plugins / "inplugin.so").string(), modhost::kModuleBound},
+      // An absolute name is used as written, wherever it leads.
+      {(plugins / ".." / "elsewhere.so").string(), modhost::kModuleBound},
+      // A link that stays in its folder is followed.
+      {"inside-link.so", modhost::kModuleBound},
+      {"deeper-link.so", modhost::kModuleBound},
+      // A link out of the folder is refused, also where the program's folder has the name.
+      {"outside-link.so", modhost::kModuleNotLoaded},
+      {"absolute-link.so", modhost::kModuleNotLoaded},
+      {"system-link.so", modhost::kModuleNotLoaded},
+      // A name with a folder in it is refused, whether it leads out or not.
+      {"../beside.so", modhost::kModuleNotLoaded},
+      {"../plugin/inplugin.so", modhost::kModuleNotLoaded},
+      {"sub/deeper.so", modhost::kModuleNotLoaded},
+      {"./inplugin.so", modhost::kModuleNotLoaded},
+      {"up/beside.so", modhost::kModuleNotLoaded},
+      {"..", modhost::kModuleNotLoaded},
   };
   for (const Case& c : cases) {
     int code = -1;
     OnPluginThread([&] { code = service_->LoadPluginModule(c.name); });
     EXPECT_EQ(code, c.code) << c.name;
   }
-  EXPECT_EQ(service_->moduleTable().size(), 2u);
+  // A library loaded already under another name is bound without an entry of its own.
+  std::vector<std::string> entered;
+  for (const auto& module : service_->moduleTable()) entered.push_back(module.first);
+  EXPECT_EQ(entered, std::vector<std::string>({(plugins / ".." / "elsewhere.so").string(), "beside.so",
+                                               "deeper-link.so", "inplugin.so"}));
 }
 
 TEST_F(VPPluginServiceTest, AProgramPathThatCannotBeReadLoadsNothingFromTheWorkingFolder) {

@@ -135,6 +135,32 @@ TEST(AudioComponentTest, FrameOfAnotherSizeAnswersSpeechAndLeavesTheCountAlone) 
   EXPECT_EQ(Text(answers), Text(WithHangOver(detector, kHangOver)));
 }
 
+// A null frame answers silence whatever size it claims, also in the hang-over where any frame of the
+// right size answers speech, and leaves the count where it was.
+TEST(AudioComponentTest, NullFrameAnswersSilenceAndLeavesTheCountAlone) {
+  const auto samples = Stimulus(std::string(50, '.') + std::string(5, 'n') + std::string(60, '.'));
+  const auto detector = DetectorDecisions(samples, kSamplesPerFrame, kSampleRate);
+  const int last = EndOfFirstSpeech(detector);
+  ASSERT_GE(last, 0) << Text(detector);
+  const std::vector<int> nullBefore { 0, 10, last, last + 1, last + kHangOver };
+  const std::array<int32_t, 5> sizes { kFrameBytes, kFrameBytes - 2, kFrameBytes * 2, 0, -1 };
+
+  ComponentPtr component(CreateAudioComponent(kFrameBytes, kSampleRate, 2));
+  ComponentPtr mono(CreateAudioComponent(kFrameBytes, kSampleRate, 1));
+  std::vector<bool> answers;
+  for (size_t frame = 0; frame < detector.size(); ++frame) {
+    if (std::count(nullBefore.begin(), nullBefore.end(), static_cast<int>(frame)) != 0) {
+      for (int32_t size : sizes) {
+        EXPECT_FALSE(mono->ProcessFrame(nullptr, size)) << size << " bytes at " << frame;
+        EXPECT_FALSE(component->ProcessFrame(nullptr, size)) << size << " bytes at " << frame << ", stereo";
+      }
+    }
+    answers.push_back(mono->ProcessFrame(FrameAt(samples, frame), kFrameBytes));
+  }
+
+  EXPECT_EQ(Text(answers), Text(WithHangOver(detector, kHangOver)));
+}
+
 TEST(AudioComponentTest, FactoryRefusesArgumentsTheDetectorCannotWorkWith) {
   struct Arguments {
     int32_t frameBytes, sampleRate, channels;

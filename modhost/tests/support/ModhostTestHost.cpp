@@ -9,6 +9,12 @@
 //   initsave <role> <name> <file> (the communication id into the file) | sendto <file> <id or -> <event>
 //   <wparam> <lparam> (to the id in the file) | touch <file> | await <file> | awaitlog <text> |
 //   broadcastuntil <event> <file>... <end> (a broadcast every 100 ms until every file exists)
+// and, as a peer that speaks to the inter-process library itself, beside or instead of the service:
+//   rawlisten <name> (a listener on the client connection of that name, made when none is open) |
+//   rawsend <target> <text> (the text and its NUL) | rawsendbig <target> <bytes> <character> (that many
+//   of the character, no NUL) | awaitraw <text> (a message containing it reached the listener) |
+//   rawclose | churn <name> <clients> <ids> <id bytes> (that many clients one after another, each
+//   connecting, announcing its own ids at every interval until an event comes, and leaving)
 
 #include <unistd.h>
 
@@ -26,6 +32,11 @@
 #include "kernel/TextConversion.h"
 #include "modhost/VPPluginApi.h"
 #include "testing/WaitUntil.h"
+#ifdef MODHOST_TEST_WITH_LINKCORE
+#include <mutex>
+
+#include "VPIPC.h"
+#endif
 
 namespace {
 
@@ -56,11 +67,74 @@ int HostCallbackB(_VPPInstance* instance, int value, void*) {
 
 std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
+#ifdef MODHOST_TEST_WITH_LINKCORE
+// What the raw listener received, as text up to its first NUL.
+std::mutex g_rawLock;
+std::vector<std::string> g_rawReceived;
+
+bool RawListener(void*, int, const void* data, unsigned size, void**, unsigned*) {
+  std::lock_guard<std::mutex> hold(g_rawLock);
+  g_rawReceived.emplace_back(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), size));
+  return false;
+}
+
+bool RawReceived(const std::string& text) {
+  std::lock_guard<std::mutex> hold(g_rawLock);
+  for (const std::string& message : g_rawReceived) {
+    if (message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void* RawListen(const std::string& name) {
+  void* handle = VPIPC_Connect(2, ("vpplugin_server_" + name).c_str());
+  if (handle != nullptr) VPIPC_AddListener(handle, &RawListener, nullptr);
+  return handle;
+}
+
+int RawSend(int target, const std::string& text) { return VPIPC_Send(target, text.c_str(), text.size() + 1); }
+
+// Clients that come and go: each announces ids of its own, again at every interval as a plug-in
+// service does, and leaves once the server's events reach it.
+bool Churn(const std::string& name, int clients, int ids, std::size_t idBytes) {
+  const char* interval = std::getenv("MODHOST_TEST_REANNOUNCE_MS");
+  const auto reannounce = std::chrono::milliseconds(interval != nullptr ? std::atoi(interval) : 5000);
+  for (int client = 0; client < clients; ++client) {
+    void* handle = RawListen(name);
+    if (handle == nullptr) return false;
+    std::string list;
+    for (int id = 0; id < ids; ++id) {
+      std::string text = std::to_string(client) + "-" + std::to_string(id) + "-";
+      text.resize(idBytes, 'i');
+      list += (list.empty() ? "\"" : ",\"") + text + "\"";
+    }
+    const std::string announcement = "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[" + list +
+                                     "],\"plugin_client_key\":\"k\"}";
+    auto announced = std::chrono::steady_clock::time_point();
+    bool reached = PollUntil([&] {
+      if (std::chrono::steady_clock::now() - announced >= reannounce) {
+        RawSend(10000, announcement);
+        announced = std::chrono::steady_clock::now();
+      }
+      return RawReceived("plugin_server_msg_id");
+    });
+    VPIPC_ShutDown(handle);
+    std::lock_guard<std::mutex> hold(g_rawLock);
+    g_rawReceived.clear();
+    if (!reached) return false;
+  }
+  return true;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   alarm(kLifetimeLimitSeconds);  // a hung test host never outlives its test
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#ifdef MODHOST_TEST_WITH_LINKCORE
+  void* rawHandle = nullptr;
+#endif
   for (int i = 1; i < argc; ++i) {
     std::string command = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -158,6 +232,31 @@ int main(int argc, char** argv) {
       std::printf("initdui %d\n", VPPlugin_InitDuiInfo(id, std::atoi(next())));
     } else if (command == "sethandler") {
       std::printf("sethandler %d\n", VPPlugin_SetHandler(&HostCallbackA, &HostCallbackB));
+#ifdef MODHOST_TEST_WITH_LINKCORE
+    } else if (command == "rawlisten") {
+      rawHandle = RawListen(next());
+      std::printf("rawlisten %d\n", rawHandle != nullptr);
+    } else if (command == "rawsend") {
+      int target = std::atoi(next());
+      std::printf("rawsend %d\n", RawSend(target, next()));
+    } else if (command == "rawsendbig") {
+      int target = std::atoi(next());
+      std::size_t bytes = std::strtoull(next(), nullptr, 10);
+      std::string big(bytes, next()[0]);
+      std::printf("rawsendbig %d\n", VPIPC_Send(target, big.data(), static_cast<unsigned>(big.size())));
+    } else if (command == "awaitraw") {
+      std::string text = next();
+      std::printf("awaitraw %d\n", PollUntil([&] { return RawReceived(text); }));
+    } else if (command == "rawclose") {
+      std::printf("rawclose %d\n", VPIPC_ShutDown(rawHandle));
+      rawHandle = nullptr;
+    } else if (command == "churn") {
+      std::string name = next();
+      int clients = std::atoi(next());
+      int ids = std::atoi(next());
+      std::size_t idBytes = std::strtoull(next(), nullptr, 10);
+      std::printf("churn %d\n", Churn(name, clients, ids, idBytes));
+#endif
     } else if (command == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(next())));
     } else {

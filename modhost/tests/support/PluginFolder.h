@@ -32,6 +32,8 @@ class PluginFolder {
     return m_home.path() / (logName + ".log");
   }
   std::filesystem::path path(const std::string& name) const { return m_home.path() / name; }
+  // A variable for this process and the hosts it starts, until the folder goes.
+  void setEnv(const std::string& name, const std::string& value) { m_home.setEnv(name, value); }
 
  private:
   ks_testing::TempHome m_home;
