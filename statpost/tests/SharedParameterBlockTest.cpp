@@ -222,15 +222,15 @@ const PlantedObject kPlanted[] = {
     {"zeros of the right size", 0, 0},
 };
 
-// Puts an object under the block's name, as a broken or hostile program could; with a hold on it,
-// as a process that used it would keep.
-winport::ScopedFd Plant(const PlantedObject& planted, bool hold) {
+// Puts an object under the block's name, as a broken or hostile program could; with a hold on it
+// (a flock operation, 0 for none), as a process that used it would keep.
+winport::ScopedFd Plant(const PlantedObject& planted, int hold) {
   winport::ScopedFd fd(shm_open(SharedParameterBlock::DefaultName().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
   const off_t size = planted.size != 0 ? planted.size : static_cast<off_t>(SharedParameterBlock::ObjectSize());
   if (!fd || ftruncate(fd.get(), size) != 0) return {};
   const std::vector<unsigned char> bytes(std::min<std::size_t>(static_cast<std::size_t>(size), 1 << 16), planted.fill);
   if (pwrite(fd.get(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return {};
-  if (hold && flock(fd.get(), LOCK_SH) != 0) return {};
+  if (hold != 0 && flock(fd.get(), hold) != 0) return {};
   return fd;
 }
 
@@ -242,13 +242,17 @@ int Count(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-// Another process holds a block that is no parameter block: this process gives it up at once, says
-// so once, and keeps its parameters to itself from then on.
+// Another process holds a block that is no parameter block, or keeps one to itself for good: this
+// process gives it up (at once, or after the bound), says so once, and keeps its parameters to
+// itself from then on.
 TEST(SharedParameterBlockAccess, AnUnusableBlockIsGivenUpAndLoggedOnce) {
-  for (const PlantedObject& planted : kPlanted) {
+  std::vector<std::pair<PlantedObject, int>> cases;
+  for (const PlantedObject& planted : kPlanted) cases.emplace_back(planted, LOCK_SH);
+  cases.emplace_back(PlantedObject {"a block kept to itself", 0, 0}, LOCK_EX);
+  for (const auto& [planted, hold] : cases) {
     statpost_test::StatpostEnvironment environment;
     environment.home().setEnv("STATPOST_LOG", "1");
-    const winport::ScopedFd other = Plant(planted, true);
+    const winport::ScopedFd other = Plant(planted, hold);
     ASSERT_TRUE(other) << planted.what;
     SharedParameterBlock block;
     ::testing::internal::CaptureStderr();
@@ -272,7 +276,7 @@ TEST(SharedParameterBlockAccess, AnUnusableBlockIsGivenUpAndLoggedOnce) {
 TEST(SharedParameterBlockAccess, ALeftoverNobodyHoldsIsSetUpAfresh) {
   for (const PlantedObject& planted : kPlanted) {
     statpost_test::StatpostEnvironment environment;
-    ASSERT_TRUE(Plant(planted, false)) << planted.what;
+    ASSERT_TRUE(Plant(planted, 0)) << planted.what;
     SharedParameterBlock block;
     ASSERT_TRUE(block.attach()) << planted.what;
     EXPECT_EQ(block.text(), u"") << planted.what;
