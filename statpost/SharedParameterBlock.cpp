@@ -180,7 +180,7 @@ void SharedParameterBlock::giveUp(const std::string& reason) {
   m_state = State::GivenUp;
 }
 
-bool SharedParameterBlock::lockBlock() {
+int SharedParameterBlock::waitForLock() {
   timespec deadline {};
   clock_gettime(CLOCK_REALTIME, &deadline);
   const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kLockWait).count();
@@ -190,7 +190,13 @@ bool SharedParameterBlock::lockBlock() {
     deadline.tv_sec += 1;
     deadline.tv_nsec -= 1000000000;
   }
-  const int result = pthread_mutex_timedlock(&m_block->mutex, &deadline);
+  return pthread_mutex_timedlock(&m_block->mutex, &deadline);
+}
+
+bool SharedParameterBlock::lockBlock() {
+  // A free lock, or one whose holder died, is taken at once; only a held one is waited for.
+  int result = pthread_mutex_trylock(&m_block->mutex);
+  if (result == EBUSY) result = waitForLock();
   if (result == 0) return true;
   if (result == EOWNERDEAD) {
     // Its holder died, perhaps in the middle of a write: the text may miss entries but is still

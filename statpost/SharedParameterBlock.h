@@ -67,6 +67,7 @@ class SharedParameterBlock {
   bool attachLocked();
   Attempt tryAttach(std::string& reason);
   bool lockBlock();
+  int waitForLock();
   void unlockBlock();
   void giveUp(const std::string& reason);
   void release();
