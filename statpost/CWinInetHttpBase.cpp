@@ -104,8 +104,15 @@ void CWinInetHttpBase::Abort() {
 
 bool CWinInetHttpBase::Request(const char16_t* url, const char16_t* headers, const BYTE* body, DWORD bodyLength,
                                bool post) {
-  if (url == nullptr || url[0] == 0) return false;
-  const std::u16string address(url);
+  const std::u16string address(url != nullptr ? url : u"");
+  const bool result = !address.empty() && exchange(address, headers, body, bodyLength, post);
+  // Told however the request ended, a failure to connect included.
+  if (m_settings->callback) m_settings->callback->OnFinished(result, address.c_str(), m_settings->context);
+  return result;
+}
+
+bool CWinInetHttpBase::exchange(const std::u16string& address, const char16_t* headers, const BYTE* body,
+                                DWORD bodyLength, bool post) {
   std::vector<char16_t> host(kMaxHostName + 1);
   std::vector<char16_t> path(address.size() + 1);  // as long as the URL needs
   URL_COMPONENTSW parts {};
@@ -149,14 +156,11 @@ bool CWinInetHttpBase::Request(const char16_t* url, const char16_t* headers, con
   }
   const BOOL sent = HttpSendRequestW(request, headers, headers ? static_cast<DWORD>(-1) : 0,
                                      const_cast<BYTE*>(body), body ? bodyLength : 0);
-  bool result = false;
-  if (sent) {
-    result = readResponse();
-  } else {
+  if (!sent) {
     StatpostLog("request failed (%u)", GetLastError());
+    return false;
   }
-  if (m_settings->callback) m_settings->callback->OnFinished(result, address.c_str(), m_settings->context);
-  return result;
+  return readResponse();
 }
 
 bool CWinInetHttpBase::readResponse() {

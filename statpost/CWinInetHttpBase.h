@@ -39,7 +39,8 @@ class CWinInetHttpBase {
   virtual void SetCacheFlags(bool useCache);
   virtual bool Open();
   virtual void Close();
-  // True when the server answered 200 or 206 and the whole answer was read.
+  // True when the server answered 200 or 206 and the whole answer was read. A callback is told the
+  // result and the URL however the request ends.
   virtual bool Request(const char16_t* url, const char16_t* headers, const BYTE* body, DWORD bodyLength, bool post);
   virtual void SetSecure(bool secure);
   virtual void SetTimeOut(DWORD milliseconds);
@@ -50,6 +51,8 @@ class CWinInetHttpBase {
  private:
   struct Settings;
   void closeRequestHandles();
+  bool exchange(const std::u16string& address, const char16_t* headers, const BYTE* body, DWORD bodyLength,
+                bool post);
   bool readResponse();
 
   std::unique_ptr<Settings> m_settings;

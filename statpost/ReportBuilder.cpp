@@ -106,7 +106,8 @@ std::u16string ReportBuilder::PlainQuery(const KeyValueMap& map) {
 
 std::optional<std::u16string> ReportBuilder::EncryptedQuery(const KeyValueMap& map, const std::string& key) {
   if (key.size() != VPCoder::kDes3KeyLength) return std::nullopt;
-  const std::string plain = VPCoder::WStringToUtf8(PlainQuery(map));
+  // The server decrypts to the query as written out, not to its URL form.
+  const std::string plain = VPCoder::WStringToUtf8(KeyValueCodec::Write(map));
   std::vector<unsigned char> cipher(static_cast<std::size_t>(VPCoder::Des3EncodedLength(static_cast<int>(plain.size()))));
   const int length = VPCoder::Des3Encode(reinterpret_cast<const unsigned char*>(plain.data()),
                                          static_cast<int>(plain.size()), reinterpret_cast<const unsigned char*>(key.data()),

@@ -1,8 +1,9 @@
 #pragma once
 // Builds the query of one report: the common part that describes the machine and the installation,
 // the product's extend parameters, the report's own fields and a custom report's free fields, merged
-// into one map of short keys and written in key order. Keys and values are URL-encoded one by one, so
-// no value can end another or add keys. Holds no state; runs on the caller's thread.
+// into one map of short keys and written in key order. In a plain query keys and values are
+// URL-encoded one by one, so no value can end another or add keys; an encrypted query carries the
+// written-out text as it is. Holds no state; runs on the caller's thread.
 
 #include <cstdint>
 #include <ctime>
@@ -54,8 +55,8 @@ class ReportBuilder {
                            const std::tm& localNow);
   // "k=v&..." with each key and value URL-encoded (UTF-8).
   static std::u16string PlainQuery(const KeyValueMap& map);
-  // "param=" and the URL-encoded base64 of the Triple DES cipher text of the plain query; nothing
-  // when the key is not 24 bytes or the cipher fails.
+  // "param=" and the URL-encoded base64 of the Triple DES cipher text of the written-out query
+  // (UTF-8, nothing URL-encoded); nothing when the key is not 24 bytes or the cipher fails.
   static std::optional<std::u16string> EncryptedQuery(const KeyValueMap& map, const std::string& key);
 
   static std::u16string TimeText(const std::tm& time);  // 14 digits, "%04d%02d%02d%02d%02d%02d"

@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -20,18 +21,40 @@ namespace vp::tally {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x54534831;  // "TSH1"
+constexpr std::uint32_t kMagic = 0x54534832;  // "TSH2"
+// Each retry follows a removal by another process between our open and our hold.
 constexpr int kAttachAttempts = 50;
-constexpr auto kInitialiseWait = std::chrono::seconds(2);
-constexpr auto kInitialisePoll = std::chrono::milliseconds(1);
+constexpr auto kHoldPoll = std::chrono::milliseconds(2);
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for a shared hold on the object while another process holds it alone (setting it up or
+// letting it go); with a hold of our own already, this turns it into a shared one.
+bool TakeSharedHold(int fd, Clock::time_point deadline) {
+  for (;;) {
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kHoldPoll);
+  }
+}
+
+// Whether the name still leads to the object behind fd (a last holder may have removed it).
+bool NameLeadsTo(const std::string& name, int fd) {
+  const winport::ScopedFd named(shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  struct stat ours {};
+  struct stat theirs {};
+  return named && fstat(fd, &ours) == 0 && fstat(named.get(), &theirs) == 0 && ours.st_dev == theirs.st_dev &&
+         ours.st_ino == theirs.st_ino;
+}
+
+std::string ErrorText(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
 }  // namespace
 
 struct SharedParameterBlock::Block {
-  std::atomic<std::uint32_t> magic;  // kMagic once the creator has set the block up
+  std::uint32_t magic;  // kMagic once the first holder has set the block up
   pthread_mutex_t mutex;
-  std::uint32_t attachCount;
-  std::uint32_t removed;  // the last process detached and removed the name; attach elsewhere
   char16_t text[kTextUnits];
 };
 
@@ -44,87 +67,87 @@ std::string SharedParameterBlock::DefaultName() {
   return "/statpost-TallySha-" + std::to_string(geteuid());
 }
 
+std::size_t SharedParameterBlock::ObjectSize() { return sizeof(Block); }
+
 bool SharedParameterBlock::attachLocked() {
-  if (m_block != nullptr) return true;
-  const std::string name = DefaultName();
+  if (m_state == State::Attached) return true;
+  if (m_state == State::GivenUp) return false;
+  std::string reason = "it was removed again and again while this process attached";
   for (int attempt = 0; attempt < kAttachAttempts; ++attempt) {
-    bool created = true;
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
-      created = false;
-      fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
-      if (fd < 0 && errno == ENOENT) continue;  // removed in between: try again
+    const Attempt outcome = tryAttach(reason);
+    if (outcome == Attempt::Attached) {
+      m_state = State::Attached;
+      return true;
     }
-    if (fd < 0) {
-      StatpostLog("cannot open shared block %s: %s", name.c_str(), std::strerror(errno));
-      return false;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
-      StatpostLog("shared block %s belongs to someone else or is open to others", name.c_str());
-      close(fd);
-      return false;
-    }
-    if (created && ftruncate(fd, sizeof(Block)) != 0) {
-      close(fd);
-      shm_unlink(name.c_str());
-      return false;
-    }
-    if (!created) {
-      // The creator may still be sizing it.
-      const auto deadline = std::chrono::steady_clock::now() + kInitialiseWait;
-      while (fstat(fd, &status) == 0 && static_cast<std::size_t>(status.st_size) < sizeof(Block) &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kInitialisePoll);
-      }
-      if (static_cast<std::size_t>(status.st_size) < sizeof(Block)) {
-        StatpostLog("shared block %s was never set up", name.c_str());
-        close(fd);
-        return false;
-      }
-    }
-    void* memory = mmap(nullptr, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
-    if (memory == MAP_FAILED) return false;
-    auto* block = static_cast<Block*>(memory);
-    if (created) {
-      pthread_mutexattr_t attributes;
-      pthread_mutexattr_init(&attributes);
-      pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
-      pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
-      pthread_mutex_init(&block->mutex, &attributes);
-      pthread_mutexattr_destroy(&attributes);
-      block->attachCount = 0;
-      block->removed = 0;
-      block->magic.store(kMagic, std::memory_order_release);
-    } else {
-      const auto deadline = std::chrono::steady_clock::now() + kInitialiseWait;
-      while (block->magic.load(std::memory_order_acquire) != kMagic && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kInitialisePoll);
-      }
-      if (block->magic.load(std::memory_order_acquire) != kMagic) {
-        munmap(memory, sizeof(Block));
-        return false;
-      }
-    }
-    m_block = block;
-    if (!lockBlock()) {
-      m_block = nullptr;
-      munmap(memory, sizeof(Block));
-      return false;
-    }
-    if (block->removed != 0) {
-      unlockBlock();
-      m_block = nullptr;
-      munmap(memory, sizeof(Block));
-      continue;
-    }
-    ++block->attachCount;
-    unlockBlock();
-    m_name = name;
-    return true;
+    if (outcome == Attempt::Failed) break;
   }
+  giveUp(reason);
   return false;
+}
+
+SharedParameterBlock::Attempt SharedParameterBlock::tryAttach(std::string& reason) {
+  const Clock::time_point deadline = Clock::now() + kLockWait;
+  const std::string name = DefaultName();
+  winport::ScopedFd fd(shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd) {
+    reason = ErrorText("it cannot be opened", errno);
+    return Attempt::Failed;
+  }
+  struct stat status {};
+  if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    reason = "it is not a shared-memory object";
+    return Attempt::Failed;
+  }
+  if (status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
+    reason = "it belongs to someone else or is open to others";
+    return Attempt::Failed;
+  }
+  // Holding the object alone means that no process uses it: whatever it holds is left over from
+  // processes that are gone, and it starts again from zero, as it does at the first load.
+  const bool first = flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+  if (!first && !TakeSharedHold(fd.get(), deadline)) {
+    reason = "another process keeps it to itself";
+    return Attempt::Failed;
+  }
+  if (!NameLeadsTo(name, fd.get())) return Attempt::Retry;
+  if (first && ftruncate(fd.get(), sizeof(Block)) != 0) {
+    reason = ErrorText("it cannot be sized", errno);
+    return Attempt::Failed;
+  }
+  if (!first && (fstat(fd.get(), &status) != 0 || static_cast<std::size_t>(status.st_size) != sizeof(Block))) {
+    reason = "it has the wrong size";
+    return Attempt::Failed;
+  }
+  void* memory = mmap(nullptr, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  if (memory == MAP_FAILED) {
+    reason = ErrorText("it cannot be mapped", errno);
+    return Attempt::Failed;
+  }
+  auto* block = static_cast<Block*>(memory);
+  if (first) {
+    std::memset(block, 0, sizeof(Block));
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&block->mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+    block->magic = kMagic;
+    if (!TakeSharedHold(fd.get(), deadline)) {
+      munmap(memory, sizeof(Block));
+      reason = "another process keeps it to itself";
+      return Attempt::Failed;
+    }
+  } else if (block->magic != kMagic) {
+    munmap(memory, sizeof(Block));
+    reason = "it is not a parameter block";
+    return Attempt::Failed;
+  }
+  m_block = block;
+  m_fd = std::move(fd);
+  m_holder = getpid();
+  m_name = name;
+  return Attempt::Attached;
 }
 
 bool SharedParameterBlock::attach() {
@@ -134,20 +157,46 @@ bool SharedParameterBlock::attach() {
 
 void SharedParameterBlock::detach() {
   std::lock_guard<std::mutex> guard(m_mutex);
-  if (m_block == nullptr) return;
-  if (lockBlock()) {
-    if (--m_block->attachCount == 0) {
-      m_block->removed = 1;
-      shm_unlink(m_name.c_str());
-    }
-    unlockBlock();
+  if (m_state != State::Attached) return;
+  // Trading our shared hold for the object alone succeeds only when no other process holds it.
+  if (m_holder == getpid() && flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(m_name, m_fd.get())) {
+    shm_unlink(m_name.c_str());
   }
-  munmap(m_block, sizeof(Block));
+  release();
+  m_state = State::Detached;
+}
+
+void SharedParameterBlock::release() {
+  if (m_block != nullptr) munmap(m_block, sizeof(Block));
   m_block = nullptr;
+  // A forked child shares our hold; its close leaves the hold with us.
+  m_fd.reset();
+}
+
+void SharedParameterBlock::giveUp(const std::string& reason) {
+  StatpostLog("shared block %s cannot be used (%s): this process keeps its extend parameters to itself",
+              DefaultName().c_str(), reason.c_str());
+  release();
+  m_state = State::GivenUp;
+}
+
+int SharedParameterBlock::waitForLock() {
+  timespec deadline {};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kLockWait).count();
+  deadline.tv_sec += static_cast<time_t>(wait / 1000000000);
+  deadline.tv_nsec += static_cast<long>(wait % 1000000000);
+  if (deadline.tv_nsec >= 1000000000) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000;
+  }
+  return pthread_mutex_timedlock(&m_block->mutex, &deadline);
 }
 
 bool SharedParameterBlock::lockBlock() {
-  const int result = pthread_mutex_lock(&m_block->mutex);
+  // A free lock, or one whose holder died, is taken at once; only a held one is waited for.
+  int result = pthread_mutex_trylock(&m_block->mutex);
+  if (result == EBUSY) result = waitForLock();
   if (result == 0) return true;
   if (result == EOWNERDEAD) {
     // Its holder died, perhaps in the middle of a write: the text may miss entries but is still
@@ -155,7 +204,8 @@ bool SharedParameterBlock::lockBlock() {
     pthread_mutex_consistent(&m_block->mutex);
     return true;
   }
-  StatpostLog("cannot lock the shared block: %s", std::strerror(result));
+  giveUp(result == ETIMEDOUT ? "its lock was not let go within " + std::to_string(kLockWait.count()) + " ms"
+                             : ErrorText("its lock cannot be taken", result));
   return false;
 }
 
@@ -183,11 +233,11 @@ std::u16string ReadText(const char16_t* units) {
 
 bool SharedParameterBlock::setProductParams(const std::u16string& product, const std::u16string& params) {
   Hold hold(*this);
-  std::u16string current = hold.locked() ? ReadText(m_block->text) : m_localText;
+  if (hold.locked()) m_localText = ReadText(m_block->text);
   std::u16string next;
-  if (!current.empty()) {
+  if (!m_localText.empty()) {
     KeyValueMap entries;
-    KeyValueCodec::ParseSection(current, entries);
+    KeyValueCodec::ParseSection(m_localText, entries);
     const auto found = entries.find(product);
     if (found == entries.end()) {
       entries.emplace(product, params);
@@ -207,9 +257,8 @@ bool SharedParameterBlock::setProductParams(const std::u16string& product, const
   if (hold.locked()) {
     std::memset(m_block->text, 0, sizeof m_block->text);
     std::memcpy(m_block->text, next.data(), next.size() * sizeof(char16_t));
-  } else {
-    m_localText = next;
   }
+  m_localText = std::move(next);
   return true;
 }
 
@@ -223,7 +272,8 @@ std::u16string SharedParameterBlock::productParams(const std::u16string& product
 
 std::u16string SharedParameterBlock::text() {
   Hold hold(*this);
-  return hold.locked() ? ReadText(m_block->text) : m_localText;
+  if (hold.locked()) m_localText = ReadText(m_block->text);
+  return m_localText;
 }
 
 }  // namespace vp::tally

@@ -1,31 +1,47 @@
 #pragma once
 // The per-product global extend parameters that every process of one user shares: one POSIX
 // shared-memory object (mode 0600) holding a header of ours and a 10240-byte UTF-16 text, "product=
-// params" entries joined by "---" in product order. One robust process-shared mutex guards the whole
-// text, so a process that dies while holding it blocks nobody. The object lives while a process is
-// attached: the last one to detach removes it. Name: $STATPOST_SHM_NAME, else "/statpost-TallySha-<uid>".
+// params" entries joined by "---" in product order. One robust process-shared mutex guards the text.
+// Name: $STATPOST_SHM_NAME, else "/statpost-TallySha-<uid>".
+//
+// A process that attaches holds the object (a shared flock on it) until it detaches, which the
+// library does at process exit; the kernel lets the hold go when a process dies. So the block lives
+// while any process that uses it lives: the first holder finds it zero (it sets up whatever an
+// earlier generation left), and the last one to let go removes it.
+//
+// Every wait is bounded (kLockWait). A block that cannot be used (not ours, the wrong size, not a
+// parameter block, a lock that is not let go) is given up for the rest of the object's life, logged
+// once; the process then goes on with a copy of its own, which starts from the text last seen in the
+// block.
 //
 // Thread-safe; one object per process.
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
+
+#include <sys/types.h>
+
+#include "base/ScopedFd.h"
 
 namespace vp::tally {
 
 class SharedParameterBlock {
  public:
   static constexpr std::size_t kTextUnits = 5120;  // with the terminating zero
+  // How long the lock of the block (or of the object, while another process sets it up or lets it
+  // go) is waited for before the block is given up.
+  static constexpr std::chrono::milliseconds kLockWait { 2000 };
 
   SharedParameterBlock() = default;
   ~SharedParameterBlock();
   SharedParameterBlock(const SharedParameterBlock&) = delete;
   SharedParameterBlock& operator=(const SharedParameterBlock&) = delete;
 
-  // Every other call attaches on first use too; false when the shared object cannot be had (this
-  // process then keeps its parameters to itself).
+  // Every other call attaches on first use too; false when the block cannot be used.
   bool attach();
-  // Lets the object go when no other process holds it.
+  // Lets the block go; the last process to let go removes it.
   void detach();
 
   // Sets, replaces or (with empty params) removes this product's entry. A text that would not fit
@@ -40,17 +56,29 @@ class SharedParameterBlock {
   Hold hold();
 
   static std::string DefaultName();
+  // The size of the shared object (for tests that plant one).
+  static std::size_t ObjectSize();
 
  private:
   struct Block;
+  enum class State { Detached, Attached, GivenUp };
+  enum class Attempt { Attached, Failed, Retry };
+
   bool attachLocked();
+  Attempt tryAttach(std::string& reason);
   bool lockBlock();
+  int waitForLock();
   void unlockBlock();
+  void giveUp(const std::string& reason);
+  void release();
 
   std::mutex m_mutex;  // the threads of this process; the block's own mutex orders the processes
+  State m_state { State::Detached };
   Block* m_block { nullptr };
+  winport::ScopedFd m_fd;  // carries this process's hold on the object
+  pid_t m_holder { 0 };  // a forked child shares the hold and must not let it go
   std::string m_name;
-  // Used when the shared object cannot be made: the parameters are then this process's own.
+  // The block's text as last seen; all there is once the block is given up.
   std::u16string m_localText;
 };
 

@@ -61,6 +61,9 @@ bool StatpostDataReport::startUp(const std::u16string& product, const std::u16st
     m_fields.language = SystemDescription::Language();
     m_started = true;
   }
+  // The block stays with the process from here to its exit, so that what this process set
+  // outlives its shut-down while the process lives.
+  m_block.attach();
   m_machineIdThread.Create([this] { computeMachineId(); });
   const std::u16string browser = SystemDescription::BrowserVersion();
   const std::u16string hostVersion = SystemDescription::HostVersion();
@@ -93,7 +96,6 @@ void StatpostDataReport::shutDown() {
   }
   m_taskSvc.stopTaskSvc();
   m_machineIdThread.Join();
-  m_block.detach();
   {
     std::lock_guard<std::mutex> lock(m_sendMutex);
     m_sendsAborted = false;  // only the sends of the stopping library were cancelled

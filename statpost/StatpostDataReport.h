@@ -32,8 +32,8 @@ class StatpostDataReport {
   // Idempotent while running; true when the task service runs.
   bool startUp(const std::u16string& product, const std::u16string& source, const std::u16string& defaultPro,
                const std::u16string& userId);
-  // Stops sending (a send in progress is cancelled), joins the threads, detaches the block. Harmless
-  // without start-up.
+  // Stops sending (a send in progress is cancelled) and joins the threads; the shared block stays
+  // attached until process exit. Harmless without start-up.
   void shutDown();
 
   bool postAction(const std::u16string& gam, const std::u16string& pid, std::int64_t ati, const std::u16string& pro);

@@ -120,10 +120,44 @@ TEST(CWinInetHttpBase, OnlyStatus200And206Succeed) {
   }
 }
 
-TEST(CWinInetHttpBase, RequestWithoutOpenOrWithABadUrlFails) {
+// Every way a request can fail before it is sent still tells the callback the result and the URL.
+TEST(CWinInetHttpBase, FailuresBeforeSendingFailAndTellTheCallback) {
+  ks_testing::LoopbackHttpServer server;
+  const std::u16string reachable = Url(server, "/data.do?a=1");
+  enum class Session { NeverOpened, Open, Aborted };
+  struct Case {
+    const char* what;
+    Session session;
+    const char16_t* url;
+  };
+  for (const Case c : {Case {"connect without a session", Session::NeverOpened, reachable.c_str()},
+                       Case {"connect on an aborted session", Session::Aborted, reachable.c_str()},
+                       Case {"unreadable URL", Session::Open, u"not a url"},
+                       Case {"empty URL", Session::Open, u""}}) {
+    RecordingCallback callback;
+    CWinInetHttpBase client;
+    client.SetCallback(&callback);
+    if (c.session != Session::NeverOpened) {
+      ASSERT_TRUE(client.Open());
+    }
+    if (c.session == Session::Aborted) client.Abort();
+    EXPECT_FALSE(client.Request(c.url, nullptr, nullptr, 0, true)) << c.what;
+    EXPECT_TRUE(callback.finished) << c.what;
+    EXPECT_FALSE(callback.finalResult) << c.what;
+    EXPECT_EQ(callback.finalUrl, c.url) << c.what;
+    EXPECT_TRUE(callback.contexts.empty()) << c.what;  // no answer, so no headers
+  }
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST(CWinInetHttpBase, ARefusedConnectionTellsTheCallback) {
+  RecordingCallback callback;
   CWinInetHttpBase client;
-  EXPECT_FALSE(client.Request(u"http://127.0.0.1:1/", nullptr, nullptr, 0, true));
+  client.SetCallback(&callback);
+  client.SetTimeOut(10000);
   ASSERT_TRUE(client.Open());
-  EXPECT_FALSE(client.Request(u"not a url", nullptr, nullptr, 0, true));
-  EXPECT_FALSE(client.Request(u"", nullptr, nullptr, 0, true));
+  EXPECT_FALSE(client.Request(u"http://127.0.0.1:1/data.do?a=1", nullptr, nullptr, 0, true));
+  EXPECT_TRUE(callback.finished);
+  EXPECT_FALSE(callback.finalResult);
+  EXPECT_EQ(callback.finalUrl, u"http://127.0.0.1:1/data.do?a=1");
 }

@@ -180,14 +180,22 @@ TEST(ReportBuilder, ZeroTimeBecomesTheLocalTimeText) {
   EXPECT_EQ(ReportBuilder::TimeText(LocalTime(2026, 1, 2, 3, 4, 5)), u"20260102030405");
 }
 
-TEST(ReportBuilder, EncryptedQueryDecryptsToThePlainQuery) {
+// The server decrypts to the query as written out (UTF-8), with nothing URL-encoded inside it.
+TEST(ReportBuilder, EncryptedQueryDecryptsToTheWrittenOutQuery) {
   const std::string key = "abcdefghijklmnopqrstuvwx";
-  const KeyValueMap map = ReportBuilder::Build(FixedMachine(), u"", Custom(u"/pay", u"amount=5"), FixedTime());
+  const KeyValueMap map =
+      ReportBuilder::Build(FixedMachine(), u"", Custom(u"/pay", u"amount=5&city=\u4e0a\u6d77 (x)"), FixedTime());
   const std::optional<std::u16string> encrypted = ReportBuilder::EncryptedQuery(map, key);
   ASSERT_TRUE(encrypted.has_value());
   const std::string text = winport::Utf16ToUtf8(*encrypted);
   EXPECT_EQ(text.find_first_of("+/=&", 6), std::string::npos);  // base64 is URL-encoded
-  EXPECT_EQ(statpost_test::DecryptParam(text, key), winport::Utf16ToUtf8(ReportBuilder::PlainQuery(map)));
+  EXPECT_EQ(statpost_test::DecryptParam(text, key),
+            "act=/pay&amount=5&ati=7&bve=msie8.0&cha=Veyo&city=\xe4\xb8\x8a\xe6\xb5\xb7(x)&coo=1&fla=Y"
+            "&gam=default&gse=default&ive=(1.2.3.4)-1.2.3.4&jav=1&lla=zh_cn&mid=" +
+                std::string(kMid) +
+                "&nve=1.0&os=WindowsGetFailed&pas=veyo&pro=100&ref=desk&rso=desk&sco=32&sre=1920.1080"
+                "&uve=(1.2.3.4)-1.2.3.4&veyouid=u42");
+  EXPECT_EQ(statpost_test::DecryptParam(text, key), winport::Utf16ToUtf8(vp::tally::KeyValueCodec::Write(map)));
   EXPECT_FALSE(ReportBuilder::EncryptedQuery(map, "short").has_value());
   EXPECT_FALSE(ReportBuilder::EncryptedQuery(map, "").has_value());
 }

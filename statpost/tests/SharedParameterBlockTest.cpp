@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "SharedParameterBlock.h"
+#include "base/ScopedFd.h"
 #include "kernel/TextConversion.h"
 #include "support/StatpostFixture.h"
 #include "testing/BuildPaths.h"
@@ -83,12 +90,6 @@ TEST_F(SharedParameterBlockTest, TwoProcessesLeaveBothEntries) {
   EXPECT_EQ(m_block.text(), u"a=x=1---b=y=2");
 }
 
-TEST_F(SharedParameterBlockTest, TheLastProcessToDetachRemovesTheBlock) {
-  m_block.setProductParams(u"a", u"x=1");
-  m_block.detach();
-  SharedParameterBlock fresh;
-  EXPECT_EQ(fresh.text(), u"");  // zero when made again
-}
 
 TEST_F(SharedParameterBlockTest, ConcurrentProcessesLoseNoUpdate) {
   constexpr int kUpdates = 300;
@@ -111,6 +112,179 @@ TEST_F(SharedParameterBlockTest, AProcessKilledWhileHoldingTheLockBlocksNobody) 
   ChildProcess writer(Helper(), {"set", "b", "y=2"});
   EXPECT_EQ(writer.exitCode(kHelperTime), 0);
   EXPECT_EQ(m_block.text(), u"a=x=1---b=y=2");
+}
+
+// A process stopped while it holds the block's lock: the first export that needs the block waits
+// for the bound, gives the block up and says so once; the others go on at once with the process's
+// own copy.
+TEST_F(SharedParameterBlockTest, ALockThatIsNeverLetGoHoldsAProcessOnlyOnce) {
+  m_block.setProductParams(u"veyo", u"x=0");
+  ChildProcess holder(Helper(), {"hold", "stop"});
+  ASSERT_EQ(holder.readLine(kHelperTime), "locked");
+  ChildProcess::Options options;
+  options.environment = {"STATPOST_LOG=1"};
+  ChildProcess user(Helper(), {"exports"}, options);
+  const std::optional<std::string> output = user.readToEnd(kHelperTime);  // for ever without a bound
+  holder.kill();
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(user.exitCode(kHelperTime), 0);
+  int givenUp = 0;
+  long long waited = 0;
+  std::istringstream lines(*output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("cannot be used (its lock was not let go within 2000 ms)") != std::string::npos) ++givenUp;
+    const std::size_t space = line.find(' ');
+    if (line.rfind("statpost:", 0) != 0 && space != std::string::npos && std::isdigit(line[space + 1])) {
+      waited += std::stoll(line.substr(space + 1));
+    }
+  }
+  EXPECT_EQ(givenUp, 1) << *output;
+  EXPECT_GE(waited, SharedParameterBlock::kLockWait.count() * 9 / 10) << *output;  // clocks may differ a little
+  EXPECT_NE(output->find("params [x=2]\ndone\n"), std::string::npos) << *output;  // kept to itself
+  EXPECT_EQ(m_block.text(), u"veyo=x=0");
+}
+
+namespace {
+
+// The test process holds no block here, so what a block lives through is up to the helpers.
+class SharedParameterBlockLifetime : public ::testing::Test {
+ protected:
+  static std::string Ask(ChildProcess& helper, const std::string& command) {
+    if (!helper.writeLine(command)) return "<gone>";
+    return helper.readLine(kHelperTime).value_or("<no answer>");
+  }
+  static bool NameExists() {
+    const int fd = shm_open(SharedParameterBlock::DefaultName().c_str(), O_RDONLY, 0);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+  }
+
+  statpost_test::StatpostEnvironment m_environment;
+};
+
+}  // namespace
+
+TEST_F(SharedParameterBlockLifetime, OutlivesTheShutDownOfOneProcessWhileAnotherLives) {
+  ChildProcess b(Helper(), {"serve"});
+  ASSERT_EQ(Ask(b, "start b"), "1");
+  ChildProcess a(Helper(), {"set", "a", "x=1"});  // starts, sets, shuts down and ends
+  ASSERT_EQ(a.exitCode(kHelperTime), 0);
+  ASSERT_EQ(Ask(b, "set y=2"), "set");
+  EXPECT_EQ(Ask(b, "text"), "[a=x=1---b=y=2]");
+  // A process that has shut the library down still keeps the block.
+  ASSERT_EQ(Ask(b, "shutdown"), "shut down");
+  ChildProcess c(Helper(), {"set", "c", "z=3"});
+  ASSERT_EQ(c.exitCode(kHelperTime), 0);
+  EXPECT_EQ(Ask(b, "text"), "[a=x=1---b=y=2---c=z=3]");
+}
+
+TEST_F(SharedParameterBlockLifetime, TheLastProcessToEndRemovesTheBlock) {
+  ChildProcess b(Helper(), {"serve"});
+  ASSERT_EQ(Ask(b, "start b"), "1");
+  ASSERT_EQ(Ask(b, "set y=2"), "set");
+  ASSERT_EQ(Ask(b, "shutdown"), "shut down");
+  EXPECT_TRUE(NameExists());
+  b.closeInput();
+  ASSERT_EQ(b.exitCode(kHelperTime), 0);
+  EXPECT_FALSE(NameExists());
+  SharedParameterBlock fresh;
+  EXPECT_EQ(fresh.text(), u"");
+}
+
+// A last holder killed before it could remove the block leaves it behind; the next process to take
+// it finds it zero, as at a first load.
+TEST_F(SharedParameterBlockLifetime, WhatAKilledLastHolderLeftStartsAgainFromZero) {
+  ChildProcess b(Helper(), {"serve"});
+  ASSERT_EQ(Ask(b, "start b"), "1");
+  ASSERT_EQ(Ask(b, "set y=2"), "set");
+  b.kill();
+  ASSERT_EQ(b.exitCode(kHelperTime), -1);
+  EXPECT_TRUE(NameExists());
+  SharedParameterBlock fresh;
+  EXPECT_EQ(fresh.text(), u"");
+  EXPECT_TRUE(fresh.setProductParams(u"a", u"x=1"));
+  ChildProcess reader(Helper(), {"serve"});
+  EXPECT_EQ(Ask(reader, "text"), "[a=x=1]");
+}
+
+namespace {
+
+struct PlantedObject {
+  const char* what;
+  off_t size;
+  unsigned char fill;  // of its first bytes; the rest stays zero
+};
+
+const PlantedObject kPlanted[] = {
+    {"too small", 100, 0x5A},
+    {"1 GiB of zeros", off_t {1} << 30, 0},
+    {"garbage of the right size", 0, 0xA7},  // 0: the size of a block
+    {"zeros of the right size", 0, 0},
+};
+
+// Puts an object under the block's name, as a broken or hostile program could; with a hold on it
+// (a flock operation, 0 for none), as a process that used it would keep.
+winport::ScopedFd Plant(const PlantedObject& planted, int hold) {
+  winport::ScopedFd fd(shm_open(SharedParameterBlock::DefaultName().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
+  const off_t size = planted.size != 0 ? planted.size : static_cast<off_t>(SharedParameterBlock::ObjectSize());
+  if (!fd || ftruncate(fd.get(), size) != 0) return {};
+  const std::vector<unsigned char> bytes(std::min<std::size_t>(static_cast<std::size_t>(size), 1 << 16), planted.fill);
+  if (pwrite(fd.get(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return {};
+  if (hold != 0 && flock(fd.get(), hold) != 0) return {};
+  return fd;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace
+
+// Another process holds a block that is no parameter block, or keeps one to itself for good: this
+// process gives it up (at once, or after the bound), says so once, and keeps its parameters to
+// itself from then on.
+TEST(SharedParameterBlockAccess, AnUnusableBlockIsGivenUpAndLoggedOnce) {
+  std::vector<std::pair<PlantedObject, int>> cases;
+  for (const PlantedObject& planted : kPlanted) cases.emplace_back(planted, LOCK_SH);
+  cases.emplace_back(PlantedObject {"a block kept to itself", 0, 0}, LOCK_EX);
+  for (const auto& [planted, hold] : cases) {
+    statpost_test::StatpostEnvironment environment;
+    environment.home().setEnv("STATPOST_LOG", "1");
+    const winport::ScopedFd other = Plant(planted, hold);
+    ASSERT_TRUE(other) << planted.what;
+    SharedParameterBlock block;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(block.attach()) << planted.what;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_TRUE(block.setProductParams(u"a", u"n=" + std::u16string(1, static_cast<char16_t>(u'0' + i))));
+      EXPECT_FALSE(block.attach());
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(log, "cannot be used"), 1) << planted.what << ": " << log;
+    EXPECT_EQ(block.productParams(u"a"), u"n=4") << planted.what;
+    struct stat status {};
+    ASSERT_EQ(fstat(other.get(), &status), 0);
+    const off_t plantedSize = planted.size != 0 ? planted.size : static_cast<off_t>(SharedParameterBlock::ObjectSize());
+    EXPECT_EQ(status.st_size, plantedSize) << planted.what;  // left as it was
+  }
+}
+
+// The same objects with nobody holding them are leftovers: the first process to take one sets it up
+// afresh.
+TEST(SharedParameterBlockAccess, ALeftoverNobodyHoldsIsSetUpAfresh) {
+  for (const PlantedObject& planted : kPlanted) {
+    statpost_test::StatpostEnvironment environment;
+    ASSERT_TRUE(Plant(planted, 0)) << planted.what;
+    SharedParameterBlock block;
+    ASSERT_TRUE(block.attach()) << planted.what;
+    EXPECT_EQ(block.text(), u"") << planted.what;
+    ASSERT_TRUE(block.setProductParams(u"a", u"x=1"));
+    ChildProcess other(Helper(), {"set", "b", "y=2"});
+    ASSERT_EQ(other.exitCode(kHelperTime), 0);
+    EXPECT_EQ(block.text(), u"a=x=1---b=y=2") << planted.what;
+  }
 }
 
 TEST(SharedParameterBlockAccess, ABlockOthersCanReadIsNotUsed) {

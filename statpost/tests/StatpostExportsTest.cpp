@@ -160,19 +160,25 @@ TEST_F(StatpostExportsTest, BeforeStartUpSyncReportsGoOutAndQueuedOnesWait) {
   EXPECT_EQ(helper.exitCode(kArrival), 0);
 }
 
-TEST_F(StatpostExportsTest, EncryptedReportDecryptsToThePlainQuery) {
+// Inside the cipher text the query is written out as it is, in UTF-8; the plain report sends the
+// same query URL-encoded.
+TEST_F(StatpostExportsTest, EncryptedReportDecryptsToTheWrittenOutQuery) {
   m_environment.home().setEnv("STATPOST_DES3_KEY", kKey);
   ASSERT_TRUE(StartUp());
   ShutDownTallyModule();  // the machine id is known from here on, so both reports carry it
   ASSERT_TRUE(StartUp());
-  const StatpostReportInfo info = Info(u"go", u"{\"duration\":\"9\"}");
+  const StatpostReportInfo info = Info(u"\u56f4\u68cb", u"{\"duration\":\"9\"}");
   ASSERT_TRUE(PostCustomInfo(&info, u"/pay", true, 20260101000000, nullptr));
   ASSERT_TRUE(PostCustomInfo(&info, u"/pay", false, 20260101000000, nullptr));
   ASSERT_TRUE(server().waitForRequests(2, kArrival));
   const auto requests = server().requests();
   EXPECT_EQ(requests[0].query().rfind("param=", 0), 0u);
   EXPECT_EQ(requests[0].query().find(kKey), std::string::npos);
-  EXPECT_EQ(statpost_test::DecryptParam(requests[0].query(), kKey), requests[1].query());
+  const std::string decrypted = statpost_test::DecryptParam(requests[0].query(), kKey);
+  EXPECT_EQ(Field(decrypted, "act"), "/pay");
+  EXPECT_EQ(Field(decrypted, "gam"), "\xe5\x9b\xb4\xe6\xa3\x8b");
+  EXPECT_EQ(decrypted, vp::VPCoder::URLDecode(requests[1].query()));
+  EXPECT_EQ(Field(requests[1].query(), "act"), "%2Fpay");
   EXPECT_EQ(Field(requests[1].query(), "dur"), "9");
 }
 

@@ -2,10 +2,18 @@
 // parameter block or the machine id, as its first argument says.
 //   set <product> <params>           start up as product, set the params, shut down
 //   stress <product> <count>         set "n=<i>" for i = 1..count, checking each write reads back
-//   hold                             take the block's lock, say "locked", then wait to be killed
+//   hold [stop]                      take the block's lock, say "locked", then wait to be killed
+//                                    (stopped by its own SIGSTOP with "stop")
+//   serve                            one command a line from the input, each answered by a line:
+//                                    "start <product>", "set <params>", "shutdown", "text"
+//   exports                          call every export once, its log on the output, and print
+//                                    "<export> <milliseconds>" for each, then "done"
 //   machineid                        start up, wait for the machine id, print it
 //   early                            post before start-up, start up on the input line "start",
 //                                    shut down when the input ends
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -44,12 +52,65 @@ int Stress(const char* product, int count) {
   return lost == 0 ? 0 : 1;
 }
 
-int Hold() {
+int Hold(bool stop) {
   auto hold = StatpostDataReport::Instance().parameterBlock().hold();
   if (!hold.locked()) return 2;
   std::printf("locked\n");
   std::fflush(stdout);
+  if (stop) raise(SIGSTOP);
   std::this_thread::sleep_for(std::chrono::seconds(60));  // the test kills it long before
+  return 0;
+}
+
+int Serve() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const std::size_t space = line.find(' ');
+    const std::string command = line.substr(0, space);
+    const std::u16string argument = space == std::string::npos ? u"" : Wide(line.substr(space + 1).c_str());
+    if (command == "start") {
+      std::printf("%d\n", StartUpTallyModule(argument.c_str(), u"helper", u"", u"") ? 1 : 0);
+    } else if (command == "set") {
+      SetGlobalExtendParam(argument.c_str());
+      std::printf("set\n");
+    } else if (command == "shutdown") {
+      ShutDownTallyModule();
+      std::printf("shut down\n");
+    } else if (command == "text") {
+      std::printf("[%s]\n",
+                  winport::Utf16ToUtf8(StatpostDataReport::Instance().parameterBlock().text()).c_str());
+    } else {
+      return 64;
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// Each export once, timed; the log lines go to the output between the timings.
+int Exports() {
+  dup2(STDOUT_FILENO, STDERR_FILENO);
+  const auto timed = [](const char* name, const auto& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::printf("%s %lld\n", name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    std::fflush(stdout);
+  };
+  const StatpostReportInfo info {u"g", nullptr, nullptr, nullptr, nullptr};
+  timed("StartUpTallyModule", [] { StartUpTallyModule(u"veyo", u"helper", u"", u""); });
+  timed("SetGlobalExtendParam", [] { SetGlobalExtendParam(u"x=1"); });
+  timed("PostAction", [] { PostAction(u"g", u"p", 0, nullptr); });
+  timed("PostCustomInfo", [&] { PostCustomInfo(&info, u"/a", false, 0, nullptr); });
+  timed("PostError", [&] { PostError(&info, 1, 0, u"", 0, nullptr); });
+  timed("PostErrorSync", [&] { PostErrorSync(&info, 1, 0, u"", 0, nullptr); });
+  timed("SetGlobalExtendParam", [] { SetGlobalExtendParam(u"x=2"); });
+  timed("ShutDownTallyModule", [] { ShutDownTallyModule(); });
+  std::printf("params [%s]\n",
+              winport::Utf16ToUtf8(StatpostDataReport::Instance().parameterBlock().productParams(u"veyo")).c_str());
+  std::printf("done\n");
+  std::fflush(stdout);
   return 0;
 }
 
@@ -82,9 +143,11 @@ int Early() {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "set") == 0) return Set(argv[2], argv[3]);
   if (argc >= 4 && std::strcmp(argv[1], "stress") == 0) return Stress(argv[2], std::atoi(argv[3]));
-  if (argc >= 2 && std::strcmp(argv[1], "hold") == 0) return Hold();
+  if (argc >= 2 && std::strcmp(argv[1], "hold") == 0) return Hold(argc >= 3 && std::strcmp(argv[2], "stop") == 0);
+  if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) return Serve();
+  if (argc >= 2 && std::strcmp(argv[1], "exports") == 0) return Exports();
   if (argc >= 2 && std::strcmp(argv[1], "machineid") == 0) return MachineIdOf();
   if (argc >= 2 && std::strcmp(argv[1], "early") == 0) return Early();
-  std::fprintf(stderr, "usage: statpost_helper set|stress|hold|machineid|early ...\n");
+  std::fprintf(stderr, "usage: statpost_helper set|stress|hold|serve|exports|machineid|early ...\n");
   return 64;
 }
