@@ -2,16 +2,20 @@
 // each pair in the same run; the ratios are printed at the end (goal <= 2 for each):
 // - 100 corner tips made, shown and closed through the tips exports, beside 100 PanekitWnd windows
 //   made from the same layouts ("wtl_tips_corner_frame" with "tooltip_default_body"), shown and
-//   destroyed;
+//   destroyed. The two take turns in blocks of 100 (which goes first alternates), and the ratio is
+//   the median over the blocks of a block's tips against its windows: a load that comes and goes
+//   on a shared machine, or the process warming up, then touches both sides of a block alike;
 // - 100 pops (type 2 into one local page) until all are placed, beside 100 PanekitWebWnd windows
 //   until all have loaded that page. Closing them is not timed.
 //
-//   panekit_notify_bench [Google Benchmark flags]
+//   panekit_notify_bench [Google Benchmark flags, for the pops]
 
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +33,7 @@
 #include "PanekitPop.h"
 #include "PanekitTips.h"
 #include "PanekitWebWnd.h"
+#include "BenchGoal.h"
 #include "PanekitWnd.h"
 #include "RatioReporter.h"
 #include "com/ComRefCount.h"
@@ -43,6 +48,8 @@ namespace {
 
 constexpr int kCount = 100;
 constexpr double kGoal = 2.0;
+// Blocks of kCount corner tips and of kCount plain windows, after one of each that warms up.
+constexpr int kTipBlocks = 51;
 
 unsigned g_manager = 0;
 std::filesystem::path g_folder;
@@ -101,36 +108,82 @@ class LoadCounter final : public IVPWebBrowserExternal {
   winport::ComRefCount m_count;
 };
 
-void BM_CornerTipsThroughTheExports(benchmark::State& state) {
+// Processor time of this thread, in seconds: the machine may be shared, which stretches real time.
+double ThreadSeconds() {
+  timespec now {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// kCount corner tips made, shown over `root` and closed through the exports; false when one did not show.
+bool CornerTipsThroughTheExports(const vp::dui::VPDUIView& root) {
+  bool shown = true;
+  for (int tip = 0; tip < kCount; ++tip) {
+    const unsigned id = PanekitTips::panekit_tips_new(TipCorner, g_tipConfig.c_str(), nullptr);
+    if (PanekitTips::panekit_tips_show(id, root) != 0) shown = false;
+    Pump();
+    PanekitTips::panekit_tips_close(id);
+  }
+  return shown;
+}
+
+// kCount plain windows from the tips' layouts, shown and destroyed.
+void PlainWindowsFromTheSameLayouts() {
+  for (int tip = 0; tip < kCount; ++tip) {
+    PanekitWnd window;
+    window.initWindow(g_manager, nullptr, nullptr);
+    window.createWindow(u"wtl_tips_corner_frame", nullptr, _VP_RECT {100, 140, 276, 181}, WS_POPUP, WS_EX_LAYERED);
+    window.findViewByTag(u"wtlTooltipsBodyHost").toViewStub().inflateView(u"tooltip_default_body");
+    window.rootView().updateView();
+    ShowWindow(window.getHWND(), SW_SHOWNOACTIVATE);
+    Pump();
+    window.destroyWindow();
+  }
+}
+
+// The corner tips beside the plain windows, block by block; prints the medians and the ratio, and
+// checks the goal. False when a tip did not show.
+bool MeasureCornerTips() {
   PanekitWnd host;
   host.initWindow(g_manager, nullptr, nullptr);
   host.createWindow(u"wtl_window", nullptr, _VP_RECT {100, 100, 700, 500}, WS_POPUP | WS_VISIBLE);
   const vp::dui::VPDUIView root = host.rootView();
-  for (auto _ : state) {
-    for (int tip = 0; tip < kCount; ++tip) {
-      const unsigned id = PanekitTips::panekit_tips_new(TipCorner, g_tipConfig.c_str(), nullptr);
-      if (PanekitTips::panekit_tips_show(id, root) != 0) state.SkipWithError("a tip was not shown");
-      Pump();
-      PanekitTips::panekit_tips_close(id);
+  bool shown = CornerTipsThroughTheExports(root);
+  PlainWindowsFromTheSameLayouts();
+  std::vector<double> tips, windows, ratios;
+  for (int block = 0; block < kTipBlocks && shown; ++block) {
+    double tipSeconds = 0, windowSeconds = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool tipsNow = (side == 0) == (block % 2 == 0);
+      const double start = ThreadSeconds();
+      if (tipsNow) {
+        shown = CornerTipsThroughTheExports(root) && shown;
+        tipSeconds = ThreadSeconds() - start;
+      } else {
+        PlainWindowsFromTheSameLayouts();
+        windowSeconds = ThreadSeconds() - start;
+      }
     }
+    tips.push_back(tipSeconds);
+    windows.push_back(windowSeconds);
+    ratios.push_back(tipSeconds / windowSeconds);
   }
   host.destroyWindow();
-}
-
-void BM_PlainWindowsFromTheSameLayouts(benchmark::State& state) {
-  for (auto _ : state) {
-    for (int tip = 0; tip < kCount; ++tip) {
-      PanekitWnd window;
-      window.initWindow(g_manager, nullptr, nullptr);
-      window.createWindow(u"wtl_tips_corner_frame", nullptr, _VP_RECT {100, 140, 276, 181}, WS_POPUP,
-                          WS_EX_LAYERED);
-      window.findViewByTag(u"wtlTooltipsBodyHost").toViewStub().inflateView(u"tooltip_default_body");
-      window.rootView().updateView();
-      ShowWindow(window.getHWND(), SW_SHOWNOACTIVATE);
-      Pump();
-      window.destroyWindow();
-    }
+  if (!shown) {
+    std::fprintf(stderr, "panekit_notify_bench: a corner tip was not shown\n");
+    return false;
   }
+  const char* what = "100 corner tips, exports / PanekitWnd";
+  const double ratio = Median(ratios);
+  std::printf("%-44s %9.1f us vs %9.1f us (CPU, medians)   ratio %.2f (median of %d blocks; %s)\n", what,
+              Median(tips) * 1e6, Median(windows) * 1e6, ratio, kTipBlocks,
+              ks_bench::CheckGoal(what, ratio, ks_bench::Bound::AtMost, kGoal).c_str());
+  return true;
 }
 
 void BM_PopsUntilPlaced(benchmark::State& state) {
@@ -188,8 +241,6 @@ void BM_WebWindowsUntilLoaded(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_CornerTipsThroughTheExports)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_PlainWindowsFromTheSameLayouts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PopsUntilPlaced)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WebWindowsUntilLoaded)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -217,15 +268,15 @@ int main(int argc, char** argv) {
   PanekitPop::panekit_pop_init(g_manager);
 
   benchmark::Initialize(&argc, argv);
+  // The corner tips first, before the pops' browsers start threads of their own.
+  const bool tipsShown = MeasureCornerTips();
   ks_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.printRatio("100 corner tips, exports / PanekitWnd", "BM_CornerTipsThroughTheExports",
-                      "BM_PlainWindowsFromTheSameLayouts", kGoal);
   reporter.printRatio("100 pops placed / PanekitWebWnd loaded", "BM_PopsUntilPlaced", "BM_WebWindowsUntilLoaded",
                       kGoal);
   PanekitPop::panekit_pop_uninit();
   PanekitTips::panekit_tips_uninit();
   std::filesystem::remove_all(g_folder);
-  return 0;
+  return tipsShown ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -24,13 +25,17 @@ constexpr QChar kEllipsis {0x2026};
 // Qt reads "[*]" in a window title as the modified mark; "[*][*]" shows it as written.
 QString LiteralWindowTitle(QString title) { return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); }
 
-// At most kMostShownCharacters, the last of them an ellipsis when the text was cut; never half
-// of a surrogate pair.
+// At most kMostShownCharacters UTF-16 units, the last of them an ellipsis when the text was cut;
+// the cut falls between two characters as a reader sees them (grapheme clusters: a letter with its
+// combining marks, an emoji sequence joined by ZWJ), never inside one. A boundary depends only on
+// the text before it and the code point after it: the finder reads no further than that, however
+// long the text.
 QString ShownText(const QString& text) {
   if (text.size() <= kMostShownCharacters) return text;
-  int kept = kMostShownCharacters - 1;
-  if (text.at(kept - 1).isHighSurrogate()) --kept;
-  return text.left(kept) + kEllipsis;
+  QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.constData(), kMostShownCharacters + 1);
+  clusters.setPosition(kMostShownCharacters - 1);
+  const int kept = clusters.isAtBoundary() ? clusters.position() : clusters.toPreviousBoundary();
+  return text.left(qMax(kept, 0)) + kEllipsis;
 }
 
 }  // namespace

@@ -191,15 +191,62 @@ TEST_F(ScriptDialogTest, ALongTextShowsCutToItsStartAndThePageGetsItsAnswerWhole
   EXPECT_TRUE(edit.startsWith(QStringLiteral("Bsss")) && edit.endsWith(QStringLiteral("ss") + ellipsis));
 }
 
-TEST_F(ScriptDialogTest, ATextCutShortKeepsItsCharactersWhole) {
-  // U+1F600 is two UTF-16 units: a cut after an odd number of units would split one.
+// A text cut short ends with the last whole character that fits, as a reader sees characters: a
+// surrogate pair, a letter with its combining marks, emoji joined by ZWJ; then the ellipsis.
+enum class CutIn { ConfirmText, AlertText, PromptDefault };
+
+struct CutCase {
+  const char* name;
+  CutIn where;
+  const char* text;  // a script expression: the long text
+  const char* keptUnit;  // the text shows this repeated, then the ellipsis
+  int keptCount;
+};
+
+std::ostream& operator<<(std::ostream& out, const CutCase& c) { return out << c.name; }
+
+class ScriptDialogCutTest : public ScriptDialogTest, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(ScriptDialogCutTest, ATextCutShortKeepsItsCharactersWhole) {
+  const CutCase c = GetParam();
+  run(std::string("window.longText = ") + c.text + ";");
+  ASSERT_EQ(evaluate("String(window.longText.length > 16384)"), "true");
   DialogAnswerer answerer([](QDialog& shown) { return Answer(shown, Action::Ok); });
-  EXPECT_EQ(afterDialog("confirm(new Array(20000).join('\\ud83d\\ude00'))"), "after: true");
+  switch (c.where) {
+    case CutIn::ConfirmText: EXPECT_EQ(afterDialog("confirm(longText)"), "after: true"); break;
+    case CutIn::AlertText: EXPECT_EQ(afterDialog("alert(longText)"), "after: undefined"); break;
+    // The default left as it shows: the page gets it whole.
+    case CutIn::PromptDefault: EXPECT_EQ(afterDialog("prompt('short', longText) === longText"), "after: true"); break;
+  }
   ASSERT_EQ(answerer.shown().size(), 1u);
-  const QString text = QString::fromStdString(answerer.shown()[0].text);
-  EXPECT_EQ(text.size(), 16383);
-  EXPECT_TRUE(text == QString::fromUtf8("\xf0\x9f\x98\x80").repeated(8191) + QChar(0x2026));
+  const webcontrol_testing::ShownDialog& shown = answerer.shown().front();
+  const QString expected = QString::fromUtf8(c.keptUnit).repeated(c.keptCount) + QChar(0x2026);
+  const QString text = QString::fromStdString(c.where == CutIn::PromptDefault ? shown.editText : shown.text);
+  EXPECT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected) << "ends with " << text.right(4).toStdString();
+  if (c.where == CutIn::PromptDefault) {
+    EXPECT_EQ(shown.text, "short");
+  }
 }
+
+// 16,384 UTF-16 units show at most, the ellipsis one of them: a character that ends past unit 16,383
+// does not show. Each text puts one across that line.
+INSTANTIATE_TEST_SUITE_P(
+  Cuts, ScriptDialogCutTest,
+  testing::Values(
+    // U+1F600 is two UTF-16 units: a cut after an odd number of units would split one.
+    CutCase {"SurrogatePairs", CutIn::ConfirmText, "new Array(20000).join('\\ud83d\\ude00')", "\xf0\x9f\x98\x80", 8191},
+    // e U+0301 U+0302 at units 16,382 to 16,384: the e goes with its accents.
+    CutCase {"CombiningMarksInAnAlert", CutIn::AlertText, "new Array(16383).join('a') + 'e\\u0301\\u0302' + 'tail'", "a",
+             16382},
+    CutCase {"CombiningMarksInAPromptsDefault", CutIn::PromptDefault,
+             "new Array(16383).join('a') + 'e\\u0301\\u0302' + 'tail'", "a", 16382},
+    // U+1F468 U+200D U+1F469 at units 16,381 to 16,385: one character, the man goes with the woman.
+    CutCase {"ZwjSequenceInAnAlert", CutIn::AlertText,
+             "new Array(16382).join('a') + '\\ud83d\\udc68\\u200d\\ud83d\\udc69' + 'tail'", "a", 16381},
+    CutCase {"ZwjSequenceInAPromptsDefault", CutIn::PromptDefault,
+             "new Array(16382).join('a') + '\\ud83d\\udc68\\u200d\\ud83d\\udc69' + 'tail'", "a", 16381}),
+  [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptDialogTest, TheDialogIsModalAndOwnedByTheControlsTopLevelWindow) {
   ShowWindow(m_parent, SW_SHOWNOACTIVATE);
