@@ -18,6 +18,11 @@ namespace {
 
 constexpr char16_t kRetryText[] = u"请退出Veyo，再进行卸载";
 
+std::u16string GivenPath(const KsCommandLine& commandLine) {
+  const KsString value = commandLine.value(u"-path", u"");
+  return std::u16string(value.data(), static_cast<std::size_t>(value.length()));
+}
+
 }  // namespace
 
 VeyoUninstallControl::VeyoUninstallControl() : VeyoUninstallControl(nullptr) {}
@@ -38,8 +43,7 @@ VeyoUninstallControl::~VeyoUninstallControl() {
 void VeyoUninstallControl::onConfirm() { m_core->startCheck(); }
 
 bool VeyoUninstallControl::isPathValid(const KsCommandLine& commandLine, std::u16string& path) {
-  const KsString value = commandLine.value(u"-path", u"");
-  const std::u16string given(value.data(), static_cast<std::size_t>(value.length()));
+  const std::u16string given = GivenPath(commandLine);
   if (given.empty()) return false;
   const std::u16string refusal = refuseRemovalFolder(given, path);
   if (refusal.empty()) return true;
@@ -88,7 +92,8 @@ int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, const std:
 int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, bool hasDisplay) {
   std::u16string path;
   const int model = readRunModel(commandLine, path);
-  if (model == kDelete || model == kSilentDelete) m_core->setPath(path);
+  // The log shows "-path" as given; the core keeps the checked folder it names.
+  if (model == kDelete || model == kSilentDelete) m_core->setPath(GivenPath(commandLine), path);
   log(u"VeyoUninstallControl::uninstall, run model is %d.", model);
   if ((model == kInteractive || model == kDelete) && !hasDisplay) {
     log(u"VeyoUninstallControl::uninstall, no display for the windows, nothing removed.");

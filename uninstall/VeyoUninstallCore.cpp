@@ -53,9 +53,9 @@ void VeyoUninstallCore::stop() {
   m_cleaner->stop();
 }
 
-void VeyoUninstallCore::setPath(const std::u16string& path) {
+void VeyoUninstallCore::setPath(const std::u16string& path, const std::u16string& folder) {
   log(u"VeyoUninstallCore::setPath, path is %s", path);
-  m_path = path;
+  m_path = folder;
   if (m_path.empty() || m_path.back() != u'/') m_path += u'/';
 }
 

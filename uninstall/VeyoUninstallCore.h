@@ -30,7 +30,10 @@ class VeyoUninstallCore {
   VeyoUninstallCore(const VeyoUninstallCore&) = delete;
   VeyoUninstallCore& operator=(const VeyoUninstallCore&) = delete;
 
-  void setPath(const std::u16string& path);
+  // Logs `path` as it was given and keeps `folder`, the installation folder it names, with a
+  // closing "/".
+  void setPath(const std::u16string& path, const std::u16string& folder);
+  void setPath(const std::u16string& path) { setPath(path, path); }
   const std::u16string& path() const { return m_path; }
   // Silent runs report nothing: both workers lose their observer.
   void setSilent(bool silent);

@@ -4,15 +4,17 @@
 // the classes they declare before the entry function runs, so look-up by name works from the start.
 // Used on the user-interface thread (and by static initialisers before it starts).
 
-#include <map>
-
 #include "core/ClassRecord.h"
+#include "core/KsPoolAllocator.h"
 #include "core/KsSharedHolder.h"
 #include "core/KsSingleton.h"
 #include "core/KsString.h"
 
 class ClassRegistry {
  public:
+  using NameMap = KsPoolMap<KsString, const ClassRecord*>;
+  using IdMap = KsPoolMap<int, const ClassRecord*>;
+
   // Null after the registry has been destroyed at exit.
   static ClassRegistry* instance() { return KsSingleton<ClassRegistry>::instance(); }
 
@@ -24,8 +26,8 @@ class ClassRegistry {
   const ClassRecord* findById(int typeId) const;
 
  private:
-  KsSharedHolder<std::map<KsString, const ClassRecord*>> m_byName;
-  KsSharedHolder<std::map<int, const ClassRecord*>> m_byId;
+  KsSharedHolder<NameMap> m_byName;
+  KsSharedHolder<IdMap> m_byId;
 };
 
 // The registration that every header declaring a registered class runs once per compilation unit:

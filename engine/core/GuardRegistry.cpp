@@ -47,7 +47,7 @@ bool GuardRegistry::objectDestroyed(const KsRttiObject* object) {
 
 void GuardRegistry::compact() {
   if (static_cast<int>(m_released->size()) <= m_threshold) return;
-  std::vector<KsRegistryGuard*>& released = m_released.edit();
+  ReleasedList& released = m_released.edit();
   const auto kept = std::remove_if(released.begin(), released.end(), [](KsRegistryGuard* guard) {
     if (guard->count != 0) return false;
     delete guard;

@@ -4,9 +4,7 @@
 // no guarded pointer holds them; then they are reused or deleted in a compaction. Used on the
 // user-interface thread.
 
-#include <map>
-#include <vector>
-
+#include "core/KsPoolAllocator.h"
 #include "core/KsSharedHolder.h"
 #include "core/KsSingleton.h"
 
@@ -20,6 +18,8 @@ struct KsRegistryGuard {
 class GuardRegistry {
  public:
   static constexpr int kInitialThreshold = 1000;
+  using GuardMap = KsPoolMap<const KsRttiObject*, KsRegistryGuard*>;
+  using ReleasedList = KsPoolVector<KsRegistryGuard*>;
 
   static GuardRegistry* instance() { return KsSingleton<GuardRegistry>::instance(); }
   static GuardRegistry* existing() { return KsSingleton<GuardRegistry>::existing(); }
@@ -42,7 +42,7 @@ class GuardRegistry {
  private:
   void compact();
 
-  KsSharedHolder<std::map<const KsRttiObject*, KsRegistryGuard*>> m_guards;
-  KsSharedHolder<std::vector<KsRegistryGuard*>> m_released;
+  KsSharedHolder<GuardMap> m_guards;
+  KsSharedHolder<ReleasedList> m_released;
   int m_threshold = kInitialThreshold;
 };

@@ -3,10 +3,9 @@
 // the set of open top-level native windows and runs the message loop until the last of them is
 // destroyed. Lives on the user-interface thread.
 
-#include <set>
-
 #include "core/KsMessageLoop.h"
 #include "core/KsObject.h"
+#include "core/KsPoolAllocator.h"
 #include "core/KsRttiObject.h"
 #include "core/KsSharedHolder.h"
 #include "core/KsString.h"
@@ -15,7 +14,7 @@ class KsWindow;
 
 class KsApplication : public KsObject, public KsRttiObject {
  public:
-  using WindowSet = KsSharedHolder<std::set<KsWindow*>>;
+  using WindowSet = KsSharedHolder<KsPoolSet<KsWindow*>>;
 
   static const ClassRecord* staticClassRecord();
   // Null before the first application object is made and after it is gone.

@@ -280,6 +280,21 @@ unsigned mp_size(void* p) {
   return static_cast<unsigned>(malloc_usable_size(p));
 }
 
+void* mp_blockContaining(const void* address) {
+  if (address == nullptr || PoolIsOff()) return nullptr;
+  std::lock_guard<std::mutex> lock(g_lock);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(address);
+  const Chunk* chunk = ChunkContaining(at);
+  if (chunk == nullptr || at < chunk->base + kFirstPayloadOffset) return nullptr;
+  const std::uintptr_t block = (at - chunk->base - kFirstPayloadOffset) / chunk->stride;
+  if (block >= chunk->blockCount) return nullptr;
+  const std::uintptr_t payload = chunk->base + kFirstPayloadOffset + block * chunk->stride;
+  if (at >= payload + chunk->blockSize || !HeaderNamesChunk(payload, chunk) || (*HeaderOf(payload) & kFreeBit) != 0) {
+    return nullptr;
+  }
+  return reinterpret_cast<void*>(payload);
+}
+
 void* ks_allocate(std::size_t size) { return size > UINT_MAX ? std::malloc(size) : mp_alloc(static_cast<unsigned>(size)); }
 
 void* ks_reallocate(void* p, std::size_t size) {

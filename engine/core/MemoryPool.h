@@ -18,3 +18,8 @@ void ks_deallocate(void* p);
 
 // True when the command line switched the pool off; every call then goes to the C heap.
 bool mp_isSwitchedOff();
+
+// The payload of the pool block in use that holds `address`; null for any other address (the C
+// heap's, a free block's, or every address while the pool is switched off). Tells where memory
+// came from.
+void* mp_blockContaining(const void* address);

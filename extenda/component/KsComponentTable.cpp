@@ -16,8 +16,13 @@ HRESULT createComponent(void* outer, void** out) {
   if (outer != nullptr) return CLASS_E_NOAGGREGATION;
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
-  Component* object = new (std::nothrow) Component;
-  if (object == nullptr) return E_OUTOFMEMORY;
+  Component* object = nullptr;
+  try {
+    object = new Component;
+  } catch (const std::bad_alloc&) {
+    // The object itself or one of its own allocations: the caller is told the cause.
+    return E_OUTOFMEMORY;
+  }
   object->addRef();
   const bool answered = object->queryInterface(IUnk_UUID, out);
   object->release();  // the last reference when the query failed

@@ -6,8 +6,10 @@
 #include "support/HostFixture.h"
 #include "support/TestProxies.h"
 #include "testing/BuildPaths.h"
-#include "uiforge/DuiWidget.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempHome.h"
 #include "testing/WaitUntil.h"
+#include "uiforge/DuiWidget.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,6 +18,12 @@
 #include <QSet>
 
 #include <dlfcn.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace extenda_test;
 
@@ -204,6 +212,36 @@ TEST_F(ComponentTableTest, PerfRecordIsOneRecordWithItsPrefixCleared) {
   Perf::CPerfRecord copy;
   copy = other;
   EXPECT_EQ(std::memcmp(copy.bytes(), other.bytes(), Perf::CPerfRecord::kSize), 0);
+}
+
+// Whichever allocation fails while a component is made, its own or the object's, the host is told
+// that memory ran out. The allocations fail one at a time in a helper process of their own.
+TEST(ComponentTableMemoryTest, AFailedAllocationGivesOutOfMemory) {
+  ks_testing::TempHome home;  // the helper's HOME and XDG folders
+  const std::vector<std::string> names {"com.veyo.extenda", "com.veyo.extendaservice", "com.veyo.addon"};
+  ks_testing::ChildProcess::Options options;
+  options.environment = {"QT_QPA_PLATFORM=offscreen"};
+  ks_testing::ChildProcess helper((ks_testing::BinDir() / "extenda_component_memory_helper").string(), names, options);
+  const std::optional<std::string> output = helper.readToEnd(std::chrono::seconds(120));
+  ASSERT_TRUE(output.has_value());
+  ASSERT_EQ(helper.exitCode(std::chrono::seconds(30)), 0);
+
+  std::map<std::string, std::vector<std::pair<long, std::string>>> runs;  // name -> (failed allocation, result)
+  std::istringstream lines(*output);
+  for (std::string name, result; lines >> name;) {
+    long allocation = -1;
+    lines >> allocation >> result;
+    runs[name].emplace_back(allocation, result);
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const auto& tried = runs[name];
+    ASSERT_GE(tried.size(), 3u) << "the object's allocation, at least one of its own, then none";
+    for (std::size_t i = 0; i + 1 < tried.size(); ++i) {
+      EXPECT_EQ(tried[i], std::make_pair(static_cast<long>(i + 1), std::string("0x8007000E")));
+    }
+    EXPECT_EQ(tried.back(), std::make_pair(0L, std::string("0x00000000")));
+  }
 }
 
 TEST(ExtendaLibraryTest, ExportsCreateComInstanceAndHidesTheRest) {

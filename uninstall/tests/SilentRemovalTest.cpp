@@ -128,6 +128,20 @@ TEST(SilentRemoval, ACopyInsideTheFolderItEmptiesFinishesItsWork) {
   EXPECT_TRUE(Contains(sandbox.setupLog(), "] End delete files.\r\n"));
 }
 
+// The case: a deep installation folder with the client running from it.
+TEST(SilentRemoval, EndsTheProgramsOfAFolderPast260Characters) {
+  UninstallSandbox sandbox(313);
+  ASSERT_GE(sandbox.installFolder().size(), 313u);
+  const auto program = sandbox.addProgramCopy();
+  sandbox.addNestedFiles();
+  const DWORD client = sandbox.start(sandbox.addFakeProgram("Veyo.exe"));
+  ASSERT_TRUE(WaitUntil([&] { return sandbox.recordedRuns().size() == 1; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(RunToEnd(program, {"-silencedelete", "-path", sandbox.install().string()}));
+  EXPECT_TRUE(WaitUntil([&] { return !sandbox.running(client); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.install()));
+  EXPECT_TRUE(Contains(sandbox.setupLog(), "] End delete files.\r\n"));
+}
+
 // The run model as the program reads it from its real command line. The interactive run shows its
 // prompt (offscreen here) and waits for an answer: its rows read the log line, then end the program.
 TEST(SilentRemoval, ReadsTheRunModelFromItsOwnCommandLine) {

@@ -63,6 +63,22 @@ TEST(VeyoUninstallControl, ChoosesTheRunModelFromTheCommandLine) {
                                            "a top-level folder\r\n"));
 }
 
+TEST(VeyoUninstallControl, LogsThePathAsGiven) {
+  for (const char16_t* ending : {u"", u"/"}) {
+    UninstallSandbox sandbox;
+    const std::u16string given = Wide(sandbox.install()) + ending;
+    CallRecord record;
+    {
+      VeyoUninstallControl control(std::make_unique<RecordingView>(record));
+      EXPECT_EQ(control.uninstall(Line(u"uninstall.exe -silencedelete -path \"" + given + u"\"")), 3);
+      EXPECT_EQ(control.core().path(), sandbox.installFolder());
+    }
+    EXPECT_TRUE(Contains(sandbox.setupLog(), "] VeyoUninstallCore::setPath, path is " + winport::Utf16ToUtf8(given) + "\r\n"))
+        << sandbox.setupLog();
+    EXPECT_FALSE(std::filesystem::exists(sandbox.install()));
+  }
+}
+
 // The interactive run, driven as the prompt window would: confirm, the client still runs, retry
 // after the client has gone. The program copied is the fake program standing in the installation
 // folder, so the copy it starts only records its arguments.

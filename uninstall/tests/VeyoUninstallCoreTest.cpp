@@ -46,19 +46,24 @@ TEST(VeyoProcessChecker, FindsOnlyTheClientOfThisInstallationByItsExactName) {
 }
 
 TEST(VeyoUninstallCore, CheckWaitsForTheRetryAndReportsTheClientGone) {
-  UninstallSandbox sandbox;
-  const DWORD client = sandbox.start(sandbox.addFakeProgram("Veyo.exe"));
-  RecordingObserver observer;
-  VeyoUninstallCore core(&observer, u"");
-  core.setPath(Wide(sandbox.install()));
-  core.startCheck();
-  ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 1; }, std::chrono::seconds(30)));
-  core.startCheck();  // a retry while the client still runs: it is reported again
-  ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 2; }, std::chrono::seconds(30)));
-  sandbox.end(client);
-  core.startCheck();
-  ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 3; }, std::chrono::seconds(30)));
-  EXPECT_EQ(observer.record.calls(), (std::vector<std::string>{"running", "running", "exited"}));
+  // An ordinary installation folder, and one past Windows' 260 units.
+  for (const std::size_t installPathLength : {std::size_t {0}, std::size_t {313}}) {
+    SCOPED_TRACE(installPathLength);
+    UninstallSandbox sandbox(installPathLength);
+    ASSERT_GE(sandbox.installFolder().size(), installPathLength);
+    const DWORD client = sandbox.start(sandbox.addFakeProgram("Veyo.exe"));
+    RecordingObserver observer;
+    VeyoUninstallCore core(&observer, u"");
+    core.setPath(Wide(sandbox.install()));
+    core.startCheck();
+    ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 1; }, std::chrono::seconds(30)));
+    core.startCheck();  // a retry while the client still runs: it is reported again
+    ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 2; }, std::chrono::seconds(30)));
+    sandbox.end(client);
+    core.startCheck();
+    ASSERT_TRUE(WaitUntil([&] { return observer.record.calls().size() == 3; }, std::chrono::seconds(30)));
+    EXPECT_EQ(observer.record.calls(), (std::vector<std::string>{"running", "running", "exited"}));
+  }
 }
 
 TEST(VeyoUninstallCore, StoppingAWaitingCheckEndsItWithoutReport) {

@@ -8,6 +8,7 @@
 
 #include "core/KsApplication.h"
 #include "core/KsDeferredWorkService.h"
+#include "core/MemoryPool.h"
 #include "kernel/TextConversion.h"
 #include "support/MessagePump.h"
 #include "user/MessageQueue.h"
@@ -201,6 +202,7 @@ TEST_F(KsApplicationTest, WindowsGivesASharedCopyOfTheSet) {
   const KsApplication::WindowSet set = application.windows();
   EXPECT_EQ(set.refCount(), 2);
   EXPECT_EQ(*set->begin(), &window);
+  EXPECT_NE(mp_blockContaining(&*set->begin()), nullptr) << "the set's nodes come from the memory pool";
   window.destroy();
   EXPECT_EQ(set->size(), 1u) << "the copy keeps what it saw";
   EXPECT_TRUE(application.windows()->empty());

@@ -17,6 +17,7 @@ TEST(KsByteArray, ConstructionKeepsBinaryData) {
   EXPECT_EQ(binary.data()[3], 0);
 
   EXPECT_EQ(KsByteArray("text", -1).length(), 4);
+  EXPECT_TRUE(KsByteArray("\0ab", -1).isEmpty());  // without a length the text ends at its first 0
 }
 
 TEST(KsByteArray, CopiesShareUntilWritten) {

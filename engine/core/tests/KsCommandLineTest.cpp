@@ -31,7 +31,8 @@ TEST(KsCommandLine, SplitsAtSeparatorsAndQuotes) {
       {u"a\"b c", {u"a\"b", u"c"}},
       {u"\"x\"y", {u"x", u"y"}},
       {u"", {}},
-      {u"\"", {}},
+      {u"\"", {}},  // an unclosed quote makes no empty token, at the end or before a separator
+      {u"one \" two", {u"one", u"two"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Tokens(KsCommandLine(KsString(c.text))), c.tokens) << winport::Utf16ToUtf8(c.text);

@@ -3,11 +3,14 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/KsPoolAllocator.h"
 #include "core/MemoryPool.h"
 #include "support/ProbeRun.h"
 
@@ -16,6 +19,22 @@ namespace {
 constexpr const char* kFaultTitle = "mem pool error dectect!";
 
 bool IsAligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
+
+// The probe's "container <name> pool|heap" lines: each engine container and where its element lies.
+std::map<std::string, std::string> ContainerPlaces(const std::vector<std::string>& lines) {
+  std::map<std::string, std::string> places;
+  for (const std::string& line : lines) {
+    char name[64] = {}, place[16] = {};
+    if (std::sscanf(line.c_str(), "container %63s %15s", name, place) == 2) places[name] = place;
+  }
+  return places;
+}
+
+std::map<std::string, std::string> AllIn(const std::string& place) {
+  std::map<std::string, std::string> places;
+  for (const char* name : {"names", "ids", "guards", "released", "windows"}) places[name] = place;
+  return places;
+}
 
 class MemoryPoolDeathTest : public testing::Test {
  protected:
@@ -64,6 +83,33 @@ TEST(MemoryPool, ReusesTheLastFreedBlockFirst) {
   EXPECT_EQ(mp_alloc(100), a);
   mp_free(a);
   mp_free(b);
+}
+
+TEST(MemoryPool, TellsWhichBlockHoldsAnAddress) {
+  char* block = static_cast<char*>(mp_alloc(40));  // a 48-byte block
+  EXPECT_EQ(mp_blockContaining(block), block);
+  EXPECT_EQ(mp_blockContaining(block + 47), block);
+  EXPECT_EQ(mp_blockContaining(block + 48), nullptr);  // its guard
+  EXPECT_EQ(mp_blockContaining(block - 2), nullptr);   // its header
+  void* heap = std::malloc(40);
+  EXPECT_EQ(mp_blockContaining(heap), nullptr);
+  std::free(heap);
+  mp_free(block);
+  EXPECT_EQ(mp_blockContaining(block), nullptr);  // free again
+  EXPECT_EQ(mp_blockContaining(nullptr), nullptr);
+}
+
+TEST(MemoryPool, PoolAllocatorTakesContainerMemoryFromThePool) {
+  KsPoolMap<int, int> map {{1, 10}, {2, 20}};
+  for (const auto& entry : map) EXPECT_NE(mp_blockContaining(&entry), nullptr) << entry.first;
+  KsPoolSet<int> set {3};
+  EXPECT_NE(mp_blockContaining(&*set.begin()), nullptr);
+  KsPoolVector<int> vector(100, 7);  // 400 bytes: more than a pool block holds, from the C heap
+  EXPECT_EQ(mp_blockContaining(vector.data()), nullptr);
+  const KsPoolVector<int> small(10, 7);
+  EXPECT_EQ(mp_blockContaining(small.data()), small.data());
+  const std::map<int, int> standard {{1, 10}};
+  EXPECT_EQ(mp_blockContaining(&*standard.begin()), nullptr);
 }
 
 TEST(MemoryPool, ReallocKeepsABlockThatIsBigEnough) {
@@ -197,6 +243,7 @@ TEST(MemoryPoolSwitch, DisableMemPoolInAnyCaseSendsEverythingToTheHeap) {
     std::size_t heap = 1;
     ASSERT_EQ(std::sscanf(lines.back().c_str(), "size %u heap %zu", &size, &heap), 2);
     EXPECT_EQ(size, heap);
+    EXPECT_EQ(ContainerPlaces(lines), AllIn("heap")) << arguments.back();
   }
 }
 
@@ -206,4 +253,5 @@ TEST(MemoryPoolSwitch, OnlyTheFirst259CharactersCount) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "pool on");
   EXPECT_EQ(lines.back().rfind("size 24 ", 0), 0u) << lines.back();
+  EXPECT_EQ(ContainerPlaces(lines), AllIn("pool"));
 }

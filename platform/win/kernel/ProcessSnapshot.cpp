@@ -47,7 +47,8 @@ constexpr char kDeletedSuffix[] = " (deleted)";
 // "<path> (deleted)"; it keeps its original path, as a running program's file on Windows would.
 bool ReadExecutable(DWORD pid, std::string& path, int& error) {
   const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-  std::string buffer(4096, '\0');
+  // The link names paths of at most PATH_MAX - 1 bytes; a longer one fails with ENAMETOOLONG.
+  std::string buffer(kMaxModulePath, '\0');
   const ssize_t length = readlink(link.c_str(), buffer.data(), buffer.size());
   if (length < 0) {
     error = errno;
@@ -81,10 +82,6 @@ bool MakeRecord(DWORD pid, ProcessRecord& record, int& error) {
   record.exePath = Utf8ToUtf16(path);
   const std::size_t slash = record.exePath.rfind(u'/');
   record.exeName = slash == std::u16string::npos ? record.exePath : record.exePath.substr(slash + 1);
-  if (record.exePath.size() >= MAX_PATH) {
-    error = ENAMETOOLONG;
-    return false;
-  }
   return true;
 }
 

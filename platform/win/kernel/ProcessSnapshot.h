@@ -3,13 +3,18 @@
 //
 // A process's executable file name is the base name of /proc/<pid>/exe and its one module is the
 // program itself: the full path that link names. Processes whose link cannot be read (kernel
-// threads, other users' processes) are left out, as are paths longer than the entries can hold.
+// threads, other users' processes) are left out.
+
+#include <climits>
 
 #include "base/WinTypes.h"
 
 constexpr DWORD TH32CS_SNAPPROCESS = 0x00000002;
 constexpr DWORD TH32CS_SNAPMODULE = 0x00000008;
 constexpr int MAX_MODULE_NAME32 = 255;
+// Linux paths are not bound by MAX_PATH: a module's path holds every path /proc can name (at most
+// PATH_MAX - 1 bytes, so as many UTF-16 units), or a program in a deep folder would go unseen.
+constexpr int kMaxModulePath = PATH_MAX;
 
 struct PROCESSENTRY32W {
   DWORD dwSize;
@@ -22,7 +27,7 @@ struct MODULEENTRY32W {
   DWORD dwSize;
   DWORD th32ProcessID;
   WCHAR szModule[MAX_MODULE_NAME32 + 1];
-  WCHAR szExePath[MAX_PATH];
+  WCHAR szExePath[kMaxModulePath];
 };
 
 // TH32CS_SNAPPROCESS lists every process (processId ignored); TH32CS_SNAPMODULE lists the modules

@@ -16,12 +16,14 @@ namespace uninstall_testing {
 
 std::u16string Wide(const std::filesystem::path& path) { return winport::Utf8ToUtf16(path.string()); }
 
-UninstallSandbox::UninstallSandbox() {
+UninstallSandbox::UninstallSandbox(std::size_t installPathLength) {
   std::string records = (std::filesystem::temp_directory_path() / "veyo-records-XXXXXX").string();
   if (mkdtemp(records.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   m_records = records;
   m_home.setEnv("VEYO_FAKE_RECORD", (m_records / "runs.txt").string());
-  m_install = std::filesystem::canonical(m_home.path()) / "Programs" / "Veyo 安装 目录";
+  std::filesystem::path programs = std::filesystem::canonical(m_home.path()) / "Programs";
+  while (Wide(programs / "Veyo 安装 目录").size() < installPathLength) programs /= "更深的目录 " + std::string(100, 'd');
+  m_install = programs / "Veyo 安装 目录";
   std::filesystem::create_directories(m_install);
   // In-process runs log where a program started in this sandbox would.
   SetupLog::instance().setLogName(u"unistV2.log");

@@ -18,7 +18,9 @@ namespace uninstall_testing {
 
 class UninstallSandbox {
  public:
-  UninstallSandbox();
+  UninstallSandbox() : UninstallSandbox(0) {}
+  // The installation folder nested deep enough that its path holds at least this many UTF-16 units.
+  explicit UninstallSandbox(std::size_t installPathLength);
   ~UninstallSandbox();
   UninstallSandbox(const UninstallSandbox&) = delete;
   UninstallSandbox& operator=(const UninstallSandbox&) = delete;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "base/ErrorCodes.h"
@@ -30,41 +31,54 @@ std::u16string ExeNameInSnapshot(DWORD pid) {
   return name;
 }
 
+// A folder under `base` whose path is at least `minimumBytes` long, made of nested folders.
+std::filesystem::path DeepFolder(const std::filesystem::path& base, std::size_t minimumBytes) {
+  std::filesystem::path folder = base;
+  while (folder.string().size() < minimumBytes) folder /= "level" + std::string(120, 'd');
+  return folder;
+}
+
 TEST(ProcessSnapshot, NamesAProcessByItsProgramFileAndGivesItsFullPath) {
   ks_testing::TempHome home;
-  // A copy under a name with a blank and Chinese letters, as an installation folder may have.
-  const std::filesystem::path folder = home.path() / "安装 目录";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path program = folder / "Veyo.exe";
-  std::filesystem::copy_file(ks_testing::BinDir() / "winport_process_child", program);
   home.setEnv("WINPORT_CHILD_SLEEP_MS", "20000");
+  // A name with a blank and Chinese letters, as an installation folder may have; a folder past
+  // Windows' 260 units; and one whose program path is close to the longest Linux can name.
+  const std::filesystem::path folders[] = {home.path() / "安装 目录", DeepFolder(home.path() / "past260", 300),
+                                           DeepFolder(home.path() / "near4096", 3900)};
+  for (const std::filesystem::path& folder : folders) {
+    SCOPED_TRACE(folder.string().size());
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "Veyo.exe";
+    ASSERT_LT(program.string().size() + sizeof " (deleted)", std::size_t {PATH_MAX});
+    std::filesystem::copy_file(ks_testing::BinDir() / "winport_process_child", program);
 
-  STARTUPINFOW startup{};
-  PROCESS_INFORMATION info{};
-  const std::u16string path = winport::Utf8ToUtf16(program.string());
-  ASSERT_TRUE(CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    STARTUPINFOW startup{};
+    PROCESS_INFORMATION info{};
+    const std::u16string path = winport::Utf8ToUtf16(program.string());
+    ASSERT_TRUE(CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
 
-  EXPECT_EQ(ExeNameInSnapshot(info.dwProcessId), u"Veyo.exe");
-  HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, info.dwProcessId);
-  ASSERT_NE(modules, INVALID_HANDLE_VALUE);
-  MODULEENTRY32W module{};
-  module.dwSize = sizeof module;
-  ASSERT_TRUE(Module32FirstW(modules, &module));
-  EXPECT_EQ(std::u16string(module.szExePath), path);
-  EXPECT_EQ(std::u16string(module.szModule), u"Veyo.exe");
-  CloseHandle(modules);
+    EXPECT_EQ(ExeNameInSnapshot(info.dwProcessId), u"Veyo.exe");
+    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, info.dwProcessId);
+    ASSERT_NE(modules, INVALID_HANDLE_VALUE);
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    ASSERT_TRUE(Module32FirstW(modules, &module));
+    EXPECT_EQ(std::u16string(module.szExePath), path);
+    EXPECT_EQ(std::u16string(module.szModule), u"Veyo.exe");
+    CloseHandle(modules);
 
-  // A program whose file was deleted while it runs keeps its path.
-  std::filesystem::remove(program);
-  modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, info.dwProcessId);
-  ASSERT_TRUE(Module32FirstW(modules, &module));
-  EXPECT_EQ(std::u16string(module.szExePath), path);
-  CloseHandle(modules);
+    // A program whose file was deleted while it runs keeps its path.
+    std::filesystem::remove(program);
+    modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, info.dwProcessId);
+    ASSERT_TRUE(Module32FirstW(modules, &module));
+    EXPECT_EQ(std::u16string(module.szExePath), path);
+    CloseHandle(modules);
 
-  TerminateProcess(info.hProcess, 0);
-  EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
-  CloseHandle(info.hProcess);
-  EXPECT_EQ(ExeNameInSnapshot(info.dwProcessId), u"");  // ended and reaped: gone from the list
+    TerminateProcess(info.hProcess, 0);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(ExeNameInSnapshot(info.dwProcessId), u"");  // ended and reaped: gone from the list
+  }
 }
 
 TEST(ProcessSnapshot, ModuleSnapshotOfTheCallingProcessAndOfNoProcess) {
