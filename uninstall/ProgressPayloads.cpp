@@ -11,6 +11,10 @@ ProgressPayloads::~ProgressPayloads() {
 }
 
 bool ProgressPayloads::post(HWND window, const std::u16string& text, double ratio) {
+  return post(window, WM_UNINSTALL_PROGRESS, text, ratio);
+}
+
+bool ProgressPayloads::post(HWND window, UINT message, const std::u16string& text, double ratio) {
   // A null window would make it a message to the posting thread's own queue, which no one reads.
   if (window == nullptr) return false;
   auto ownedText = std::make_unique<std::u16string>(text);
@@ -22,7 +26,7 @@ bool ProgressPayloads::post(HWND window, const std::u16string& text, double rati
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pending.emplace(ownedText.release(), ownedRatio.release());
   }
-  if (PostMessageW(window, WM_UNINSTALL_PROGRESS, wParam, lParam)) return true;
+  if (PostMessageW(window, message, wParam, lParam)) return true;
   take(wParam, lParam);  // freed as it goes out of scope
   return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The payloads of the progress messages from the cleaner thread to the progress window. Each
-// message carries a new text and a new ratio that belong to the message until the window takes
-// them; a post that fails frees them at once, and those never taken (the window was closed with
+// The payloads of the messages from the cleaner thread to the progress window (WM_UNINSTALL_PROGRESS
+// and WM_UNINSTALL_LEFT). Each message carries a new text and a new number that belong to the
+// message until the window takes them; a post that fails frees them at once, and those never taken (the window was closed with
 // messages still queued) are freed with this object, once no thread posts any more.
 //
 // Any thread posts; the window takes on the user-interface thread.
@@ -27,9 +27,10 @@ class ProgressPayloads {
   ProgressPayloads(const ProgressPayloads&) = delete;
   ProgressPayloads& operator=(const ProgressPayloads&) = delete;
 
-  // Posts WM_UNINSTALL_PROGRESS with a new payload to the window. False, with the payload freed,
-  // when the post fails (a null window, or one that is gone).
+  // Posts `message` (WM_UNINSTALL_PROGRESS unless said) with a new payload to the window. False,
+  // with the payload freed, when the post fails (a null window, or one that is gone).
   bool post(HWND window, const std::u16string& text, double ratio);
+  bool post(HWND window, UINT message, const std::u16string& text, double number);
   // Hands the payload of a message over to the caller; empty when the message's pointers are not
   // a payload of ours that is still waiting (made up, or taken already).
   Payload take(WPARAM wParam, LPARAM lParam);

@@ -104,7 +104,7 @@ int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, bool hasDi
     case kSilent:
       _initPath();
       m_core->setSilent(true);
-      m_core->prepareUninstall();
+      if (!m_core->prepareUninstall()) m_copyFailed = true;
       quit();
       break;
     case kDelete:
@@ -130,7 +130,7 @@ void VeyoUninstallControl::onClientRunning() { m_view->showRetry(kRetryText); }
 
 void VeyoUninstallControl::onClientExited() {
   m_view->closePrompt();
-  m_core->prepareUninstall();
+  if (!m_core->prepareUninstall()) m_copyFailed = true;
 }
 
 void VeyoUninstallControl::onProgress(const std::u16string& text, int done, int total) {
@@ -141,5 +141,14 @@ void VeyoUninstallControl::onProgress(const std::u16string& text, int done, int 
 void VeyoUninstallControl::onCleanFinished() {
   m_core->removeRegistryEntries();
   m_core->removeShortcuts();
+  // What stays is shown in the window's list, so that the user sees that the removal is not whole.
+  const VeyoFileCleaner& cleaner = m_core->cleaner();
+  for (const std::u16string& path : cleaner.leftPaths()) m_view->postLeft(path, cleaner.leftCount());
   m_view->postFinished();
+}
+
+int VeyoUninstallControl::finish(int loopResult) {
+  m_core->stop();
+  if (loopResult != 0) return loopResult;
+  return m_copyFailed || m_core->cleaner().leftCount() > 0 ? 1 : 0;
 }

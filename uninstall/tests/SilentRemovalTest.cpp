@@ -206,7 +206,7 @@ TEST(SilentRemoval, ProgramStartedFromAnUnsafeFolderCopiesNothing) {
   // The program lies directly in the home folder: its own folder must never be emptied.
   const auto program = sandbox.home().path() / "UnInstall.exe";
   std::filesystem::copy_file(sandbox.addProgramCopy(), program);
-  ASSERT_TRUE(RunToEnd(program, {"-silence"}));
+  EXPECT_EQ(RunProgram(program, {"-silence"}), 1);  // nothing started is no success
   EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
   EXPECT_TRUE(Contains(sandbox.setupLog(), "it is the home folder or holds it\r\n"));
   EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "UnInstall.exe"));
@@ -264,7 +264,8 @@ TEST(SilentRemoval, NeverEntersAMountPointInsideTheInstallation) {
     close(file);
     return open(mounted.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644) >= 0;
   };
-  ASSERT_EQ(RunProgram(program, {"-silencedelete", "-path", sandbox.install().string()}, inNamespace), 0);
+  // What is left whole is left: the run does not end as a success.
+  ASSERT_EQ(RunProgram(program, {"-silencedelete", "-path", sandbox.install().string()}, inNamespace), 1);
   ASSERT_TRUE(std::filesystem::exists(mounted)) << "the mounts were not made";
   EXPECT_TRUE(std::filesystem::exists(outside / "canary.txt"));
   EXPECT_TRUE(std::filesystem::exists(outside / "inner" / "deep.txt"));

@@ -66,9 +66,10 @@ TEST(UninstallFunctions, DeletingNeverFollowsALink) {
   std::filesystem::create_symlink(sandbox.install() / "nowhere", sandbox.install() / "dangling");
 
   std::vector<std::pair<std::string, DWORD>> reports;
-  deleteFolderContents(sandbox.installFolder(), [&](const std::u16string& file, DWORD error) {
+  EXPECT_TRUE(deleteFolderContents(sandbox.installFolder(), [&](const std::u16string& file, RemovedKind kind, DWORD error) {
+    EXPECT_EQ(kind, RemovedKind::File) << winport::Utf16ToUtf8(file);
     reports.emplace_back(winport::Utf16ToUtf8(file), error);
-  });
+  }));
 
   EXPECT_TRUE(std::filesystem::is_empty(sandbox.install()));
   const std::map<std::string, std::string> untouched{
