@@ -4,8 +4,13 @@
 // message until the window takes them; a post that fails frees them at once, and those never taken (the window was closed with
 // messages still queued) are freed with this object, once no thread posts any more.
 //
+// A poster waits while kMaxPending payloads wait for the window (and the window is there to take
+// them): the window's list and bar stay close behind the removal, and a fast removal is never held
+// back more than the window needs.
+//
 // Any thread posts; the window takes on the user-interface thread.
 
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -21,6 +26,8 @@ class ProgressPayloads {
     std::unique_ptr<double> ratio;
     explicit operator bool() const { return text != nullptr; }
   };
+
+  static constexpr std::size_t kMaxPending = 1024;
 
   ProgressPayloads() = default;
   ~ProgressPayloads();
@@ -39,5 +46,6 @@ class ProgressPayloads {
 
  private:
   mutable std::mutex m_mutex;
+  std::condition_variable m_taken;
   std::map<std::u16string*, double*> m_pending;  // owned
 };

@@ -11,7 +11,6 @@
 #include "core/KsCommandLine.h"
 #include "kernel/CommandLine.h"
 #include "kernel/TextConversion.h"
-#include "kernel/Time.h"
 #include "user/GuiApplication.h"
 
 namespace {
@@ -133,8 +132,8 @@ void VeyoUninstallControl::onClientExited() {
   if (!m_core->prepareUninstall()) m_copyFailed = true;
 }
 
+// No pause per report: the view holds the cleaner back only while the window is behind.
 void VeyoUninstallControl::onProgress(const std::u16string& text, int done, int total) {
-  Sleep(1);
   m_view->postProgress(text, done, total);
 }
 
