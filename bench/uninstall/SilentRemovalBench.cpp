@@ -13,11 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "testing/ChildProcess.h"
+#include "RemovalTree.h"
 
 namespace {
 
@@ -27,35 +26,6 @@ constexpr int kTopFolders = 50;
 constexpr int kSubfoldersEach = 39;  // 50 + 50 * 39 = 2,000 folders
 constexpr int kFilesPerFolder = 10;  // 20,000 files
 constexpr std::chrono::minutes kRunDeadline { 10 };
-
-void MakeTree(const fs::path& root) {
-  const std::string content(200, 'x');
-  auto fill = [&](const fs::path& folder) {
-    fs::create_directories(folder);
-    for (int f = 0; f < kFilesPerFolder; ++f) std::ofstream(folder / ("file" + std::to_string(f) + ".dat")) << content;
-  };
-  for (int t = 0; t < kTopFolders; ++t) {
-    const fs::path top = root / ("folder" + std::to_string(t));
-    fill(top);
-    for (int s = 0; s < kSubfoldersEach; ++s) fill(top / ("sub" + std::to_string(s)));
-  }
-}
-
-// Runs a program to its end and returns the wall time in milliseconds (-1 on failure).
-double TimeRun(const std::vector<std::string>& arguments) {
-  ks_testing::ChildProcess::Options options;
-  options.captureOutput = false;
-  const auto start = std::chrono::steady_clock::now();
-  ks_testing::ChildProcess program(arguments[0], {arguments.begin() + 1, arguments.end()}, options);
-  if (program.exitCode(kRunDeadline) != 0) return -1;
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -75,10 +45,10 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     const fs::path install = sandbox / "Programs" / ("Veyo " + std::to_string(round));
     const fs::path copy = sandbox / ("rm-tree-" + std::to_string(round));
-    MakeTree(install);
-    MakeTree(copy);
-    const double removal = TimeRun({uninstall.string(), "-silencedelete", "-path", install.string()});
-    const double rm = TimeRun({"rm", "-rf", copy.string()});
+    removal_bench::MakeTree(install, kTopFolders, kSubfoldersEach, kFilesPerFolder);
+    removal_bench::MakeTree(copy, kTopFolders, kSubfoldersEach, kFilesPerFolder);
+    const double removal = removal_bench::TimeRun({uninstall.string(), "-silencedelete", "-path", install.string()}, kRunDeadline);
+    const double rm = removal_bench::TimeRun({"rm", "-rf", copy.string()}, kRunDeadline);
     if (removal < 0 || rm < 0 || fs::exists(install) || fs::exists(copy)) {
       std::fprintf(stderr, "round %d failed\n", round);
       fs::remove_all(sandbox);
@@ -88,8 +58,8 @@ int main(int argc, char** argv) {
     rms.push_back(rm);
     std::printf("round %d: uninstall %.1f ms, rm -rf %.1f ms, ratio %.2f\n", round, removal, rm, removal / rm);
   }
-  std::printf("median: uninstall %.1f ms, rm -rf %.1f ms, ratio %.2f\n", Median(removals), Median(rms),
-              Median(removals) / Median(rms));
+  const double removal = removal_bench::Median(removals), rm = removal_bench::Median(rms);
+  std::printf("median: uninstall %.1f ms, rm -rf %.1f ms, ratio %.2f\n", removal, rm, removal / rm);
   fs::remove_all(sandbox);
   return 0;
 }
