@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "BenchGoal.h"
 #include "RemovalTree.h"
@@ -30,9 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTopFolders = 100;
-constexpr int kSubfoldersEach = 9;     // 100 + 100 * 9 = 1,000 folders
-constexpr int kFilesPerFolder = 100;   // 100,000 files
+constexpr removal_bench::TreeShape kShape{100, 9, 100};  // 1,000 folders, 100,000 files
 constexpr std::chrono::minutes kRunDeadline { 10 };
 constexpr std::chrono::milliseconds kLogPoll { 5 };
 constexpr double kGoal = 3.0;
@@ -100,40 +97,23 @@ double TimeRunWithWindow(const fs::path& uninstall, const fs::path& install, con
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const fs::path uninstall = fs::read_symlink("/proc/self/exe").parent_path() / "uninstall";
-  std::string pattern = (fs::temp_directory_path() / "veyo-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const fs::path sandbox = pattern;
-  setenv("HOME", sandbox.c_str(), 1);
-  setenv("XDG_DATA_HOME", (sandbox / ".local/share").c_str(), 1);
-  setenv("WINPORT_REGISTRY", (sandbox / "registry.sqlite").c_str(), 1);
+  const fs::path uninstall = removal_bench::Uninstaller();
+  const fs::path sandbox = removal_bench::MakeSandbox();
+  if (sandbox.empty()) return 1;
   const fs::path log = sandbox / ".local/share/kestrin/veyo/setup/unistV2.log";
 
-  std::printf("removal with its window vs silent removal: %d files in %d folders, %d rounds\n",
-              kTopFolders * (1 + kSubfoldersEach) * kFilesPerFolder, kTopFolders * (1 + kSubfoldersEach), rounds);
-  std::vector<double> silents, windows;
-  for (int round = 0; round < rounds; ++round) {
-    const fs::path silentTree = sandbox / "Programs" / ("Veyo silent " + std::to_string(round));
-    const fs::path windowTree = sandbox / "Programs" / ("Veyo window " + std::to_string(round));
-    removal_bench::MakeTree(silentTree, kTopFolders, kSubfoldersEach, kFilesPerFolder);
-    removal_bench::MakeTree(windowTree, kTopFolders, kSubfoldersEach, kFilesPerFolder);
-    const double silent =
-        removal_bench::TimeRun({uninstall.string(), "-silencedelete", "-path", silentTree.string()}, kRunDeadline);
-    const double window = TimeRunWithWindow(uninstall, windowTree, log);
-    if (silent < 0 || window < 0 || fs::exists(silentTree) || fs::exists(windowTree)) {
-      std::fprintf(stderr, "round %d failed\n", round);
-      fs::remove_all(sandbox);
-      return 1;
-    }
-    silents.push_back(silent);
-    windows.push_back(window);
-    std::printf("round %d: with the window %.1f ms, silent %.1f ms, ratio %.2f\n", round, window, silent, window / silent);
-  }
-  const double silent = removal_bench::Median(silents), window = removal_bench::Median(windows);
-  const std::string verdict =
-      ks_bench::CheckGoal("-delete run / silent run, 100,000 files", window / silent, ks_bench::Bound::AtMost, kGoal);
-  std::printf("median: with the window %.1f ms, silent %.1f ms, ratio %.2f (%s)\n", window, silent, window / silent,
-              verdict.c_str());
+  std::printf("removal with its window vs silent removal: %d files in %d folders, %d rounds\n", kShape.fileCount(),
+              kShape.folderCount(), rounds);
+  const removal_bench::TimedRemoval window{"with the window",
+                                           [&](const fs::path& tree) { return TimeRunWithWindow(uninstall, tree, log); }};
+  const removal_bench::TimedRemoval silent = removal_bench::SilentRemoval("silent", uninstall, kRunDeadline);
+  const std::optional<removal_bench::Medians> medians = removal_bench::RunRounds(sandbox, rounds, kShape, window, silent);
   fs::remove_all(sandbox);
+  if (!medians) return 1;
+  const double ratio = medians->ours / medians->theirs;
+  const std::string verdict =
+      ks_bench::CheckGoal("-delete run / silent run, 100,000 files", ratio, ks_bench::Bound::AtMost, kGoal);
+  std::printf("median: with the window %.1f ms, silent %.1f ms, ratio %.2f (%s)\n", medians->ours, medians->theirs, ratio,
+              verdict.c_str());
   return 0;
 }

@@ -404,9 +404,7 @@ TEST(SilentRemoval, WhatCannotBeRemovedMakesTheRunFail) {
   UninstallSandbox sandbox;
   const auto program = sandbox.addProgramCopy();
   sandbox.addNestedFiles();
-  const std::filesystem::path stuck = sandbox.install() / "locked" / "stuck.dat";
-  std::filesystem::create_directories(stuck.parent_path());
-  std::ofstream(stuck) << "in use";
+  const std::filesystem::path stuck = sandbox.addStuckFile();
   const uninstall_testing::Unremovable keep(stuck);
   if (!keep.held()) GTEST_SKIP() << "this file system or user cannot keep a file from being deleted";
   EXPECT_EQ(RunProgram(program, {"-silencedelete", "-path", sandbox.install().string()}), 1);

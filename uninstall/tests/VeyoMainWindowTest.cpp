@@ -229,9 +229,7 @@ TEST_F(VeyoMainWindowTest, AWindowClosedWithMessagesQueuedLeaksNothing) {
 TEST(VeyoRemovalWindow, AFileThatStaysIsListedAtTheEndAndTheRunFails) {
   uninstall_testing::UninstallSandbox sandbox;
   sandbox.addNestedFiles();
-  const std::filesystem::path stuck = sandbox.install() / "locked" / "stuck.dat";
-  std::filesystem::create_directories(stuck.parent_path());
-  std::ofstream(stuck) << "in use";
+  const std::filesystem::path stuck = sandbox.addStuckFile();
   const uninstall_testing::Unremovable keep(stuck);
   if (!keep.held()) GTEST_SKIP() << "this file system or user cannot keep a file from being deleted";
   KsApplication application;

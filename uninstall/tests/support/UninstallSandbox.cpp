@@ -68,6 +68,13 @@ void UninstallSandbox::addNestedFiles() {
   std::filesystem::create_directories(m_install / "empty folder");
 }
 
+std::filesystem::path UninstallSandbox::addStuckFile() {
+  const std::filesystem::path stuck = m_install / "locked" / "stuck.dat";
+  std::filesystem::create_directories(stuck.parent_path());
+  std::ofstream(stuck) << "in use";
+  return stuck;
+}
+
 void UninstallSandbox::addDeepTree(int depth) {
   // Made relative to an open folder at each level: the path soon passes PATH_MAX.
   int folder = open(m_install.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

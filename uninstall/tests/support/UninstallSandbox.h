@@ -35,6 +35,8 @@ class UninstallSandbox {
   void addSiblings();
   // Files in nested folders of the installation.
   void addNestedFiles();
+  // "locked/stuck.dat", a file alone in its folder: for an Unremovable.
+  std::filesystem::path addStuckFile();
   // A chain of `depth` nested folders "d/d/d/..." in the installation, with a file at its end.
   void addDeepTree(int depth);
   // A copy of the built uninstaller, as the installer puts it into the folder.
