@@ -1,8 +1,9 @@
 #pragma once
 // The payloads of the messages from the cleaner thread to the progress window (WM_UNINSTALL_PROGRESS
 // and WM_UNINSTALL_LEFT). Each message carries a new text and a new number that belong to the
-// message until the window takes them; a post that fails frees them at once, and those never taken (the window was closed with
-// messages still queued) are freed with this object, once no thread posts any more.
+// message until the window takes them; a post that fails frees them at once, and those never taken
+// (the window was closed with messages still queued) are freed with this object, once no thread
+// posts any more.
 //
 // A poster waits while kMaxPending payloads wait for the window (and the window is there to take
 // them): the window's list and bar stay close behind the removal, and a fast removal is never held

@@ -104,7 +104,8 @@ struct Level {
 // the removal stops there).
 class TreeRemoval {
  public:
-  TreeRemoval(const Placement& installation, const RemovalReport& report) : m_installation(installation), m_report(report) {}
+  TreeRemoval(const Placement& installation, const RemovalReport& report)
+      : m_installation(installation), m_report(report) {}
 
   bool run(int top, const std::string& path) {
     winport::ScopedFd current(fcntl(top, F_DUPFD_CLOEXEC, 0));
@@ -119,7 +120,8 @@ class TreeRemoval {
       Level& level = m_levels.back();
       if (level.next < level.names.size()) {
         const std::string name = level.names[level.next++];
-        if (std::optional<winport::ScopedFd> child = enterOrDelete(current.get(), level, name)) current = std::move(*child);
+        std::optional<winport::ScopedFd> child = enterOrDelete(current.get(), level, name);
+        if (child) current = std::move(*child);
         continue;
       }
       if (m_levels.size() == 1) return level.complete;

@@ -66,8 +66,8 @@ int VeyoFileCleaner::productInfoNumber(const std::u16string& installFolder) {
     return 1;
   }
   std::u16string refusal;
-  const winport::ScopedFd handle =
-      openOwnFile(folder.fd.get(), folder.path + kProductInfoFile, winport::Utf16ToUtf8(kProductInfoFile), O_RDONLY, refusal);
+  const winport::ScopedFd handle = openOwnFile(folder.fd.get(), folder.path + kProductInfoFile,
+                                               winport::Utf16ToUtf8(kProductInfoFile), O_RDONLY, refusal);
   if (!handle) {
     if (!refusal.empty()) log(u"VeyoFileCleaner::productInfoNumber, refused: %s", refusal);
     return 1;

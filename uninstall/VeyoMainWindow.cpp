@@ -212,7 +212,9 @@ void VeyoMainWindow::applyLastItemText() {
 
 std::vector<KsString> VeyoMainWindow::logLines() const {
   std::vector<KsString> lines;
-  for (KsGraphicsItem* item : m_logColumn->children()) lines.push_back(static_cast<KsGraphicsSimpleTextItem*>(item)->text());
+  for (KsGraphicsItem* item : m_logColumn->children()) {
+    lines.push_back(static_cast<KsGraphicsSimpleTextItem*>(item)->text());
+  }
   if (!m_lastItemText.isEmpty()) lines.back() = m_lastItemText;
   return lines;
 }
@@ -274,8 +276,8 @@ void VeyoMainWindow::onLeft(std::uintptr_t wParam, std::intptr_t lParam) {
 
 void VeyoMainWindow::showLeft() {
   std::vector<KsString> lines;
-  lines.emplace_back(KsString(u"以下 ").append(KsString::number(std::max<int>(m_leftTotal, static_cast<int>(m_leftLines.size()))))
-                         .append(u" 项未能删除："));
+  const int total = std::max<int>(m_leftTotal, static_cast<int>(m_leftLines.size()));
+  lines.emplace_back(KsString(u"以下 ").append(KsString::number(total)).append(u" 项未能删除："));
   lines.insert(lines.end(), m_leftLines.begin(), m_leftLines.end());
   const std::vector<KsGraphicsItem*> items = m_logColumn->children();
   for (std::size_t i = lines.size(); i < items.size(); ++i) delete items[i];

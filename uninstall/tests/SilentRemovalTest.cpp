@@ -443,8 +443,8 @@ TEST(SilentRemoval, ASilentRunWhoseCopyCannotBeMadeFailsAndLeavesNoPartOfIt) {
   };
   ks_testing::ChildProcess::Options options;
   options.beforeStart = inNamespace;
-  ks_testing::ChildProcess run("/bin/sh", {"-c", "\"$0\" -silence 2>&1; echo \"exit $?\"; ls -A \"$1\"", program.string(), where},
-                               options);
+  const std::string script = "\"$0\" -silence 2>&1; echo \"exit $?\"; ls -A \"$1\"";
+  ks_testing::ChildProcess run("/bin/sh", {"-c", script, program.string(), where}, options);
   const std::optional<std::string> output = run.readToEnd(std::chrono::seconds(60));
   ASSERT_TRUE(output.has_value());
   EXPECT_EQ(*output, "exit 1\n");
