@@ -1,7 +1,17 @@
 #include "ProgressPayloads.h"
 
+#include <chrono>
+
 #include "UninstallMessages.h"
 #include "user/MessageQueue.h"
+#include "user/Window.h"
+
+namespace {
+
+// How long a waiting poster sleeps before it looks again whether the window is still there.
+constexpr std::chrono::milliseconds kRoomWait{50};
+
+}  // namespace
 
 ProgressPayloads::~ProgressPayloads() {
   for (const auto& [text, ratio] : m_pending) {
@@ -11,6 +21,10 @@ ProgressPayloads::~ProgressPayloads() {
 }
 
 bool ProgressPayloads::post(HWND window, const std::u16string& text, double ratio) {
+  return post(window, WM_UNINSTALL_PROGRESS, text, ratio);
+}
+
+bool ProgressPayloads::post(HWND window, UINT message, const std::u16string& text, double ratio) {
   // A null window would make it a message to the posting thread's own queue, which no one reads.
   if (window == nullptr) return false;
   auto ownedText = std::make_unique<std::u16string>(text);
@@ -18,11 +32,13 @@ bool ProgressPayloads::post(HWND window, const std::u16string& text, double rati
   const WPARAM wParam = reinterpret_cast<WPARAM>(ownedText.get());
   const LPARAM lParam = reinterpret_cast<LPARAM>(ownedRatio.get());
   {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A window that is gone takes nothing: its poster must not wait for it.
+    while (m_pending.size() >= kMaxPending && IsWindow(window)) m_taken.wait_for(lock, kRoomWait);
     // Registered before the post: the window may take it before PostMessageW returns.
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_pending.emplace(ownedText.release(), ownedRatio.release());
   }
-  if (PostMessageW(window, WM_UNINSTALL_PROGRESS, wParam, lParam)) return true;
+  if (PostMessageW(window, message, wParam, lParam)) return true;
   take(wParam, lParam);  // freed as it goes out of scope
   return false;
 }
@@ -34,6 +50,7 @@ ProgressPayloads::Payload ProgressPayloads::take(WPARAM wParam, LPARAM lParam) {
   const auto found = m_pending.find(text);
   if (found == m_pending.end() || found->second != ratio) return {};
   m_pending.erase(found);
+  m_taken.notify_one();
   return {std::unique_ptr<std::u16string>(text), std::unique_ptr<double>(ratio)};
 }
 

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
+#include "OwnFolders.h"
+#include "base/ErrorFromErrno.h"
 #include "kernel/TextConversion.h"
-#include "shell/ShellFolders.h"
 
 void LogArgument::appendTo(std::u16string& out) const {
   if (!m_isNumber) {
@@ -86,15 +89,22 @@ SetupLog& SetupLog::instance() {
   return log;
 }
 
+namespace {
+
+const std::vector<std::u16string> kLogFolder = {u"kestrin", u"veyo", u"setup"};
+
+}  // namespace
+
 void SetupLog::findFolder() {
-  m_logFolder.clear();
-  m_logFilePath.clear();
-  WCHAR appData[MAX_PATH] = {};
   // Without an application-data folder there is no log: never a file relative to the current folder.
-  if (!SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE)) return;
-  m_logFolder = std::u16string(appData) + u"/kestrin/veyo/setup/";
-  SHCreateDirectory(nullptr, m_logFolder.c_str());
-  m_logFilePath = m_logFolder + m_logName;
+  m_logFolder = openOwnFolder(kLogFolder).path;
+  m_logFilePath = m_logFolder.empty() ? std::u16string() : m_logFolder + m_logName;
+}
+
+void SetupLog::reportNoLog(const std::u16string& reason) {
+  if (m_noLogReported) return;
+  m_noLogReported = true;
+  std::fprintf(stderr, "uninstall: no setup log is kept: %s\n", winport::Utf16ToUtf8(reason).c_str());
 }
 
 void SetupLog::setLogName(const char16_t* name) {
@@ -112,6 +122,7 @@ void SetupLog::reset() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_file.reset();
   m_open = false;
+  m_noLogReported = false;
   m_openedPath.clear();
   findFolder();
 }
@@ -127,17 +138,36 @@ void SetupLog::writeLine(std::u16string_view message) {
   // One append-mode write per line, under the lock that guards a restart: a line of this process
   // never lands between another process's emptying of the file and its byte-order mark.
   flock(m_file.get(), LOCK_EX);
-  [[maybe_unused]] const ssize_t written = write(m_file.get(), bytes.data(), bytes.size());
+  const ssize_t written = write(m_file.get(), bytes.data(), bytes.size());
+  const int error = errno;
   flock(m_file.get(), LOCK_UN);
+  if (written != static_cast<ssize_t>(bytes.size())) {
+    reportNoLog(m_openedPath + u" cannot be written, last error is " +
+                winport::Utf8ToUtf16(std::to_string(winport::ErrorFromErrno(written < 0 ? error : ENOSPC))));
+  }
 }
 
 bool SetupLog::ensureOpen() {
   if (m_open) return true;
-  if (m_logFilePath.empty()) return false;
+  if (m_logFilePath.empty()) {
+    reportNoLog(u"the application-data folder is unknown");
+    return false;
+  }
   m_openedPath = m_logFilePath;
-  const std::string path = winport::Utf16ToUtf8(m_openedPath);
-  m_file.reset(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-  if (!m_file) return false;
+  // Reached without following a link, and only a regular file of its own: the log never cuts or
+  // writes a file elsewhere, and never waits on a FIFO.
+  const OwnFolder folder = openOwnFolder(kLogFolder);
+  if (!folder) {
+    reportNoLog(folder.refusal);
+    return false;
+  }
+  std::u16string refusal;
+  m_file = openOwnFile(folder.fd.get(), m_openedPath, winport::Utf16ToUtf8(m_logName), O_WRONLY | O_CREAT | O_APPEND,
+                       refusal);
+  if (!m_file) {
+    reportNoLog(refusal);
+    return false;
+  }
   m_open = true;
   // The size check and the restart happen under the file lock, so that a second process that opens
   // the log at the same moment sees either the old file or the restarted one, never half of each.

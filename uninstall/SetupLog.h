@@ -4,6 +4,10 @@
 // the user's machine. The first process and its copy write the same file; at a process's first line
 // the file is restarted when it is empty or larger than 1 MiB.
 //
+// The folder and the file are reached without following a link, and the file is kept only when it
+// is a regular file of its own; otherwise (or when it cannot be written) one line on standard error
+// says that no log is kept, and the run goes on without it.
+//
 // Thread-safe: lines come from the main thread and the worker threads. Each line is one append-mode
 // write under a file lock, and the open and restart happen under the same lock, so two processes
 // lose no line and none lands before the byte-order mark.
@@ -13,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ScopedFd.h"
 
@@ -63,11 +68,15 @@ class SetupLog {
  private:
   bool ensureOpen();
   void findFolder();
+  // One line on standard error, the first time the log cannot be kept: no one reads a log that
+  // is not there.
+  void reportNoLog(const std::u16string& reason);
 
   mutable std::mutex m_mutex;
   winport::ScopedFd m_file;
   std::u16string m_openedPath;
   bool m_open = false;
+  bool m_noLogReported = false;
   std::u16string m_logFilePath;
   std::u16string m_logFolder;
   std::u16string m_logName = u"setup.log";

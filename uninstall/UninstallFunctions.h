@@ -9,31 +9,40 @@
 #include "base/WinTypes.h"
 
 // Starts `program` with `parameters` (split at blanks outside double quotes) and, when `wait` is
-// true, waits for it at most the sibling wait (10 s). Failures and time-outs are logged.
-void runExeFile(const std::u16string& program, const std::u16string& parameters, bool wait);
+// true, waits for it at most the sibling wait (10 s). Failures and time-outs are logged; false when
+// the program could not be started.
+bool runExeFile(const std::u16string& program, const std::u16string& parameters, bool wait);
 
 // The sibling wait in milliseconds: 10,000, or $VEYO_UNINSTALL_WAIT_MS, a setting only tests use.
 DWORD siblingWaitMilliseconds();
 
-// "<application data>/kestrin/veyo/", made on every call; empty when the application-data folder
-// does not resolve.
+// "<application data>/kestrin/veyo/", made on every call (without following a link, OwnFolders.h);
+// empty, with a log line, when it does not resolve or is refused.
 std::u16string applicationDataFolder();
+
+// What a removal tells of each entry: a file (or link) with 0 when it went or the Win32 error code
+// why not; a folder only when it stays, with the code why (ERROR_BUSY for a mount point).
+enum class RemovedKind { File, Folder };
+using RemovalReport = std::function<void(const std::u16string& path, RemovedKind kind, DWORD error)>;
 
 // Deletes everything inside `folder`; the folder itself stays. Links are removed, never followed,
 // and no mount point is entered, whatever it mounts: a mount point is left whole, with a log line.
-// `onFile` is told of each file (or link) with 0 when it went, or the Win32 error code why not.
-void deleteFolderContents(const std::u16string& folder,
-                          const std::function<void(const std::u16string& file, DWORD error)>& onFile);
-// deleteFolderContents without reports; failures are ignored.
-void emptyFolder(const std::u16string& folder);
+// Holds a few descriptors whatever the depth of the tree. True when everything inside went.
+bool deleteFolderContents(const std::u16string& folder, const RemovalReport& report);
+// The same inside the open folder `folder` (not taken over), named `path` in the reports.
+bool deleteFolderContentsAt(int folder, const std::u16string& path, const RemovalReport& report);
+// deleteFolderContents without reports.
+bool emptyFolder(const std::u16string& folder);
 
 // The installer's key for an installation folder: lower-case A-Z, "/" becomes "\", doubled "\"
 // become one, no leading or closing "\". Its MD5 names the installer's per-installation folder.
 std::u16string normalisePath(const std::u16string& path);
 // MD5 as 32 lower-case hexadecimal digits; empty for no data.
 std::u16string md5Hex(const char* data, int length);
-// "<application data>/kestrin/veyo/setup/<md5 of the normalised folder>/", made on every call;
-// empty when the application-data folder does not resolve.
+// The folder name of an installation's per-installation folder: the MD5 of its normalised name.
+std::u16string productInfoKey(const std::u16string& installFolder);
+// "<application data>/kestrin/veyo/setup/<productInfoKey>/", made on every call (without following a
+// link); empty, with a log line, when it does not resolve or is refused.
 std::u16string productInfoFolder(const std::u16string& installFolder);
 
 // The running program's own file; empty when its path does not fit the module path buffer.

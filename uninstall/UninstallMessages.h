@@ -12,3 +12,7 @@ constexpr UINT WM_UNINSTALL_PROGRESS = WM_USER + 201;
 constexpr UINT WM_UNINSTALL_CLOSE_PROMPT = WM_USER + 202;
 // To the progress window: the removal has ended.
 constexpr UINT WM_UNINSTALL_FINISHED = WM_USER + 203;
+// To the progress window, before WM_UNINSTALL_FINISHED, once for each thing the removal left:
+// wParam a new std::u16string (its path), lParam a new double (how many things were left in all);
+// see ProgressPayloads.
+constexpr UINT WM_UNINSTALL_LEFT = WM_USER + 204;

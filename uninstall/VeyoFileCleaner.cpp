@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "OwnFolders.h"
 #include "SetupLog.h"
 #include "UninstallFunctions.h"
 #include "VeyoUninstallObserver.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr DWORD kEndWaitMilliseconds = 500;
 constexpr std::size_t kMaxProductInfoLine = 1023;
+constexpr char16_t kProductInfoFile[] = u"ProductInfo.txt";
 
 // The decimal number at the start of `text`, as _wtoi reads it: blanks, a sign, digits.
 int LeadingNumber(std::u16string_view text) {
@@ -58,11 +60,18 @@ void VeyoFileCleaner::reportProgress(const std::u16string& text) {
 }
 
 int VeyoFileCleaner::productInfoNumber(const std::u16string& installFolder) {
-  const std::u16string folder = productInfoFolder(installFolder);
-  if (folder.empty()) return 1;
-  const std::string file = winport::Utf16ToUtf8(folder + u"ProductInfo.txt");
-  const winport::ScopedFd handle(open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!handle) return 1;
+  const OwnFolder folder = openOwnFolder({u"kestrin", u"veyo", u"setup", productInfoKey(installFolder)});
+  if (!folder) {
+    log(u"VeyoFileCleaner::productInfoNumber, refused: %s", folder.refusal);
+    return 1;
+  }
+  std::u16string refusal;
+  const winport::ScopedFd handle = openOwnFile(folder.fd.get(), folder.path + kProductInfoFile,
+                                               winport::Utf16ToUtf8(kProductInfoFile), O_RDONLY, refusal);
+  if (!handle) {
+    if (!refusal.empty()) log(u"VeyoFileCleaner::productInfoNumber, refused: %s", refusal);
+    return 1;
+  }
   std::string bytes(kMaxProductInfoLine + 3, '\0');
   ssize_t length = 0;
   for (ssize_t got; length < static_cast<ssize_t>(bytes.size()) &&
@@ -124,18 +133,31 @@ void VeyoFileCleaner::deleteDirectory(const std::u16string& folder) {
     log(u"VeyoFileCleaner::_deleteDirectory, directory is empty.");
     return;
   }
-  deleteFolderContents(folder, [this](const std::u16string& file, DWORD error) {
-    if (error == 0) {
-      log(u"delete file %s success", file);
-    } else {
-      log(u"delete file %s fail, last error is %d", file, error);
+  deleteFolderContents(folder, [this](const std::u16string& path, RemovedKind kind, DWORD error) {
+    if (kind == RemovedKind::Folder) {
+      log(u"RemoveDirectory %s fail, last error is %d", path, error);
+      noteLeft(path);
+      return;
     }
-    reportProgress(file);
+    if (error == 0) {
+      log(u"delete file %s success", path);
+    } else {
+      log(u"delete file %s fail, last error is %d", path, error);
+      noteLeft(path);
+    }
+    reportProgress(path);
   });
+}
+
+void VeyoFileCleaner::noteLeft(const std::u16string& path) {
+  ++m_leftCount;
+  if (static_cast<int>(m_leftPaths.size()) < kMaxLeftPaths) m_leftPaths.push_back(path);
 }
 
 void VeyoFileCleaner::execute() {
   log(u"VeyoFileCleaner::execute begin.");
+  m_leftPaths.clear();
+  m_leftCount = 0;
   const std::u16string ownFolder = folderOf(moduleFileName());
   if (!ownFolder.empty() && chdir(winport::Utf16ToUtf8(ownFolder).c_str()) != 0) {
     log(u"VeyoFileCleaner::execute, cannot enter %s, last error is %d", ownFolder, winport::ErrorFromErrno(errno));
@@ -155,6 +177,8 @@ void VeyoFileCleaner::execute() {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (rmdir(folder.c_str()) != 0) {
     log(u"RemoveDirectory %s fail, last error is %d", m_path, winport::ErrorFromErrno(errno));
+    // Whatever stays inside it was noted already; else the folder itself is what stays.
+    if (m_leftCount == 0) noteLeft(m_path);
   }
   if (m_observer != nullptr) m_observer->onCleanFinished();
 }

@@ -7,6 +7,7 @@
 // thread (silent removal). Its step counter is touched by the running thread alone.
 
 #include <string>
+#include <vector>
 
 #include "WorkerThread.h"
 
@@ -28,8 +29,17 @@ class VeyoFileCleaner : public WorkerThread {
   void execute();
 
   // The installation's number from "ProductInfo.txt" in its per-installation folder; 1 when the
-  // file or the number is missing, or the number is 0.
+  // file or the number is missing, or the number is 0, or the file is refused (a link, a FIFO,
+  // anything but a regular file: logged).
   static int productInfoNumber(const std::u16string& installFolder);
+
+  // What the last removal left in the installation folder: at most kMaxLeftPaths paths (files that
+  // could not be deleted, folders that could not be removed, the installation folder itself when
+  // nothing inside it stayed), in the order met, and how many there were. Read by the thread that
+  // ran the removal, or after it was joined.
+  static constexpr int kMaxLeftPaths = 199;
+  const std::vector<std::u16string>& leftPaths() const { return m_leftPaths; }
+  int leftCount() const { return m_leftCount; }
 
  protected:
   void run() override { execute(); }
@@ -40,8 +50,11 @@ class VeyoFileCleaner : public WorkerThread {
   void startVeyoRun();
   void endInstallationProcesses();
   void deleteDirectory(const std::u16string& folder);
+  void noteLeft(const std::u16string& path);
 
   std::u16string m_path;
   VeyoUninstallObserver* m_observer = nullptr;
   int m_step = 0;
+  std::vector<std::u16string> m_leftPaths;
+  int m_leftCount = 0;
 };

@@ -1,6 +1,7 @@
 #include "VeyoMainWindow.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "ProgressPayloads.h"
 #include "SetupLog.h"
@@ -12,9 +13,13 @@
 #include "resource/KsUrl.h"
 #include "scene/KsAnchors.h"
 #include "scene/KsColumnPositioner.h"
+#include "scene/KsGraphicsScene.h"
+#include "scene/KsGraphicsView.h"
 #include "scene/KsMouseEvents.h"
 #include "scene/KsWindowEvents.h"
+#include "user/Painting.h"
 #include "user/Placement.h"
+#include "user/User.h"
 #include "widgets/KsGraphicsFrameItem.h"
 #include "widgets/KsGraphicsMarginsPixmapItem.h"
 #include "widgets/KsGraphicsPixmapItem.h"
@@ -32,6 +37,8 @@ constexpr char16_t kRemoving[] = u"正在卸载";
 const KsColor kLogColour(102, 102, 102, 255);
 // The list's lines wrap this much short of its width.
 constexpr double kLogWrapInset = 10;
+// Between the end text and the list of what was left.
+constexpr double kLeftListGap = 8;
 
 KsRttiObject* MakeMainWindow() { return new VeyoMainWindow(); }
 
@@ -66,6 +73,7 @@ VeyoMainWindow::VeyoMainWindow() : KsFrameWindow(nullptr) {
   eventSignals()->connect(KsResizeEvent::staticClassRecord(), this, &VeyoMainWindow::onResized);
   m_ticker.timeout.connect(this, &VeyoMainWindow::onTick);
   m_ticker.start(kTickMs);
+  m_frameTimer.timeout.connect(this, &VeyoMainWindow::showFrame);
 }
 
 // The buttons lie in the header, whose top and right edges are the body's.
@@ -121,6 +129,7 @@ void VeyoMainWindow::buildPanel() {
   m_statusText->hide();
 
   auto* logFrame = new KsGraphicsMarginsPixmapItem(panel);
+  m_logFrame = logFrame;
   logFrame->anchors()->setTop(bottomOf(m_progressBar));
   logFrame->anchors()->setTopMargin(12);
   logFrame->anchors()->setLeft(leftOf(panel));
@@ -178,23 +187,67 @@ void VeyoMainWindow::appendLog(const KsString& text) {
 
 void VeyoMainWindow::flushLog() {
   if (m_pendingLog.isEmpty()) return;
-  KsGraphicsSimpleTextItem* line = nullptr;
-  const std::vector<KsGraphicsItem*>& lines = m_logColumn->children();
-  if (static_cast<int>(lines.size()) >= kMaxLogItems) {
-    line = static_cast<KsGraphicsSimpleTextItem*>(lines[kMaxLogItems - 1]);
+  if (static_cast<int>(m_logColumn->children().size()) >= kMaxLogItems) {
+    // Only the text it holds at the next frame is ever seen.
+    m_lastItemText = m_pendingLog;
+    frameDue();
   } else {
-    line = new KsGraphicsSimpleTextItem(m_logColumn);
+    auto* line = new KsGraphicsSimpleTextItem(m_logColumn);
     line->setColor(kLogColour);
+    setLine(line, m_pendingLog);
   }
-  const KsRectF rect = line->textStyle().boundingRect(m_pendingLog, m_logList->width() - kLogWrapInset);
-  line->setTextAndRect(m_pendingLog, rect);
   m_pendingLog = KsString();
+}
+
+void VeyoMainWindow::setLine(KsGraphicsSimpleTextItem* line, const KsString& text) {
+  const KsRectF rect = line->textStyle().boundingRect(text, m_logList->width() - kLogWrapInset);
+  line->setTextAndRect(text, rect);
+}
+
+void VeyoMainWindow::applyLastItemText() {
+  if (m_lastItemText.isEmpty()) return;
+  setLine(static_cast<KsGraphicsSimpleTextItem*>(m_logColumn->children()[kMaxLogItems - 1]), m_lastItemText);
+  m_lastItemText = KsString();
+}
+
+std::vector<KsString> VeyoMainWindow::logLines() const {
+  std::vector<KsString> lines;
+  for (KsGraphicsItem* item : m_logColumn->children()) {
+    lines.push_back(static_cast<KsGraphicsSimpleTextItem*>(item)->text());
+  }
+  if (!m_lastItemText.isEmpty()) lines.back() = m_lastItemText;
+  return lines;
+}
+
+void VeyoMainWindow::frameDue() {
+  if (std::chrono::steady_clock::now() - m_lastFrame >= std::chrono::milliseconds(kFrameMs)) {
+    showFrame();
+  } else if (!m_frameTimer.isActive()) {
+    // Fires once the messages stop coming: timers go after posted messages.
+    m_frameTimer.start(kFrameMs);
+  }
+}
+
+void VeyoMainWindow::showFrame() {
+  m_frameTimer.stop();
+  m_lastFrame = std::chrono::steady_clock::now();
+  applyLastItemText();
+  view()->scene()->flush();
+  // What UpdateWindow does: the update region painted at once, not after the queued messages.
+  const HWND window = winId();
+  RECT dirty{};
+  if (IsWindowVisible(window) && !IsIconic(window) && GetUpdateRect(window, &dirty, FALSE)) {
+    SendMessageW(window, WM_PAINT, 0, 0);
+    ++m_framesPainted;
+  }
 }
 
 void VeyoMainWindow::onWindowMessage(KsGraphicsItem*, KsEvent* event) {
   auto* message = static_cast<KsWindowEvent*>(event);
   if (message->message() == WM_UNINSTALL_PROGRESS) {
     onProgress(message->wParam(), message->lParam());
+  } else if (message->message() == WM_UNINSTALL_LEFT) {
+    onLeft(message->wParam(), message->lParam());
   } else if (message->message() == WM_UNINSTALL_FINISHED) {
     onFinished();
   }
@@ -207,15 +260,56 @@ void VeyoMainWindow::onProgress(std::uintptr_t wParam, std::intptr_t lParam) {
   if (!payload) return;
   appendLog(KsString(payload.text->data(), static_cast<int>(payload.text->size())));
   m_progressBar->setValue(std::max(m_progressBar->value(), *payload.ratio));
+  frameDue();
+}
+
+void VeyoMainWindow::onLeft(std::uintptr_t wParam, std::intptr_t lParam) {
+  if (m_payloads == nullptr) return;
+  const ProgressPayloads::Payload payload = m_payloads->take(wParam, lParam);
+  if (!payload) return;
+  m_leftTotal = static_cast<int>(*payload.ratio);
+  // The list's first item says how many were left.
+  if (static_cast<int>(m_leftLines.size()) < kMaxLogItems - 1) {
+    m_leftLines.emplace_back(payload.text->data(), static_cast<int>(payload.text->size()));
+  }
+}
+
+void VeyoMainWindow::showLeft() {
+  std::vector<KsString> lines;
+  const int total = std::max<int>(m_leftTotal, static_cast<int>(m_leftLines.size()));
+  lines.emplace_back(KsString(u"以下 ").append(KsString::number(total)).append(u" 项未能删除："));
+  lines.insert(lines.end(), m_leftLines.begin(), m_leftLines.end());
+  const std::vector<KsGraphicsItem*> items = m_logColumn->children();
+  for (std::size_t i = lines.size(); i < items.size(); ++i) delete items[i];
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    KsGraphicsSimpleTextItem* line = nullptr;
+    if (i < items.size()) {
+      line = static_cast<KsGraphicsSimpleTextItem*>(items[i]);
+    } else {
+      line = new KsGraphicsSimpleTextItem(m_logColumn);
+      line->setColor(kLogColour);
+    }
+    setLine(line, lines[i]);
+  }
+  // Below the end text, which stands where the list began.
+  m_logFrame->anchors()->setTop(bottomOf(m_statusText));
+  m_logFrame->anchors()->setTopMargin(kLeftListGap);
+  m_logList->scrollVertical(0.0);
 }
 
 void VeyoMainWindow::onFinished() {
   log(u"Clean finish, stop timer.");
   m_ticker.stop();
   flushLog();
+  applyLastItemText();
   m_stepText->setTextStyle(StyleOf(m_stepText, 0, kWhite, 12));
   m_doneText->setTextStyle(StyleOf(m_doneText, KsTextStyle::Bold, kWhite, 12));
-  m_logList->hide();
+  // A removal that left something keeps the list, which then names what was left.
+  if (m_leftLines.empty()) {
+    m_logList->hide();
+  } else {
+    showLeft();
+  }
   m_statusText->setText(u"卸载已完成！");
   m_statusText->show();
   m_progressBar->setValue(m_progressBar->maximum());

@@ -11,7 +11,6 @@
 #include "core/KsCommandLine.h"
 #include "kernel/CommandLine.h"
 #include "kernel/TextConversion.h"
-#include "kernel/Time.h"
 #include "user/GuiApplication.h"
 
 namespace {
@@ -109,7 +108,7 @@ int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, bool hasDi
     case kSilent:
       _initPath();
       m_core->setSilent(true);
-      m_core->prepareUninstall();
+      if (!m_core->prepareUninstall()) m_copyFailed = true;
       quit();
       break;
     case kDelete:
@@ -135,16 +134,25 @@ void VeyoUninstallControl::onClientRunning() { m_view->showRetry(kRetryText); }
 
 void VeyoUninstallControl::onClientExited() {
   m_view->closePrompt();
-  m_core->prepareUninstall();
+  if (!m_core->prepareUninstall()) m_copyFailed = true;
 }
 
+// No pause per report: the view holds the cleaner back only while the window is behind.
 void VeyoUninstallControl::onProgress(const std::u16string& text, int done, int total) {
-  Sleep(1);
   m_view->postProgress(text, done, total);
 }
 
 void VeyoUninstallControl::onCleanFinished() {
   m_core->removeRegistryEntries();
   m_core->removeShortcuts();
+  // What stays is shown in the window's list, so that the user sees that the removal is not whole.
+  const VeyoFileCleaner& cleaner = m_core->cleaner();
+  for (const std::u16string& path : cleaner.leftPaths()) m_view->postLeft(path, cleaner.leftCount());
   m_view->postFinished();
+}
+
+int VeyoUninstallControl::finish(int loopResult) {
+  m_core->stop();
+  if (loopResult != 0) return loopResult;
+  return m_copyFailed || m_core->cleaner().leftCount() > 0 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 // Lives on the main thread. The observer operations run on the worker threads and only forward
 // to the view's posting operations and to the core.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,12 +54,19 @@ class VeyoUninstallControl : public VeyoUninstallObserver {
 
   VeyoUninstallCore& core() { return *m_core; }
 
+  // The process's exit code once the message loop has ended with `loopResult`: waits for the worker
+  // threads, then 1 when the run failed although the loop did not (the copy could not be made or
+  // started, or the removal left something in the folder), else `loopResult`. A failure is never
+  // reported as success.
+  int finish(int loopResult);
+
  private:
   static bool readsFaithfully(const KsCommandLine& commandLine, const std::vector<std::string>& arguments);
   static bool isPathValid(const KsCommandLine& commandLine, std::u16string& path);
   void _initPath();
   static void quit();
 
+  std::atomic<bool> m_copyFailed{false};  // set on the check thread in the interactive run
   std::unique_ptr<VeyoUninstallCore> m_core;
   std::unique_ptr<VeyoUninstallView> m_view;
 };

@@ -41,14 +41,17 @@ class VeyoUninstallCore {
   // The first call starts the check thread; later calls make the waiting check look again.
   void startCheck();
   void startClean(bool asThread);
-  // Copies the program out of the installation folder and starts the copy to delete it.
-  void prepareUninstall();
+  // Copies the program out of the installation folder and starts the copy to delete it. False, with
+  // a log line and no copy left behind, when it copied or started nothing.
+  bool prepareUninstall();
   void removeRegistryEntries();
   void removeShortcuts();
   // Asks both worker threads to stop and waits for them (the cleaner always runs to its end).
   void stop();
 
   const std::u16string& programFile() const { return m_programFile; }
+  // What the last removal left (VeyoFileCleaner); read on the cleaner thread or after it was joined.
+  const VeyoFileCleaner& cleaner() const { return *m_cleaner; }
 
  private:
   bool m_silent = false;

@@ -50,6 +50,10 @@ void VeyoUninstallView::postProgress(const std::u16string& text, int done, int t
   m_payloads.post(m_mainHandle, text, static_cast<double>(done) / static_cast<double>(total));
 }
 
+void VeyoUninstallView::postLeft(const std::u16string& path, int total) {
+  m_payloads.post(m_mainHandle, WM_UNINSTALL_LEFT, path, static_cast<double>(total));
+}
+
 void VeyoUninstallView::postFinished() { Post(m_mainHandle, WM_UNINSTALL_FINISHED); }
 
 void VeyoUninstallView::setControl(VeyoUninstallControl* control) { m_control = control; }

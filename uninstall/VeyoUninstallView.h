@@ -32,6 +32,8 @@ class VeyoUninstallView {
   virtual void postProgress(const std::u16string& text, int done, int total);
   virtual void postFinished();
   virtual void setControl(VeyoUninstallControl* control);
+  // One thing the removal left (a path), of `total` in all; posted before postFinished.
+  virtual void postLeft(const std::u16string& path, int total);
 
   // Null until shown.
   VeyoPromptWindow* promptWindow() const { return m_prompt; }

@@ -1,7 +1,7 @@
 // The uninstaller's entry: opens the setup log, makes the engine's application object and the
 // control, starts the run model the command line asks for, and runs the message loop until the last
-// window closes (at once when none is open). Ends with 1 when the command line cannot be read or
-// the windows have no display.
+// window closes (at once when none is open). Ends with 1 when the command line cannot be read, the
+// windows have no display, the copy could not be made or started, or the removal left something.
 #include <algorithm>
 #include <string>
 
@@ -36,8 +36,9 @@ int wWinMain(const std::u16string& commandLine) {
     VeyoUninstallControl control;
     const int model = control.uninstall(KsCommandLine(GetCommandLineW()), winport::ProcessArguments(), hasDisplay);
     // A command line that names other folders than the user gave, or windows that no one could
-    // see, are failures, never a quiet run.
-    exitCode = model < 0 ? 1 : application.exec();
+    // see, are failures, never a quiet run; so is a removal that left something, or a copy that
+    // could not be made.
+    exitCode = model < 0 ? 1 : control.finish(application.exec());
   }
   return exitCode;
 }

@@ -13,83 +13,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "testing/ChildProcess.h"
+#include "RemovalTree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTopFolders = 50;
-constexpr int kSubfoldersEach = 39;  // 50 + 50 * 39 = 2,000 folders
-constexpr int kFilesPerFolder = 10;  // 20,000 files
+constexpr removal_bench::TreeShape kShape{50, 39, 10};  // 2,000 folders, 20,000 files
 constexpr std::chrono::minutes kRunDeadline { 10 };
-
-void MakeTree(const fs::path& root) {
-  const std::string content(200, 'x');
-  auto fill = [&](const fs::path& folder) {
-    fs::create_directories(folder);
-    for (int f = 0; f < kFilesPerFolder; ++f) std::ofstream(folder / ("file" + std::to_string(f) + ".dat")) << content;
-  };
-  for (int t = 0; t < kTopFolders; ++t) {
-    const fs::path top = root / ("folder" + std::to_string(t));
-    fill(top);
-    for (int s = 0; s < kSubfoldersEach; ++s) fill(top / ("sub" + std::to_string(s)));
-  }
-}
-
-// Runs a program to its end and returns the wall time in milliseconds (-1 on failure).
-double TimeRun(const std::vector<std::string>& arguments) {
-  ks_testing::ChildProcess::Options options;
-  options.captureOutput = false;
-  const auto start = std::chrono::steady_clock::now();
-  ks_testing::ChildProcess program(arguments[0], {arguments.begin() + 1, arguments.end()}, options);
-  if (program.exitCode(kRunDeadline) != 0) return -1;
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const fs::path uninstall = fs::read_symlink("/proc/self/exe").parent_path() / "uninstall";
-  std::string pattern = (fs::temp_directory_path() / "veyo-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const fs::path sandbox = pattern;
-  setenv("HOME", sandbox.c_str(), 1);
-  setenv("XDG_DATA_HOME", (sandbox / ".local/share").c_str(), 1);
-  setenv("WINPORT_REGISTRY", (sandbox / "registry.sqlite").c_str(), 1);
+  const fs::path uninstall = removal_bench::Uninstaller();
+  const fs::path sandbox = removal_bench::MakeSandbox();
+  if (sandbox.empty()) return 1;
 
-  std::printf("silent removal vs rm -rf: %d files in %d folders, %d rounds\n", kTopFolders * (1 + kSubfoldersEach) * kFilesPerFolder,
-              kTopFolders * (1 + kSubfoldersEach), rounds);
-  std::vector<double> removals, rms;
-  for (int round = 0; round < rounds; ++round) {
-    const fs::path install = sandbox / "Programs" / ("Veyo " + std::to_string(round));
-    const fs::path copy = sandbox / ("rm-tree-" + std::to_string(round));
-    MakeTree(install);
-    MakeTree(copy);
-    const double removal = TimeRun({uninstall.string(), "-silencedelete", "-path", install.string()});
-    const double rm = TimeRun({"rm", "-rf", copy.string()});
-    if (removal < 0 || rm < 0 || fs::exists(install) || fs::exists(copy)) {
-      std::fprintf(stderr, "round %d failed\n", round);
-      fs::remove_all(sandbox);
-      return 1;
-    }
-    removals.push_back(removal);
-    rms.push_back(rm);
-    std::printf("round %d: uninstall %.1f ms, rm -rf %.1f ms, ratio %.2f\n", round, removal, rm, removal / rm);
-  }
-  std::printf("median: uninstall %.1f ms, rm -rf %.1f ms, ratio %.2f\n", Median(removals), Median(rms),
-              Median(removals) / Median(rms));
+  std::printf("silent removal vs rm -rf: %d files in %d folders, %d rounds\n", kShape.fileCount(), kShape.folderCount(),
+              rounds);
+  const removal_bench::TimedRemoval silent = removal_bench::SilentRemoval("uninstall", uninstall, kRunDeadline);
+  const removal_bench::TimedRemoval rm{"rm -rf", [&](const fs::path& tree) {
+    return removal_bench::TimeRun({"rm", "-rf", tree.string()}, kRunDeadline);
+  }};
+  const std::optional<removal_bench::Medians> medians = removal_bench::RunRounds(sandbox, rounds, kShape, silent, rm);
   fs::remove_all(sandbox);
+  if (!medians) return 1;
+  std::printf("median: uninstall %.1f ms, rm -rf %.1f ms, ratio %.2f\n", medians->ours, medians->theirs,
+              medians->ours / medians->theirs);
   return 0;
 }

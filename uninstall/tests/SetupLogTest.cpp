@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -188,6 +197,98 @@ TEST_F(SetupLogTest, ARestartWhileAnotherProcessWritesKeepsTheMarkFirstAndEveryL
   }
   EXPECT_EQ(second_lines.size(), static_cast<std::size_t>(kSecondLines));
   EXPECT_EQ(last_first, kFirstLines - 1);
+}
+
+// What a child writes to standard error, with a line logged through a log of its own.
+struct LoggedRun {
+  int exitCode;
+  std::string errors;
+};
+
+LoggedRun LogOneLine(ks_testing::ChildProcess::Options options = {}) {
+  ks_testing::ChildProcess child(
+      [] {
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+        SetupLog log;
+        log.setLogName(u"unistV2.log");
+        log.writeLine(u"first");
+        log.writeLine(u"second");
+        return 0;
+      },
+      std::move(options));
+  const std::optional<std::string> errors = child.readToEnd(std::chrono::seconds(30));
+  return {child.exitCode(std::chrono::seconds(30)), errors.value_or("<still open>")};
+}
+
+// The log's own file made hostile: nothing elsewhere is cut, written or made through it, no FIFO is
+// waited for, and one line on standard error says that no log is kept.
+TEST_F(SetupLogTest, ALogThatIsNoRegularFileOfItsOwnIsRefused) {
+  const std::filesystem::path outside = home.path() / "outside";
+  std::filesystem::create_directories(outside);
+  const std::string big(2 * 1024 * 1024, 'b');
+  std::ofstream(outside / "big.txt", std::ios::binary) << big;
+  std::ofstream(outside / "hard.txt", std::ios::binary) << "another name's text";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a link to a file elsewhere", [&] { std::filesystem::create_symlink(outside / "big.txt", file); },
+       " is a symbolic link"},
+      {"a dangling link", [&] { std::filesystem::create_symlink(outside / "made.txt", file); }, " is a symbolic link"},
+      {"a hard link", [&] { std::filesystem::create_hard_link(outside / "hard.txt", file); }, " has other hard links"},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }, " is not a regular file"},
+      {"a folder", [&] { std::filesystem::create_directories(file); }, " is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove_all(file);
+    c.make();
+    const LoggedRun run = LogOneLine();
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(run.errors, "uninstall: no setup log is kept: " + file.string() + c.reason + "\n") << c.what;
+    EXPECT_EQ(ReadBytes(outside / "big.txt"), big) << c.what;
+    EXPECT_EQ(ReadBytes(outside / "hard.txt"), "another name's text") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(outside / "made.txt")) << c.what;
+  }
+}
+
+TEST_F(SetupLogTest, ALinkedSetupFolderIsNotWrittenThrough) {
+  const std::filesystem::path outside = home.path() / "outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "unistV2.log", std::ios::binary) << "not the log";
+  std::filesystem::create_directories(folder.parent_path());
+  std::filesystem::create_directory_symlink(outside, folder);
+  const LoggedRun run = LogOneLine();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "uninstall: no setup log is kept: " + folder.string() + " is a symbolic link\n");
+  EXPECT_EQ(uninstall_testing::Listing(outside),
+            (std::map<std::string, std::string>{{"unistV2.log", "file of 11 bytes"}}));
+}
+
+// A full disk: the file opens, but no line can be written; so says one line, and the run goes on.
+TEST_F(SetupLogTest, ALogThatCannotBeWrittenSaysSoOnce) {
+  std::filesystem::create_directories(folder);
+  if (geteuid() != 0) GTEST_SKIP() << "mounting in a private mount namespace needs root";
+  const std::string where = folder.string();
+  const std::string log = file.string();
+  ks_testing::ChildProcess::Options options;
+  // Runs between fork and the body: a tmpfs of one page on the setup folder, filled up.
+  options.beforeStart = [&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (mount("veyo-test", where.c_str(), "tmpfs", 0, "size=4k") != 0) return false;
+    const int filler = open(log.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (filler < 0) return false;
+    static const char kBlock[512] = {'\xFF', '\xFE'};
+    while (write(filler, kBlock, sizeof kBlock) > 0) {
+    }
+    close(filler);
+    return true;
+  };
+  const LoggedRun run = LogOneLine(std::move(options));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "uninstall: no setup log is kept: " + log + " cannot be written, last error is 112\n");
 }
 
 }  // namespace

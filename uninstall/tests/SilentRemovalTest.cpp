@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +14,9 @@
 #include <functional>
 #include <optional>
 
+#include "UninstallFunctions.h"
 #include "base/ErrorCodes.h"
+#include "kernel/TextConversion.h"
 #include "registry/Registry.h"
 #include "support/UninstallSandbox.h"
 #include "testing/ChildProcess.h"
@@ -43,6 +47,27 @@ std::optional<int> RunProgram(const std::filesystem::path& program, const std::v
 
 bool RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   return RunProgram(program, arguments) == 0;
+}
+
+// How a run ended, with its standard output and error together.
+struct Outcome {
+  std::optional<int> exitCode;
+  std::string output;
+};
+
+// For runs that leave nothing running behind them; `inChild` as for RunProgram.
+Outcome RunWithOutput(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::function<bool()>& inChild = nullptr) {
+  ks_testing::ChildProcess::Options options;
+  options.beforeStart = inChild;
+  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program.string()};
+  shell.insert(shell.end(), arguments.begin(), arguments.end());
+  ks_testing::ChildProcess child("/bin/sh", shell, options);
+  Outcome run;
+  run.output = child.readToEnd(std::chrono::seconds(60)).value_or("<still open>");
+  const std::optional<ks_testing::ChildProcess::Exit> exit = child.wait(std::chrono::seconds(60));
+  if (exit && exit->exited()) run.exitCode = exit->code();
+  return run;
 }
 
 TEST(SilentRemoval, RemovesTheInstallationAndTouchesNothingElse) {
@@ -220,7 +245,7 @@ TEST(SilentRemoval, ProgramStartedFromAnUnsafeFolderCopiesNothing) {
   // The program lies directly in the home folder: its own folder must never be emptied.
   const auto program = sandbox.home().path() / "UnInstall.exe";
   std::filesystem::copy_file(sandbox.addProgramCopy(), program);
-  ASSERT_TRUE(RunToEnd(program, {"-silence"}));
+  EXPECT_EQ(RunProgram(program, {"-silence"}), 1);  // nothing started is no success
   EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
   EXPECT_TRUE(Contains(sandbox.setupLog(), "it is the home folder or holds it\r\n"));
   EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "UnInstall.exe"));
@@ -278,7 +303,8 @@ TEST(SilentRemoval, NeverEntersAMountPointInsideTheInstallation) {
     close(file);
     return open(mounted.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644) >= 0;
   };
-  ASSERT_EQ(RunProgram(program, {"-silencedelete", "-path", sandbox.install().string()}, inNamespace), 0);
+  // What is left whole is left: the run does not end as a success.
+  ASSERT_EQ(RunProgram(program, {"-silencedelete", "-path", sandbox.install().string()}, inNamespace), 1);
   ASSERT_TRUE(std::filesystem::exists(mounted)) << "the mounts were not made";
   EXPECT_TRUE(std::filesystem::exists(outside / "canary.txt"));
   EXPECT_TRUE(std::filesystem::exists(outside / "inner" / "deep.txt"));
@@ -294,6 +320,166 @@ TEST(SilentRemoval, NeverEntersAMountPointInsideTheInstallation) {
         << log;
   }
   EXPECT_TRUE(Contains(log, "] RemoveDirectory " + sandbox.install().string() + "/ fail, last error is "));
+}
+
+// The setup log made a link to a file elsewhere, or a FIFO: the removal ends as always, the file
+// pointed at is untouched, and standard error says that no log is kept.
+TEST(SilentRemoval, AHostileSetupLogIsNeitherFollowedNorWaitedFor) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;  // before "-path <installation>"
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"link", {"-silencedelete"}, " is a symbolic link"},
+      {"fifo", {"-silencedelete"}, " is not a regular file"},
+      {"fifo", {"-delete"}, " is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    UninstallSandbox sandbox;
+    const auto program = sandbox.addProgramCopy();
+    sandbox.addNestedFiles();
+    const std::filesystem::path big = sandbox.home().path() / "big.txt";
+    const std::string content(2 * 1024 * 1024, 'b');
+    std::ofstream(big, std::ios::binary) << content;
+    std::filesystem::create_directories(sandbox.setupLogFile().parent_path());
+    if (std::string(c.what) == "link") {
+      std::filesystem::create_symlink(big, sandbox.setupLogFile());
+    } else {
+      ASSERT_EQ(mkfifo(sandbox.setupLogFile().c_str(), 0644), 0);
+    }
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-path", sandbox.install().string()});
+    const std::string expected = "uninstall: no setup log is kept: " + sandbox.setupLogFile().string() + c.reason;
+    if (c.options[0] == "-delete") {
+      // The window waits for its user once the folder has gone; it is shown offscreen here.
+      ks_testing::ChildProcess::Options options;
+      options.environment = {"QT_QPA_PLATFORM=offscreen"};
+      std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program.string()};
+      shell.insert(shell.end(), arguments.begin(), arguments.end());
+      ks_testing::ChildProcess removal("/bin/sh", shell, options);
+      EXPECT_TRUE(removal.waitForLine(expected, std::chrono::seconds(30)).has_value()) << c.what;
+      EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(sandbox.install()); }, std::chrono::seconds(60)))
+          << c.what;
+      removal.kill();
+    } else {
+      const Outcome run = RunWithOutput(program, arguments);
+      EXPECT_EQ(run.exitCode, 0) << c.what << run.output;
+      EXPECT_TRUE(Contains(run.output, expected + "\n")) << c.what << run.output;
+      EXPECT_FALSE(std::filesystem::exists(sandbox.install())) << c.what;
+    }
+    std::ifstream in(big, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == content) << c.what;
+  }
+}
+
+// The setup folder made a link to another folder: "-silence" copies nothing into it, empties
+// nothing there, and fails.
+TEST(SilentRemoval, ALinkedSetupFolderIsLeftAloneAndTheSilentRunFails) {
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  const std::filesystem::path outside = sandbox.home().path() / "outside";
+  std::filesystem::create_directories(outside / "uninstall" / "{00000000-0000-4000-8000-000000000000}");
+  std::ofstream(outside / "uninstall" / "{00000000-0000-4000-8000-000000000000}" / "uninstall.exe") << "keep";
+  std::ofstream(outside / "unistV2.log") << "keep";
+  const std::filesystem::path setup = sandbox.veyoData() / "setup";
+  std::filesystem::remove_all(setup);
+  std::filesystem::create_directory_symlink(outside, setup);
+  const auto before = Listing(outside);
+  const Outcome run = RunWithOutput(program, {"-silence"});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_EQ(Listing(outside), before);
+  EXPECT_TRUE(Contains(run.output, "uninstall: no setup log is kept: " + setup.string() + " is a symbolic link\n"))
+      << run.output;
+  EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "UnInstall.exe"));
+}
+
+// A FIFO as "ProductInfo.txt" is not waited for: the number is 1, and the log says why.
+TEST(SilentRemoval, AFifoAsProductInfoDoesNotHoldTheRemoval) {
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  sandbox.addSiblings();
+  const std::filesystem::path info = winport::Utf16ToUtf8(productInfoFolder(sandbox.installFolder())) + "ProductInfo.txt";
+  ASSERT_EQ(mkfifo(info.c_str(), 0644), 0);
+  const Outcome run = RunWithOutput(program, {"-silencedelete", "-path", sandbox.install().string()});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(sandbox.install()));
+  EXPECT_TRUE(Contains(sandbox.setupLog(),
+                       "] VeyoFileCleaner::productInfoNumber, refused: " + info.string() + " is not a regular file\r\n"))
+      << sandbox.setupLog();
+  const auto runs = sandbox.recordedRuns();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs[0], (std::vector<std::string>{sandbox.install().string() + "/6.8.0.1/exitcount.exe", "|6.8.0.1|1|u|"}));
+}
+
+// Something that cannot be removed is logged, the rest goes, and the run ends with exit code 1:
+// a failure is not reported as success.
+TEST(SilentRemoval, WhatCannotBeRemovedMakesTheRunFail) {
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  sandbox.addNestedFiles();
+  const std::filesystem::path stuck = sandbox.addStuckFile();
+  const uninstall_testing::Unremovable keep(stuck);
+  if (!keep.held()) GTEST_SKIP() << "this file system or user cannot keep a file from being deleted";
+  EXPECT_EQ(RunProgram(program, {"-silencedelete", "-path", sandbox.install().string()}), 1);
+  EXPECT_TRUE(std::filesystem::exists(stuck));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.install() / "config.ini"));
+  EXPECT_TRUE(Contains(sandbox.setupLog(), "] delete file " + stuck.string() + " fail, last error is 5\r\n"))
+      << sandbox.setupLog();
+}
+
+// "-silence" whose copy cannot be made starts nothing, leaves no part of a copy and fails: the copies'
+// folder unwritable, or (where a private mount namespace can be made) a full disk under it.
+TEST(SilentRemoval, ASilentRunWhoseCopyCannotBeMadeFailsAndLeavesNoPartOfIt) {
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  sandbox.addNestedFiles();
+  const std::filesystem::path copies = sandbox.veyoData() / "setup" / "uninstall";
+  std::filesystem::create_directories(copies);
+  {
+    const uninstall_testing::Unremovable keep(copies);
+    if (keep.held()) {
+      const Outcome run = RunWithOutput(program, {"-silence"});
+      EXPECT_EQ(run.exitCode, 1) << run.output;
+      EXPECT_TRUE(std::filesystem::is_empty(copies));
+      EXPECT_TRUE(Contains(sandbox.setupLog(), "] VeyoUninstallCore::prepareUninstall, copy file fail dest file is " +
+                                                   copies.string() + "/{"))
+          << sandbox.setupLog();
+    }
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "a full disk needs a private mount namespace, which needs root";
+  // The copies' folder a tmpfs far smaller than the program, seen by this run alone: the shell lists
+  // it once the run has ended.
+  const std::string where = copies.string();
+  const auto inNamespace = [&] {
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("veyo-test", where.c_str(), "tmpfs", 0, "size=64k") == 0;
+  };
+  ks_testing::ChildProcess::Options options;
+  options.beforeStart = inNamespace;
+  const std::string script = "\"$0\" -silence 2>&1; echo \"exit $?\"; ls -A \"$1\"";
+  ks_testing::ChildProcess run("/bin/sh", {"-c", script, program.string(), where}, options);
+  const std::optional<std::string> output = run.readToEnd(std::chrono::seconds(60));
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(*output, "exit 1\n");
+  EXPECT_TRUE(Contains(sandbox.setupLog(), ", last error is 112\r\n")) << sandbox.setupLog();
+  EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "config.ini"));
+}
+
+// A tree 3,000 folders deep under a common desktop limit of 1,024 descriptors goes whole.
+TEST(SilentRemoval, ADeepTreeGoesUnderALowDescriptorLimit) {
+  constexpr int kDepth = 3000;
+  constexpr rlim_t kDescriptors = 1024;
+  UninstallSandbox sandbox;
+  const auto program = sandbox.addProgramCopy();
+  sandbox.addDeepTree(kDepth);
+  const auto lowLimit = [] {
+    const rlimit limit{kDescriptors, kDescriptors};
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  };
+  EXPECT_EQ(RunProgram(program, {"-silencedelete", "-path", sandbox.install().string()}, lowLimit), 0)
+      << sandbox.setupLog().substr(sandbox.setupLog().size() > 4000 ? sandbox.setupLog().size() - 4000 : 0);
+  EXPECT_FALSE(std::filesystem::exists(sandbox.install()));
 }
 
 }  // namespace

@@ -54,6 +54,30 @@ TEST(UninstallFunctions, ApplicationDataFolderFailsWhenItDoesNotResolve) {
   EXPECT_EQ(productInfoFolder(u"/opt/veyo"), u"");
 }
 
+// A link in place of one of the uninstaller's own folders is refused; nothing is made in the folder
+// it points to. (A refused setup folder keeps no log either: the log lies in it.)
+TEST(UninstallFunctions, OwnFoldersAreNeverReachedThroughALink) {
+  const std::string key = winport::Utf16ToUtf8(productInfoKey(u"/opt/veyo"));
+  const std::vector<std::string> ownFolders = {"kestrin", "kestrin/veyo", "kestrin/veyo/setup", "kestrin/veyo/setup/" + key};
+  for (const std::string& linked : ownFolders) {
+    UninstallSandbox sandbox;
+    const std::filesystem::path outside = sandbox.home().path() / "outside";
+    std::filesystem::create_directories(outside);
+    const std::filesystem::path link = sandbox.home().dataHome() / linked;
+    std::filesystem::remove_all(link);
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_directory_symlink(outside, link);
+    EXPECT_EQ(applicationDataFolder().empty(), linked == "kestrin" || linked == "kestrin/veyo") << linked;
+    EXPECT_EQ(productInfoFolder(u"/opt/veyo"), u"") << linked;
+    EXPECT_TRUE(std::filesystem::is_empty(outside)) << linked;
+    if (linked.size() > key.size()) {
+      EXPECT_NE(sandbox.setupLog().find("] productInfoFolder, refused: " + link.string() + " is a symbolic link\r\n"),
+                std::string::npos)
+          << sandbox.setupLog();
+    }
+  }
+}
+
 TEST(UninstallFunctions, DeletingNeverFollowsALink) {
   UninstallSandbox sandbox;
   const std::filesystem::path outside = sandbox.home().path() / "outside";
@@ -66,9 +90,11 @@ TEST(UninstallFunctions, DeletingNeverFollowsALink) {
   std::filesystem::create_symlink(sandbox.install() / "nowhere", sandbox.install() / "dangling");
 
   std::vector<std::pair<std::string, DWORD>> reports;
-  deleteFolderContents(sandbox.installFolder(), [&](const std::u16string& file, DWORD error) {
+  const auto report = [&](const std::u16string& file, RemovedKind kind, DWORD error) {
+    EXPECT_EQ(kind, RemovedKind::File) << winport::Utf16ToUtf8(file);
     reports.emplace_back(winport::Utf16ToUtf8(file), error);
-  });
+  };
+  EXPECT_TRUE(deleteFolderContents(sandbox.installFolder(), report));
 
   EXPECT_TRUE(std::filesystem::is_empty(sandbox.install()));
   const std::map<std::string, std::string> untouched{

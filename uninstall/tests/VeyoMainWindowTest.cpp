@@ -1,12 +1,18 @@
 // The progress window offscreen, fed the messages the cleaner thread posts through the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "ProgressPayloads.h"
 #include "VeyoMainWindow.h"
+#include "VeyoUninstallControl.h"
 #include "VeyoUninstallView.h"
 #include "core/KsApplication.h"
+#include "core/KsCommandLine.h"
 #include "kernel/TextConversion.h"
 #include "paint/KsTextStyle.h"
 #include "scene/KsColumnPositioner.h"
@@ -111,7 +117,9 @@ TEST_F(VeyoMainWindowTest, LinesReachTheListInPairsAndThe200thItemTakesTheRest) 
   ASSERT_EQ(logItems(), VeyoMainWindow::kMaxLogItems);
   EXPECT_EQ(logItem(1), "file 3\nfile 4");
   EXPECT_EQ(logItem(198), "file 397\nfile 398");
-  EXPECT_EQ(logItem(199), "file 599\nfile 600");
+  EXPECT_EQ(Utf8(main->logLines().back()), "file 599\nfile 600");
+  // The last item shows it from the next frame on.
+  EXPECT_TRUE(PumpMessagesUntil([this] { return logItem(199) == "file 599\nfile 600"; }, kWaitMs)) << logItem(199);
   // The column stacks its items; the list scrolls it.
   auto* last = main->logColumn()->children()[199];
   EXPECT_GT(last->y(), main->logList()->height());
@@ -134,6 +142,58 @@ TEST_F(VeyoMainWindowTest, TheEndMessageShowsTheEndStateAndEnablesClosing) {
 
   Click(window, main->okButton());
   EXPECT_TRUE(PumpMessagesUntil([this] { return closed(); }, kWaitMs));
+}
+
+// The cleaner posts far faster than 60 lines a second: the window paints once a frame while they
+// come (never more often), holds the poster back while it is behind, and loses no line or count.
+TEST_F(VeyoMainWindowTest, UnderAFloodOfMessagesItPaintsOnceAFrameAndKeepsEveryLine) {
+  constexpr int kMessages = 20000;
+  std::thread cleaner([&] {
+    for (int done = 1; done <= kMessages; ++done) view->postProgress(FileName(done), done, 200000);
+  });
+  std::size_t mostPending = 0;
+  bool paintedWhileComing = false;
+  const auto start = std::chrono::steady_clock::now();
+  const bool allTaken = PumpMessagesUntil(
+      [&] {
+        const std::size_t pending = view->payloads().pending();
+        mostPending = std::max(mostPending, pending);
+        if (pending > 0 && main->framesPainted() > 0) paintedWhileComing = true;
+        const std::vector<KsString> lines = main->logLines();
+        return !lines.empty() && lines.back() == KsString(u"file 19999\nfile 20000") && taken();
+      },
+      60000);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  cleaner.join();
+  ASSERT_TRUE(allTaken);
+  EXPECT_TRUE(paintedWhileComing);
+  EXPECT_LE(mostPending, ProgressPayloads::kMaxPending);
+  const auto frames = elapsed / std::chrono::milliseconds(VeyoMainWindow::kFrameMs);
+  EXPECT_LE(main->framesPainted(), frames + 1) << "painted more often than once a frame";
+  EXPECT_DOUBLE_EQ(main->progressBar()->value(), 0.1);
+  ASSERT_EQ(logItems(), VeyoMainWindow::kMaxLogItems);
+  EXPECT_EQ(logItem(198), "file 397\nfile 398");
+}
+
+// What the removal left stays listed under the end text, which keeps its wording.
+TEST_F(VeyoMainWindowTest, AnEndWithThingsLeftKeepsTheListOfWhatWasLeft) {
+  postProgress(1, 450);
+  std::thread([&] {
+    view->postLeft(u"/opt/veyo/stuck.dat", 3);
+    view->postLeft(u"/opt/veyo/locked", 3);
+    view->postLeft(u"/opt/veyo", 3);
+    view->postFinished();
+  }).join();
+  ASSERT_TRUE(PumpMessagesUntil([this] { return main->statusText()->isVisible(); }, kWaitMs));
+  EXPECT_EQ(Utf8(main->statusText()->text()), "卸载已完成！");
+  EXPECT_TRUE(main->logList()->isVisible());
+  ASSERT_EQ(logItems(), 4);
+  EXPECT_EQ(logItem(0), "以下 3 项未能删除：");
+  EXPECT_EQ(logItem(1), "/opt/veyo/stuck.dat");
+  EXPECT_EQ(logItem(3), "/opt/veyo");
+  EXPECT_GE(main->logList()->sceneBoundingRect().y, main->statusText()->sceneBoundingRect().bottom());
+  EXPECT_TRUE(main->okButton()->isEnabled());
+  EXPECT_EQ(main->progressBar()->value(), 1.0);
 }
 
 TEST_F(VeyoMainWindowTest, TheTickerCreepsUpToTheFullBar) {
@@ -162,6 +222,32 @@ TEST_F(VeyoMainWindowTest, AWindowClosedWithMessagesQueuedLeaksNothing) {
   postFinished();
   EXPECT_EQ(view->payloads().pending(), 100u);
   view.reset();
+}
+
+// The removal with its window, in this process: a file that cannot be deleted is named in the list
+// at the end, and the run ends with exit code 1.
+TEST(VeyoRemovalWindow, AFileThatStaysIsListedAtTheEndAndTheRunFails) {
+  uninstall_testing::UninstallSandbox sandbox;
+  sandbox.addNestedFiles();
+  const std::filesystem::path stuck = sandbox.addStuckFile();
+  const uninstall_testing::Unremovable keep(stuck);
+  if (!keep.held()) GTEST_SKIP() << "this file system or user cannot keep a file from being deleted";
+  KsApplication application;
+  auto view = std::make_unique<VeyoUninstallView>();
+  VeyoUninstallView* shown = view.get();
+  VeyoUninstallControl control(std::move(view));
+  const std::u16string line = u"uninstall.exe -delete -path \"" + uninstall_testing::Wide(sandbox.install()) + u"\"";
+  ASSERT_EQ(control.uninstall(KsCommandLine(KsString(line.c_str()))), VeyoUninstallControl::kDelete);
+  VeyoMainWindow* main = shown->mainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return main->statusText()->isVisible(); }, 60000));
+  EXPECT_TRUE(main->logList()->isVisible());
+  const std::vector<KsString> lines = main->logLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(Utf8(lines[0]), "以下 1 项未能删除：");
+  EXPECT_EQ(Utf8(lines[1]), stuck.string());
+  EXPECT_FALSE(std::filesystem::exists(sandbox.install() / "config.ini"));
+  EXPECT_EQ(control.finish(0), 1);
 }
 
 }  // namespace

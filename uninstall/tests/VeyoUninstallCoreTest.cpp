@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "VeyoProcessChecker.h"
 #include "VeyoUninstallCore.h"
@@ -8,6 +10,7 @@
 #include "kernel/TextConversion.h"
 #include "registry/Registry.h"
 #include "support/RecordingObserver.h"
+#include "support/RegistryLock.h"
 #include "support/UninstallSandbox.h"
 #include "testing/WaitUntil.h"
 #include "testing/BuildPaths.h"
@@ -192,6 +195,65 @@ TEST_F(TracesTest, KeepsTheClientsKeyWhileItHasSubkeys) {
   VeyoUninstallCore core(nullptr, u"");
   core.removeRegistryEntries();
   EXPECT_TRUE(KeyExists(kVeyoKey));
+}
+
+// A registry that another process holds locked keeps the entries: the removal waits a few seconds
+// at most (the window's buttons wait for it), then says which entries stay and why.
+TEST_F(TracesTest, ALockedRegistryEndsWithinItsBoundAndSaysWhatStays) {
+  SetValue(kRunKey, u"Veyo", u"\"/opt/veyo/Veyo.exe\" -autorun");
+  SetValue(kVeyoKey, u"InstallPath", u"/opt/veyo");
+  std::atomic<bool> done{false};
+  {
+    registry_testing::RegistryLock lock;
+    std::thread removal([&] {
+      VeyoUninstallCore core(nullptr, u"");
+      core.removeRegistryEntries();
+      done = true;
+    });
+    // Each call used to wait 10 s: three of them 30 s.
+    const bool ended = WaitUntil([&] { return done.load(); }, std::chrono::seconds(20));
+    removal.join();
+    EXPECT_TRUE(ended);
+  }
+  EXPECT_TRUE(ValueExists(kRunKey, u"Veyo"));
+  EXPECT_TRUE(KeyExists(kVeyoKey));
+  const std::string log = sandbox.setupLog();
+  for (const std::string entry : {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run value Veyo",
+                                  "HKEY_CURRENT_USER\\Software\\kestrin\\veyo"}) {
+    EXPECT_TRUE(Contains(log, "] VeyoUninstallCore::removeRegistryEntries, " + entry +
+                                  " not removed, last error is 33: another process holds the registry locked\r\n"))
+        << log;
+  }
+  // The uninstall entry was not there: nothing to say of it.
+  EXPECT_FALSE(Contains(log, "Uninstall\\Veyo6 not removed")) << log;
+}
+
+TEST_F(TracesTest, ABrokenRegistrySaysWhyEachEntryStays) {
+  struct Case {
+    const char* what;
+    bool folder;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"corrupt", false, "last error is 1015: the registry is corrupt"},
+      {"a folder", true, "last error is 1011: the registry cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path database = sandbox.home().path() / (std::string("registry ") + c.what);
+    if (c.folder) {
+      std::filesystem::create_directories(database);
+    } else {
+      std::ofstream(database, std::ios::binary) << std::string(8192, 'Z');
+    }
+    sandbox.home().setEnv("WINPORT_REGISTRY", database.string());
+    const std::size_t before = sandbox.setupLog().size();
+    VeyoUninstallCore core(nullptr, u"");
+    core.removeRegistryEntries();
+    const std::string log = sandbox.setupLog().substr(before);
+    EXPECT_TRUE(Contains(log, "] VeyoUninstallCore::removeRegistryEntries, HKEY_CURRENT_USER\\Software\\kestrin\\veyo "
+                              "not removed, " + c.reason + "\r\n"))
+        << c.what << "\n" << log;
+  }
 }
 
 TEST_F(TracesTest, RemovesTheShortcutsAndTheEmptiedMakerFolder) {

@@ -87,6 +87,13 @@ std::string ValueName(LPCWSTR name) { return name == nullptr ? std::string() : w
 
 bool WantsWrite(REGSAM access) { return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0; }
 
+// The result of a store call that failed: why the database failed, else `usual` (a missing key or
+// value, a refused write).
+LONG Failure(LONG usual) {
+  const std::uint32_t error = RegistryStore::lastError();
+  return error != 0 ? static_cast<LONG>(error) : usual;
+}
+
 }  // namespace
 
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, HKEY* result) {
@@ -96,7 +103,7 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, HKEY* result)
   if (!Keys().find(key, &parent)) return ERROR_INVALID_HANDLE;
   const std::string path = ChildPath(parent.path, subKey);
   const bool isRoot = path == parent.path && KeyTable::RootName(key) != nullptr;
-  if (!isRoot && !RegistryStore::instance().keyExists(path)) return ERROR_FILE_NOT_FOUND;
+  if (!isRoot && !RegistryStore::instance().keyExists(path)) return Failure(ERROR_FILE_NOT_FOUND);
   *result = Keys().add(path, WantsWrite(access));
   return ERROR_SUCCESS;
 }
@@ -108,7 +115,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
   OpenKey parent;
   if (!Keys().find(key, &parent)) return ERROR_INVALID_HANDLE;
   bool created = false;
-  if (!RegistryStore::instance().createKey(ChildPath(parent.path, subKey), &created)) return ERROR_ACCESS_DENIED;
+  if (!RegistryStore::instance().createKey(ChildPath(parent.path, subKey), &created)) return Failure(ERROR_ACCESS_DENIED);
   *result = Keys().add(ChildPath(parent.path, subKey), WantsWrite(access));
   if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
@@ -124,7 +131,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* da
   OpenKey open;
   if (!Keys().find(key, &open)) return ERROR_INVALID_HANDLE;
   const std::optional<RegistryValue> value = RegistryStore::instance().value(open.path, ValueName(valueName));
-  if (!value) return ERROR_FILE_NOT_FOUND;
+  if (!value) return Failure(ERROR_FILE_NOT_FOUND);
   if (type != nullptr) *type = value->type;
   if (dataSize == nullptr) return ERROR_SUCCESS;
   const auto needed = static_cast<DWORD>(value->data.size());
@@ -148,7 +155,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
   // A value lives in a key that exists: setting one on a root key makes the root's row.
   RegistryStore& store = RegistryStore::instance();
   if (!store.createKey(open.path, nullptr) || !store.setValue(open.path, ValueName(valueName), value)) {
-    return ERROR_ACCESS_DENIED;
+    return Failure(ERROR_ACCESS_DENIED);
   }
   return ERROR_SUCCESS;
 }
@@ -158,7 +165,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   if (!Keys().find(key, &open)) return ERROR_INVALID_HANDLE;
   if (!open.writable) return ERROR_ACCESS_DENIED;
   return RegistryStore::instance().deleteValue(open.path, ValueName(valueName)) ? ERROR_SUCCESS
-                                                                                : ERROR_FILE_NOT_FOUND;
+                                                                                : Failure(ERROR_FILE_NOT_FOUND);
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
@@ -167,7 +174,20 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   if (!Keys().find(key, &parent)) return ERROR_INVALID_HANDLE;
   const std::string path = ChildPath(parent.path, subKey);
   RegistryStore& store = RegistryStore::instance();
-  if (!store.keyExists(path)) return ERROR_FILE_NOT_FOUND;
+  if (!store.keyExists(path)) return Failure(ERROR_FILE_NOT_FOUND);
   if (store.hasSubkeys(path)) return ERROR_ACCESS_DENIED;
-  return store.deleteKey(path) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  if (RegistryStore::lastError() != 0) return Failure(ERROR_ACCESS_DENIED);
+  return store.deleteKey(path) ? ERROR_SUCCESS : Failure(ERROR_ACCESS_DENIED);
 }
+
+namespace winport {
+
+RegistryWaitLimit::RegistryWaitLimit(std::chrono::milliseconds limit)
+    : m_previous(RegistryStore::setWaitDeadline(std::chrono::steady_clock::now() + limit)) {
+  // A nearer deadline already set for this thread stays.
+  if (m_previous && *m_previous < std::chrono::steady_clock::now() + limit) RegistryStore::setWaitDeadline(m_previous);
+}
+
+RegistryWaitLimit::~RegistryWaitLimit() { RegistryStore::setWaitDeadline(m_previous); }
+
+}  // namespace winport

@@ -8,6 +8,9 @@
 //
 // Key and value names compare without regard to the letter case of ASCII letters, as on Windows.
 
+#include <chrono>
+#include <optional>
+
 #include "base/WinTypes.h"
 
 using REGSAM = DWORD;
@@ -38,7 +41,10 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // Results: ERROR_SUCCESS; ERROR_FILE_NOT_FOUND for a missing key or value; ERROR_INVALID_HANDLE for a
 // key that is not open; ERROR_MORE_DATA when the caller's buffer is too small (the size needed is
 // written back); ERROR_ACCESS_DENIED for deleting a key that still has subkeys or for writing through a
-// key opened without write access; ERROR_INVALID_PARAMETER for missing arguments.
+// key opened without write access; ERROR_INVALID_PARAMETER for missing arguments. When the database
+// itself fails: ERROR_LOCK_VIOLATION (another process holds it locked past the wait, 10 s or a
+// RegistryWaitLimit), ERROR_ACCESS_DENIED (read-only), ERROR_REGISTRY_CORRUPT, ERROR_CANTOPEN (none can
+// be opened there, a folder in its place) or ERROR_REGISTRY_IO_FAILED.
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, HKEY* result);
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
                      void* securityAttributes, HKEY* result, DWORD* disposition);
@@ -48,3 +54,21 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, con
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // Deletes a key that has no subkeys, with its values.
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
+
+namespace winport {
+
+// While it lives, registry calls on the thread that made it wait for another process's lock only
+// until `limit` has passed since it was made (instead of up to 10 s each), then fail with
+// ERROR_LOCK_VIOLATION: for a caller that must end in bounded time. Nested limits keep the nearer end.
+class RegistryWaitLimit {
+ public:
+  explicit RegistryWaitLimit(std::chrono::milliseconds limit);
+  ~RegistryWaitLimit();
+  RegistryWaitLimit(const RegistryWaitLimit&) = delete;
+  RegistryWaitLimit& operator=(const RegistryWaitLimit&) = delete;
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> m_previous;
+};
+
+}  // namespace winport

@@ -3,6 +3,7 @@
 // configured location changes; every call runs under one lock, and SQLite's own locking with a busy
 // time-out keeps two processes that write at once from losing each other's changes.
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -36,11 +37,22 @@ class RegistryStore {
 
   static std::string databasePath();
 
+  // Why the last call on this thread failed, as a Win32 code: ERROR_LOCK_VIOLATION (another process
+  // holds the database locked past the wait), ERROR_ACCESS_DENIED (read-only), ERROR_REGISTRY_CORRUPT,
+  // ERROR_CANTOPEN (no database can be opened there), ERROR_REGISTRY_IO_FAILED (other I/O errors);
+  // 0 when it did not fail for the database's sake (a missing key or value).
+  static std::uint32_t lastError();
+
+  // Calls on this thread wait for another process's lock until `deadline` at the most (each call
+  // otherwise waits up to 10 s); nullopt restores that. Returns the deadline it replaces.
+  using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+  static Deadline setWaitDeadline(Deadline deadline);
+
  private:
   RegistryStore() = default;
   ~RegistryStore();
   sqlite3* connection();  // opens or reopens for the current location; null on failure
-  static sqlite3* open(const std::string& path);
+  static sqlite3* open(const std::string& path, int* result);
   bool execute(const char* sql, const std::vector<std::string>& texts, const void* blob = nullptr,
                int blobSize = 0, std::int64_t number = 0);
 

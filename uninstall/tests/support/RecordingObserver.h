@@ -57,6 +57,9 @@ class RecordingView : public VeyoUninstallView {
                  winport::Utf16ToUtf8(text));
   }
   void postFinished() override { m_record.add("postFinished"); }
+  void postLeft(const std::u16string& path, int total) override {
+    m_record.add("postLeft " + std::to_string(total) + " " + winport::Utf16ToUtf8(path));
+  }
   VeyoUninstallControl* control() const { return m_control; }
 
  private:

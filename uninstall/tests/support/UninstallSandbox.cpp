@@ -1,5 +1,10 @@
 #include "support/UninstallSandbox.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -65,6 +70,27 @@ void UninstallSandbox::addNestedFiles() {
   std::filesystem::create_directories(m_install / "empty folder");
 }
 
+std::filesystem::path UninstallSandbox::addStuckFile() {
+  const std::filesystem::path stuck = m_install / "locked" / "stuck.dat";
+  std::filesystem::create_directories(stuck.parent_path());
+  std::ofstream(stuck) << "in use";
+  return stuck;
+}
+
+void UninstallSandbox::addDeepTree(int depth) {
+  // Made relative to an open folder at each level: the path soon passes PATH_MAX.
+  int folder = open(m_install.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < depth && folder >= 0; ++level) {
+    mkdirat(folder, "d", 0755);
+    const int inner = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    folder = inner;
+  }
+  if (folder < 0) throw std::runtime_error("cannot make the deep tree");
+  close(openat(folder, "deepest.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  close(folder);
+}
+
 std::filesystem::path UninstallSandbox::addProgramCopy() {
   const std::filesystem::path target = m_install / "UnInstall.exe";
   std::filesystem::copy_file(ks_testing::BinDir() / "uninstall", target);
@@ -123,6 +149,38 @@ std::string UninstallSandbox::setupLog() const {
     text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
   return winport::Utf16ToUtf8(text);
+}
+
+namespace {
+
+// Sets or clears the immutable flag; false when this file system or user cannot.
+bool SetImmutable(const std::filesystem::path& path, bool immutable) {
+  const int handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return false;
+  int flags = 0;
+  bool done = ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(handle);
+  return done;
+}
+
+}  // namespace
+
+Unremovable::Unremovable(std::filesystem::path path) : m_path(std::move(path)) {
+  m_immutable = SetImmutable(m_path, true);
+  if (m_immutable || geteuid() == 0) return;
+  m_readOnlyFolder = std::filesystem::is_directory(m_path) ? m_path : m_path.parent_path();
+  std::filesystem::permissions(m_readOnlyFolder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+}
+
+Unremovable::~Unremovable() {
+  if (m_immutable) SetImmutable(m_path, false);
+  if (!m_readOnlyFolder.empty()) {
+    std::filesystem::permissions(m_readOnlyFolder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  }
 }
 
 std::map<std::string, std::string> Listing(const std::filesystem::path& root) {

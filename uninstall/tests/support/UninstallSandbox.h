@@ -37,6 +37,10 @@ class UninstallSandbox {
   void addSiblings();
   // Files in nested folders of the installation.
   void addNestedFiles();
+  // "locked/stuck.dat", a file alone in its folder: for an Unremovable.
+  std::filesystem::path addStuckFile();
+  // A chain of `depth` nested folders "d/d/d/..." in the installation, with a file at its end.
+  void addDeepTree(int depth);
   // A copy of the built uninstaller, as the installer puts it into the folder.
   std::filesystem::path addProgramCopy();
   // A copy of the fake program under `relativePath` in the installation.
@@ -61,6 +65,24 @@ class UninstallSandbox {
   std::filesystem::path m_install;
   std::filesystem::path m_records;
   std::map<DWORD, HANDLE> m_started;
+};
+
+// Keeps an entry as it is while it lives: made immutable (a file cannot be deleted, nothing can be
+// added to or removed from a folder), or else, for a user whom permissions stop, the folder (a
+// file's own folder) made read-only. Gives it back when it goes. `held()` is false when neither can
+// be done here (root on a file system without the immutable flag).
+class Unremovable {
+ public:
+  explicit Unremovable(std::filesystem::path path);
+  ~Unremovable();
+  Unremovable(const Unremovable&) = delete;
+  Unremovable& operator=(const Unremovable&) = delete;
+  bool held() const { return m_immutable || !m_readOnlyFolder.empty(); }
+
+ private:
+  std::filesystem::path m_path;
+  bool m_immutable = false;
+  std::filesystem::path m_readOnlyFolder;
 };
 
 // Every entry under `root` (links not followed): relative path -> kind, size or link target.

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/ErrorCodes.h"
 #include "registry/Registry.h"
+#include "registry/RegistryStore.h"
+#include "support/RegistryLock.h"
 #include "testing/BuildPaths.h"
 #include "testing/TempHome.h"
 
@@ -178,6 +186,77 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   }
   RegCloseKey(key);
   EXPECT_EQ(found, 2 * kValuesPerProcess);
+}
+
+// A database that fails says why, rather than passing for a missing key or a refused write.
+TEST_F(RegistryTest, ADatabaseThatFailsSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    LONG open;    // opening an existing key
+    LONG create;  // making a new one
+  };
+  const Case cases[] = {
+      {"corrupt",
+       [](const std::filesystem::path& file) { std::ofstream(file, std::ios::binary) << std::string(8192, '\x5a'); },
+       ERROR_REGISTRY_CORRUPT, ERROR_REGISTRY_CORRUPT},
+      {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directories(file); }, ERROR_CANTOPEN,
+       ERROR_CANTOPEN},
+      {"read-only",
+       [](const std::filesystem::path& file) {
+         HKEY key = nullptr;
+         RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\There", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+         RegCloseKey(key);
+         // A database of its own opened afresh, read-only for this user.
+         std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+         std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+       },
+       ERROR_SUCCESS, ERROR_ACCESS_DENIED},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    if (std::string(c.what) == "read-only" && geteuid() == 0) continue;  // permissions do not stop root
+    const std::filesystem::path folder = m_home.path() / ("db" + std::to_string(++number));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "registry.sqlite";
+    m_home.setEnv("WINPORT_REGISTRY", file.string());
+    c.make(file);
+    // Another spelling of the same file: the process's connection is opened afresh.
+    m_home.setEnv("WINPORT_REGISTRY", (folder / "." / "registry.sqlite").string());
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\There", 0, KEY_READ, &key);
+    EXPECT_EQ(opened, c.open) << c.what;
+    if (opened == ERROR_SUCCESS) RegCloseKey(key);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              c.create)
+        << c.what;
+    EXPECT_EQ(winport::RegistryStore::lastError(), static_cast<std::uint32_t>(c.create)) << c.what;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  }
+}
+
+// A write lock that another process holds is waited for within this thread's limit, then refused
+// with its own code; reading goes on meanwhile, and writing again once the lock has gone.
+TEST_F(RegistryTest, ALockHeldByAnotherProcessIsWaitedForWithinTheLimit) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Locked");
+  setText(key, u"name", u"value");
+  RegCloseKey(key);
+  constexpr std::chrono::milliseconds kLimit{300};
+  {
+    registry_testing::RegistryLock lock;
+    const winport::RegistryWaitLimit limit(kLimit);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Locked", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(text(key, u"name"), u"value");
+    EXPECT_EQ(RegDeleteValueW(key, u"name"), ERROR_LOCK_VIOLATION);
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Locked"), ERROR_LOCK_VIOLATION);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kLimit);
+  }
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Locked", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"name"), ERROR_SUCCESS);
+  RegCloseKey(key);
 }
 
 }  // namespace
