@@ -92,6 +92,10 @@ class BaseService::ServiceImpl : public base::RefCountedThreadSafe<ServiceImpl> 
     initialised_ = false;
   }
 
+  void ReleaseChannels() {
+    if (host_) host_->Close();
+  }
+
   // Thread 0: the messages VPIPC_Send queued since the last batch, in order.
   void SendQueued() {
     IPC::HopTrace::Stamp(IPC::HopTrace::kControl);
@@ -181,6 +185,10 @@ bool BaseService::Init(const std::string& name) {
 void BaseService::Shutdown() {
   BaseThread::PostWaitableTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE, base::Bind(&ServiceImpl::UnInit, impl_),
                                kShutdownTimeoutMs);
+}
+
+void BaseService::ReleaseChannels() {
+  BaseThread::PostTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE, base::Bind(&ServiceImpl::ReleaseChannels, impl_));
 }
 
 void BaseService::RegisterStatusCallback(VPIPC_StatusCallback callback, void* context) {
