@@ -324,8 +324,13 @@ TEST_F(ServiceProcessTest, AClientThatDoesNotReadHoldsItsSenderBackAndLosesNothi
   constexpr std::uint64_t kMostSent = 8 * kSendBound;
   // A's sends are refused this many times in a row, each after a pause, before it stops trying.
   constexpr int kRefusedInARow = 400;
-  // Holding what A sent past its bound would cost well over this; the bounds cost far less.
+  // Holding what A sent past its bound would cost over 100 MB; the bound a few: the sanitizers'
+  // shadow and redzones count in the resident set too.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
   constexpr std::uint64_t kMaxGrowth = 48ull * 1000 * 1000;
+#else
+  constexpr std::uint64_t kMaxGrowth = 12ull * 1000 * 1000;
+#endif
 #if defined(__SANITIZE_ADDRESS__)
   const char* options = std::getenv("ASAN_OPTIONS");
   home.setEnv("ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=16");
