@@ -8,7 +8,6 @@
 #include "channel/WaitSettings.h"
 #include "channel/filter/ServerHostFilter.h"
 #include "channel/filter/ServerWorkerFilter.h"
-#include "framework/SendBudget.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/Logging.h"
@@ -256,12 +255,7 @@ bool ServerChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
   if (target_id == GetId() || !buffer || buffer->size() == 0) return false;
   auto* message = new ChannelMsg_RoutingMessage(GetId(), buffer->data(), buffer->size(), false, tag);
   message->set_keepalive(buffer->keepalive());
-  // VPIPC_Send counted one copy; every further copy of a message to every client is charged too.
-  bool first = true;
-  return Route(GetId(), target_id, message, [&first](IPC::Message* copy) {
-    if (!first) copy->set_keepalive(SendBudget::Charge(copy->size()));
-    first = false;
-  });
+  return Route(GetId(), target_id, message);
 }
 
 void ServerChannelHost::Close() {

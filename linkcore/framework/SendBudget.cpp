@@ -30,12 +30,6 @@ std::shared_ptr<const void> Take(std::uint64_t bytes) {
   return std::make_shared<const Share>(bytes);
 }
 
-std::shared_ptr<const void> Charge(std::uint64_t bytes) {
-  auto share = std::make_shared<const Share>(bytes);
-  g_unwritten.fetch_add(bytes);
-  return share;
-}
-
 std::uint64_t Unwritten() { return g_unwritten.load(); }
 
 }  // namespace SendBudget

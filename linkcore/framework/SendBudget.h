@@ -17,9 +17,6 @@ void ReadBound();
 // A share of `bytes` of the budget, given back when its last holder lets go; null (nothing taken)
 // when the unwritten bytes would pass MaxUnwrittenBytes().
 std::shared_ptr<const void> Take(std::uint64_t bytes);
-// A share that is always had: for bytes already promised (a further copy of a message sent), which
-// the next Take then finds counted.
-std::shared_ptr<const void> Charge(std::uint64_t bytes);
 std::uint64_t Unwritten();
 
 }  // namespace SendBudget
