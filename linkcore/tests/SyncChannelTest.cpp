@@ -79,12 +79,9 @@ class AnsweringFilter : public IPC::ChannelProxy::MessageFilter {
         channel_->Send(reply);
         return true;
       }
-      case kCallsBack: {
-        held_.reset(Reply(message, 43));
-        int ignored = 0;
-        channel_->Send(new IPC::SyncMessage(kServerRequest, new IPC::ParamDeserializer<int>(&ignored)));
+      case kCallsBack:
+        HoldReplyAndAsk(message, 43, kServerRequest);
         return true;
-      }
       case kIgnored:
         return true;
       case kPaired:
@@ -96,12 +93,9 @@ class AnsweringFilter : public IPC::ChannelProxy::MessageFilter {
         channel_->Send(Reply(*paired_, IPC::SyncMessage::MessageIdOf(*paired_) + 7));
         paired_.reset();
         return true;
-      case kNests: {
-        held_.reset(Reply(message, 50));
-        int ignored = 0;
-        channel_->Send(new IPC::SyncMessage(kServerAsksNested, new IPC::ParamDeserializer<int>(&ignored)));
+      case kNests:
+        HoldReplyAndAsk(message, 50, kServerAsksNested);
         return true;
-      }
       case kNested:
         if (held_) channel_->Send(held_.release());
         channel_->Send(Reply(message, 60));
@@ -114,6 +108,12 @@ class AnsweringFilter : public IPC::ChannelProxy::MessageFilter {
 
  private:
   ~AnsweringFilter() override = default;
+  // The reply waits while the client is asked a synchronous request of its own.
+  void HoldReplyAndAsk(const IPC::Message& request, int value, std::uint32_t question) {
+    held_.reset(Reply(request, value));
+    int ignored = 0;
+    channel_->Send(new IPC::SyncMessage(question, new IPC::ParamDeserializer<int>(&ignored)));
+  }
   void SendLate(std::unique_ptr<IPC::Message> reply) {
     if (channel_) channel_->Send(reply.release());
   }
