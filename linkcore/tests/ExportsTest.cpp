@@ -197,16 +197,22 @@ TEST_F(ExportsTest, RefusesMoreBytesThanOneMessageCarries) {
 }
 
 // Stopping the library under an open server frees its name at once, for another process; its
-// later ShutDown frees the rest, and the name serves again here.
+// later ShutDown frees the rest (a client's too), and the name serves again here.
 TEST_F(ExportsTest, UnInitializeWithAnOpenServiceFreesItsNameAndConnectStartsAgain) {
   void* server = VPIPC_Connect(1, name.c_str());
   ASSERT_NE(server, nullptr);
+  ServicePeerProcess peer_server;
+  const std::string served = name + "p";
+  ASSERT_TRUE(peer_server.Connect(1, served));
+  void* client_service = VPIPC_Connect(2, served.c_str());
+  ASSERT_NE(client_service, nullptr);
   EXPECT_EQ(VPIPC_UnInitialize(), 0);
   {
     ServicePeerProcess other_server;
     EXPECT_TRUE(other_server.Connect(1, name));
     EXPECT_EQ(other_server.ShutDown(), 0);
   }
+  EXPECT_EQ(VPIPC_ShutDown(client_service), 0);
   EXPECT_EQ(VPIPC_ShutDown(server), 0);
   void* again = VPIPC_Connect(1, name.c_str());
   ASSERT_NE(again, nullptr);
