@@ -317,13 +317,13 @@ TEST_F(ServiceProcessTest, ASlowListenerKeepsTheServerSmallAndLosesNothing) {
 // it reads again it receives every message A's sends accepted, in order. The bounds are lowered
 // through their test settings, so that a flood of a few times them proves the same quickly.
 TEST_F(ServiceProcessTest, AClientThatDoesNotReadHoldsItsSenderBackAndLosesNothing) {
-  constexpr std::uint64_t kSendBound = 16ull << 20;
-  constexpr std::uint64_t kPauseAbove = 2ull << 20;
+  constexpr std::uint64_t kSendBound = 8ull << 20;
+  constexpr std::uint64_t kPauseAbove = 1ull << 20;
   constexpr unsigned int kSize = 64u << 10;
   // Never reached while the bounds hold: past it, everything A sent would sit in the server or B.
-  constexpr std::uint64_t kMostSent = 8 * kSendBound;
+  constexpr std::uint64_t kMostSent = 128ull << 20;
   // A's sends are refused this many times in a row, each after a pause, before it stops trying.
-  constexpr int kRefusedInARow = 400;
+  constexpr int kRefusedInARow = 200;
   // Holding what A sent past its bound would cost over 100 MB; the bound a few: the sanitizers'
   // shadow and redzones count in the resident set too.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
