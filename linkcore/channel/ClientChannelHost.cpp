@@ -84,15 +84,17 @@ bool ClientChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
   return worker_->Send(message);
 }
 
-void ClientChannelHost::OnRoutingMessage(int source_id, RoutingMessageParams params) {
-  if (params.data.empty()) return;
-  deliveries_.Push(Deliveries::Incoming { Delivery { source_id, params.tag }, std::move(params.data) }, [this] {
+void ClientChannelHost::OnRoutingMessage(int source_id, RoutingMessageParams params,
+                                         base::scoped_refptr<ClientWorkerFilter> from) {
+  deliveries_.Push(Deliveries::Incoming { Delivery { source_id, params.tag, std::move(from) }, std::move(params.data) },
+                   [this] {
     return BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ClientChannelHost::OnRoutingMessage"),
                                 base::Bind(&ClientChannelHost::DeliverQueued, base::scoped_refptr<ClientChannelHost>(this)));
   });
 }
 
 void ClientChannelHost::OnChannelError() {
+  if (failure_reported_.exchange(true)) return;
   BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ClientChannelHost::OnChannelError"),
                        base::Bind(&ClientChannelHost::DeliverStatus, base::scoped_refptr<ClientChannelHost>(this),
                                   kStatusWorkerFailed));
@@ -101,9 +103,11 @@ void ClientChannelHost::OnChannelError() {
 void ClientChannelHost::DeliverQueued() {
   deliveries_.Take(&delivering_);
   for (Deliveries::Item& item : delivering_.items()) {
-    if (!delegate_) continue;
-    auto buffer = delivering_.TakeBuffer(item);
-    delegate_->OnMessage(item.info.source_id, buffer.get(), item.info.tag);
+    if (delegate_) {
+      auto buffer = delivering_.TakeBuffer(item);
+      delegate_->OnMessage(item.info.source_id, buffer.get(), item.info.tag);
+    }
+    item.info.from->Delivered(BoundedReadFilter::Weight(item.size));
   }
   delivering_.clear();
 }

@@ -6,6 +6,7 @@
 // Threads: Init, Close and Send on the control thread (0), the creator loop of both channels; the
 // worker filter calls in on the I/O thread (2); the delegate lives on the callback thread (3).
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,6 @@
 #include "channel/DeliveryBatch.h"
 #include "channel/filter/ClientWorkerFilter.h"
 #include "vpbase/HandOffQueue.h"
-
-
 
 class ClientChannelHost : public ChannelHost {
  public:
@@ -37,8 +36,9 @@ class ClientChannelHost : public ChannelHost {
   void RegisterMessageDelegate(MessageDelegate* delegate) override;
   bool Send(int target_id, MessageBuffer* buffer, int tag) override;
 
-  // Thread 2, from the worker filter.
-  void OnRoutingMessage(int source_id, RoutingMessageParams params);
+  // Thread 2, from the worker filter; `from` hears when the listeners have had the message.
+  void OnRoutingMessage(int source_id, RoutingMessageParams params, base::scoped_refptr<ClientWorkerFilter> from);
+  // Reported once: every send the failed channel refuses afterwards raises its error again.
   void OnChannelError();
 
  private:
@@ -49,6 +49,7 @@ class ClientChannelHost : public ChannelHost {
   struct Delivery {
     int source_id;
     int tag;
+    base::scoped_refptr<ClientWorkerFilter> from;
   };
   using Deliveries = DeliveryBatch<Delivery>;
 
@@ -63,6 +64,7 @@ class ClientChannelHost : public ChannelHost {
   int id_ = -1;
   std::unique_ptr<MessageDelegate> delegate_;  // thread 3
   bool connected_ = false;
+  std::atomic<bool> failure_reported_ { false };
   base::HandOffQueue<Deliveries::Incoming, Deliveries> deliveries_;
   Deliveries delivering_;  // thread 3
 };

@@ -1,6 +1,7 @@
 #include "channel/ServerChannelHost.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -170,9 +171,9 @@ void ServerChannelHost::ReopenListening() {
 
 void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, RoutingMessageParams params,
                                          base::scoped_refptr<ServerWorkerFilter> from) {
-  const std::uint64_t bytes = params.data.size();
+  const std::uint64_t weight = BoundedReadFilter::Weight(params.data.size());
   if (params.data.empty()) {
-    from->Delivered(bytes);
+    from->Delivered(weight);
     return;
   }
   if (target_id == kServerCommunicationID) {
@@ -186,13 +187,37 @@ void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, RoutingMe
   std::unique_ptr<IPC::Message> message = std::make_unique<ChannelMsg_RoutingMessage>(source_id, params);
   BaseThread::PostTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
                        base::Bind(&ServerChannelHost::RouteTask, base::scoped_refptr<ServerChannelHost>(this), source_id,
-                                  target_id, base::Passed(std::move(message)), from, bytes));
+                                  target_id, base::Passed(std::move(message)), from, weight));
 }
 
+namespace {
+
+// Rides on a routed copy until it has been written or dropped, holding its weight in the count of
+// the channel it came from: a client that reads slowly so makes the server stop reading its senders.
+class RoutedCopyHold {
+ public:
+  RoutedCopyHold(base::scoped_refptr<ServerWorkerFilter> from, std::uint64_t weight)
+      : from_(std::move(from)), weight_(weight) {
+    from_->Hold(weight_);
+  }
+  ~RoutedCopyHold() { from_->Delivered(weight_); }
+  RoutedCopyHold(const RoutedCopyHold&) = delete;
+  RoutedCopyHold& operator=(const RoutedCopyHold&) = delete;
+
+ private:
+  const base::scoped_refptr<ServerWorkerFilter> from_;
+  const std::uint64_t weight_;
+};
+
+}  // namespace
+
 void ServerChannelHost::RouteTask(int source_id, int target_id, std::unique_ptr<IPC::Message> message,
-                                  base::scoped_refptr<ServerWorkerFilter> from, std::uint64_t bytes) {
-  Route(source_id, target_id, message.release());
-  from->Delivered(bytes);
+                                  base::scoped_refptr<ServerWorkerFilter> from, std::uint64_t weight) {
+  Route(source_id, target_id, message.release(), [&from, weight](IPC::Message* copy) {
+    copy->set_keepalive(std::make_shared<const RoutedCopyHold>(from, weight));
+  });
+  // What the worker filter held while the message came here; its copies hold their own now.
+  from->Delivered(weight);
 }
 
 void ServerChannelHost::DeliverQueued() {
@@ -202,24 +227,28 @@ void ServerChannelHost::DeliverQueued() {
       auto buffer = delivering_.TakeBuffer(item);
       delegate_->OnMessage(item.info.source_id, buffer.get(), item.info.tag);
     }
-    item.info.from->Delivered(item.size);
+    item.info.from->Delivered(BoundedReadFilter::Weight(item.size));
   }
   delivering_.clear();
 }
 
-bool ServerChannelHost::Route(int source_id, int target_id, IPC::Message* message) {
+bool ServerChannelHost::Route(int source_id, int target_id, IPC::Message* message, const Accounting& account) {
   std::unique_ptr<IPC::Message> owned(message);
   if (routing_table_.empty()) return false;
+  auto hand_to = [&account](ServerChannel* channel, std::unique_ptr<IPC::Message> message) {
+    if (account) account(message.get());
+    return channel->Send(message.release());
+  };
   if (target_id == kEveryClient) {
     bool sent = false;
     for (auto& entry : routing_table_) {
-      if (entry.first != source_id && entry.second->Send(new IPC::Message(*owned))) sent = true;
+      if (entry.first != source_id && hand_to(entry.second.get(), std::make_unique<IPC::Message>(*owned))) sent = true;
     }
     return sent;
   }
   auto found = routing_table_.find(target_id);
   if (found == routing_table_.end()) return false;
-  return found->second->Send(owned.release());
+  return hand_to(found->second.get(), std::move(owned));
 }
 
 bool ServerChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {

@@ -9,6 +9,7 @@
 // callback thread (3).
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -24,8 +25,6 @@
 #include "vpbase/HandOffQueue.h"
 #include "vpbase/Lock.h"
 #include "vpbase/WeakPtr.h"
-
-
 
 class ServerChannelHost : public ChannelHost {
  public:
@@ -48,8 +47,10 @@ class ServerChannelHost : public ChannelHost {
   void OnHostChannelConnected();
   void OnHostChannelError();
 
-  // Thread 0.
-  bool Route(int source_id, int target_id, IPC::Message* message);
+  // Thread 0. Each message handed to a channel (the one given, or one copy per client) first goes to
+  // `account`, which attaches to it what must live until it has been written.
+  using Accounting = std::function<void(IPC::Message* message)>;
+  bool Route(int source_id, int target_id, IPC::Message* message, const Accounting& account = Accounting());
   std::size_t routed_count() const { return routing_table_.size(); }
 
  private:
@@ -58,7 +59,7 @@ class ServerChannelHost : public ChannelHost {
   ~ServerChannelHost() override;
 
   void RouteTask(int source_id, int target_id, std::unique_ptr<IPC::Message> message,
-                 base::scoped_refptr<ServerWorkerFilter> from, std::uint64_t bytes);
+                 base::scoped_refptr<ServerWorkerFilter> from, std::uint64_t weight);
   void ArmListeningHold();
   void MakeSpareWorker();
   void EnterRoute(base::scoped_refptr<ServerChannel> channel);

@@ -84,12 +84,23 @@ class BaseService::ServiceImpl : public base::RefCountedThreadSafe<ServiceImpl> 
   void UnInit() {
     if (host_ && !initialised_) host_->Close();  // a set-up that failed half way
     if (!initialised_) return;
-    host_->Close();
-    host_->RegisterMessageDelegate(nullptr);
-    host_ = nullptr;
+    if (host_) {
+      host_->Close();
+      host_->RegisterMessageDelegate(nullptr);
+      host_ = nullptr;
+    }
     BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE,
                          base::Bind(&ServiceImpl::ClearListeners, base::scoped_refptr<ServiceImpl>(this)));
     initialised_ = false;
+  }
+
+  // The library is stopping: its threads will run no more of this service's work. The host goes
+  // now, with the delegate that holds this implementation; neither would be freed by a later
+  // UnInit, which finds the threads stopped.
+  void ReleaseChannels() {
+    if (!host_) return;
+    host_->Close();
+    host_ = nullptr;
   }
 
   // Thread 0: the messages VPIPC_Send queued since the last batch, in order.
@@ -181,6 +192,10 @@ bool BaseService::Init(const std::string& name) {
 void BaseService::Shutdown() {
   BaseThread::PostWaitableTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE, base::Bind(&ServiceImpl::UnInit, impl_),
                                kShutdownTimeoutMs);
+}
+
+void BaseService::ReleaseChannels() {
+  BaseThread::PostTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE, base::Bind(&ServiceImpl::ReleaseChannels, impl_));
 }
 
 void BaseService::RegisterStatusCallback(VPIPC_StatusCallback callback, void* context) {

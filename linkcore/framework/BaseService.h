@@ -24,6 +24,10 @@ class BaseService : public base::RefCountedThreadSafe<BaseService> {
   // Blocks up to 10 s for a client, without limit for a server.
   bool Init(const std::string& name);
   void Shutdown();
+  // Closes the channels on the control thread, which stops after: the library is stopping under
+  // the open service, and the names its channels hold must not stay taken. What is left goes when
+  // the last reference does.
+  void ReleaseChannels();
   void RegisterStatusCallback(VPIPC_StatusCallback callback, void* context);
   void AddMessageCallback(VPIPC_MessageCallback callback, void* context);
   void RemoveMessageCallback(VPIPC_MessageCallback callback);

@@ -1,6 +1,7 @@
 #include "framework/IpcRuntime.h"
 
 #include "framework/SendBudget.h"
+#include "framework/ServiceRegistry.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/LazyInstance.h"
 
@@ -30,6 +31,8 @@ bool IpcRuntime::Start() {
 void IpcRuntime::Stop() {
   base::AutoLock hold(lock_);
   if (!started_) return;
+  // The control thread closes them before it stops, and the I/O thread their pipes after.
+  for (auto& service : ServiceRegistry::Get().Snapshot()) service->ReleaseChannels();
   for (BaseThread::ID id : { BaseThread::IPC_CALLBACK_THREAD, BaseThread::IPC_CONTROL_THREAD, BaseThread::IPC_IO_THREAD }) {
     BaseThreadRunner::StopThread(id);
   }

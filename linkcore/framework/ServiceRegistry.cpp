@@ -10,31 +10,61 @@ base::LazyInstance<ServiceRegistry> g_registry;
 
 ServiceRegistry& ServiceRegistry::Get() { return g_registry.Get(); }
 
-BaseService* ServiceRegistry::GetOrCreate(int mode, const std::string& name) {
-  {
-    base::AutoLock hold(lock_);
-    auto found = services_.find(name);
-    if (found != services_.end()) {
-      if (!(found->second.service->mode() & mode)) return nullptr;
-      ++found->second.connects;
-      return found->second.service.get();
-    }
-  }
-  auto made = base::MakeRefCounted<BaseService>(mode);
-  if (!made->Init(name)) return nullptr;
+namespace {
 
-  base::scoped_refptr<BaseService> lost;  // dropped after the lock: its destruction waits
-  base::AutoLock hold(lock_);
-  auto found = services_.find(name);
-  if (found == services_.end()) {
-    services_[name] = Entry { made, 1 };
-    return made.get();
+// Ends an opening however it ends, so that the callers waiting for the name go on.
+class OpeningScope {
+ public:
+  OpeningScope(std::mutex& lock, std::condition_variable& opened, std::unordered_set<std::string>& opening)
+      : lock_(lock), opened_(opened), opening_(opening) {}
+  ~OpeningScope() {
+    if (name_.empty()) return;
+    std::lock_guard<std::mutex> hold(lock_);
+    opening_.erase(name_);
+    opened_.notify_all();
   }
-  // Another caller opened the name meanwhile: answer as if it had been found at the start.
-  lost = std::move(made);
-  if (!(found->second.service->mode() & mode)) return nullptr;
-  ++found->second.connects;
-  return found->second.service.get();
+  // Under the lock.
+  void Begin(const std::string& name) {
+    name_ = name;
+    opening_.insert(name);
+  }
+
+ private:
+  std::mutex& lock_;
+  std::condition_variable& opened_;
+  std::unordered_set<std::string>& opening_;
+  std::string name_;
+};
+
+}  // namespace
+
+BaseService* ServiceRegistry::GetOrCreate(int mode, const std::string& name) {
+  // A service that fails is destroyed last, after the waiting callers went on: its shutdown waits.
+  base::scoped_refptr<BaseService> made;
+  OpeningScope opening(opening_lock_, opened_, opening_);
+  {
+    std::unique_lock<std::mutex> hold_opening(opening_lock_);
+    opened_.wait(hold_opening, [&] { return opening_.count(name) == 0; });
+    BaseService* found = nullptr;
+    if (FindOpen(mode, name, &found)) return found;
+    opening.Begin(name);
+  }
+  made = base::MakeRefCounted<BaseService>(mode);
+  if (!made->Init(name)) return nullptr;
+  base::AutoLock hold(lock_);
+  services_[name] = Entry { made, 1 };
+  return made.get();
+}
+
+bool ServiceRegistry::FindOpen(int mode, const std::string& name, BaseService** found) {
+  base::AutoLock hold(lock_);
+  auto entry = services_.find(name);
+  if (entry == services_.end()) return false;
+  *found = nullptr;
+  if (!(entry->second.service->mode() & mode)) return true;
+  ++entry->second.connects;
+  *found = entry->second.service.get();
+  return true;
 }
 
 base::scoped_refptr<BaseService> ServiceRegistry::Find(const void* handle) {

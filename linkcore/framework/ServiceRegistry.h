@@ -1,11 +1,16 @@
 #pragma once
 // The open services of the process by name. An entry's reference keeps its service open; its connect
 // count says how many VPIPC_Connect calls it still has to balance. Handles are checked and used
-// under the one lock, so that a handle closed meanwhile is never used.
+// under the one lock, so that a handle closed meanwhile is never used. One caller at a time opens a
+// name: the others wait for it and answer as if they had found its service, so that two threads
+// connecting one name get the one service (a second server of the name would find the name taken).
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/BaseService.h"
@@ -35,6 +40,12 @@ class ServiceRegistry {
     int connects = 0;
   };
 
+  // Answers from the open service of that name, or false when there is none.
+  bool FindOpen(int mode, const std::string& name, BaseService** found);
+
+  std::mutex opening_lock_;                           // taken before lock_
+  std::condition_variable opened_;
+  std::unordered_set<std::string> opening_;           // under opening_lock_: names being opened
   base::Lock lock_;
   std::unordered_map<std::string, Entry> services_;  // under lock_
 };

@@ -250,7 +250,7 @@ bool Channel::ChannelImpl::WriteNext(IOContext* context, DWORD bytes_written) {
       return false;
     }
     for (; writing_count_ > 0; --writing_count_) {
-      queued_bytes_ -= output_queue_.front()->size();
+      if (!output_queue_.front()->accounted()) queued_bytes_ -= output_queue_.front()->size();
       output_queue_.pop_front();
     }
   }
@@ -297,12 +297,14 @@ void Channel::ChannelImpl::NextWrite(const char** bytes, std::size_t* size) {
 bool Channel::ChannelImpl::Queue(Message* message) {
   std::unique_ptr<Message> owned(message);
   if (pipe_ == INVALID_HANDLE_VALUE) return false;
-  if (queued_bytes_ + owned->size() > kMaxQueuedBytes) {
-    LOG(ERROR) << "pipe \"" << pipe_name_ << "\" has " << queued_bytes_ << " bytes waiting; closing it";
-    Stop(server_);
-    return false;
+  if (!owned->accounted()) {
+    if (queued_bytes_ + owned->size() > kMaxQueuedBytes) {
+      LOG(ERROR) << "pipe \"" << pipe_name_ << "\" has " << queued_bytes_ << " bytes waiting; closing it";
+      Stop(server_);
+      return false;
+    }
+    queued_bytes_ += owned->size();
   }
-  queued_bytes_ += owned->size();
   output_queue_.push_back(std::move(owned));
   return true;
 }

@@ -25,8 +25,10 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
  public:
   using IOContext = base::MessagePumpForIO::IOContext;
 
-  // A peer that stops reading must not make this process hold its messages without limit: twice
-  // the largest message may wait, then the channel is closed.
+  // A peer that stops reading must not make this process hold its messages without limit. What
+  // their senders account for (Message::accounted) they bound themselves, and it waits however
+  // long the peer takes; of the rest (replies to the peer's requests, say) twice the largest
+  // message may wait, then the channel is closed.
   static constexpr std::uint64_t kMaxQueuedBytes = 2 * Channel::kMaxMessageSize;
 
   ChannelImpl(const std::string& channel_id, Mode mode, Listener* listener);
@@ -80,7 +82,7 @@ class Channel::ChannelImpl : public internal::ChannelReader, public base::Messag
   bool server_ = false;
   std::int32_t peer_pid_ = 0;
   std::deque<std::unique_ptr<Message>> output_queue_;
-  std::uint64_t queued_bytes_ = 0;  // of the messages in output_queue_
+  std::uint64_t queued_bytes_ = 0;  // of the messages in output_queue_ that are not accounted
   std::size_t writing_count_ = 0;   // messages at the queue's front that the pending write carries
   std::vector<char> write_batch_;   // the gathered messages of the pending write
   bool waiting_connect_;

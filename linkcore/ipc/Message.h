@@ -59,6 +59,8 @@ class Message : public base::Pickle {
 
   // Kept alive as long as this message or a copy of it: a sender's account of bytes not yet written.
   void set_keepalive(std::shared_ptr<const void> keepalive) { keepalive_ = std::move(keepalive); }
+  // Whether a sender accounts for this message until it is written, and so bounds what waits.
+  bool accounted() const { return keepalive_ != nullptr; }
 
  private:
   struct Header : base::Pickle::Header {

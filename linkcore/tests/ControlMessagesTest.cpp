@@ -5,6 +5,7 @@
 
 #include "channel/ControlMessages.h"
 #include "ipc/SyncMessage.h"
+#include "support/ChannelHarness.h"
 
 namespace {
 
@@ -27,6 +28,22 @@ TEST(ControlMessagesTest, RoutingMessageWritesAndReadsItsFourFields) {
     EXPECT_FALSE(params.flag);
     EXPECT_EQ(params.tag, c.tag);
   }
+}
+
+// The round trip above cannot tell two fields written and read in the same wrong order: the bytes
+// themselves follow the wire layout (header, then id, data block, flag as an int32, tag).
+TEST(ControlMessagesTest, RoutingMessageBytesFollowTheWireLayout) {
+  ChannelMsg_RoutingMessage message(0x01020304, "abcde", 5, true, -2);
+  const std::string expected = std::string("18000000") +  // payload size 24
+                               "ffffff7f" +                // the control route
+                               "22000000" +                // type
+                               "02000000" +                // flags: normal priority
+                               "04030201" +                // id
+                               "05000000" +                // data length
+                               "6162636465000000" +        // data, padded to whole 4-byte units
+                               "01000000" +                // flag
+                               "feffffff";                 // tag
+  EXPECT_EQ(linkcore_testing::ToHex(message.data(), message.size()), expected);
 }
 
 // What a sender counts against its bound on unwritten bytes is what the channel will hold.

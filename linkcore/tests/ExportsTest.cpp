@@ -128,6 +128,44 @@ TEST_F(ExportsTest, SameNameGivesTheSameHandleUntilEveryConnectIsBalanced) {
   EXPECT_EQ(VPIPC_Send(10000, "x", 1), 1);
 }
 
+// Two threads that connect one name at the same moment get the one service, whether it is a
+// server of this process or a client of another's.
+TEST_F(ExportsTest, TwoThreadsConnectingOneNameAtOnceGetTheSameService) {
+  constexpr int kRounds = 20;
+  ServicePeerProcess server_process;
+  const std::string served = name + "c";
+  ASSERT_TRUE(server_process.Connect(1, served));
+  struct Case {
+    int mode;
+    std::string name;
+  };
+  for (const Case& c : { Case { 1, name }, Case { 2, served } }) {
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE("mode " + std::to_string(c.mode) + ", round " + std::to_string(round));
+      std::atomic<int> ready { 0 };
+      void* handles[2] = { nullptr, nullptr };
+      auto connect = [&](int i) {
+        ++ready;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ready.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        handles[i] = VPIPC_Connect(c.mode, c.name.c_str());
+      };
+      std::thread other(connect, 1);
+      connect(0);
+      other.join();
+      ASSERT_NE(handles[0], nullptr);
+      EXPECT_EQ(handles[1], handles[0]);
+      // One connect each to balance; the same handle closes with the second.
+      for (void* handle : handles) {
+        if (handle) {
+          EXPECT_EQ(VPIPC_ShutDown(handle), 0);
+        }
+      }
+      EXPECT_EQ(VPIPC_GetCommunicationID(handles[0]), -1);
+    }
+  }
+}
+
 TEST_F(ExportsTest, ModeThreeMakesAServer) {
   void* service = VPIPC_Connect(3, name.c_str());
   ASSERT_NE(service, nullptr);
@@ -158,15 +196,28 @@ TEST_F(ExportsTest, RefusesMoreBytesThanOneMessageCarries) {
   EXPECT_EQ(VPIPC_ShutDown(server), 0);
 }
 
-TEST_F(ExportsTest, UnInitializeWithAnOpenServiceThenConnectStartsAgain) {
+// Stopping the library under an open server frees its name at once, for another process; its
+// later ShutDown frees the rest (a client's too), and the name serves again here.
+TEST_F(ExportsTest, UnInitializeWithAnOpenServiceFreesItsNameAndConnectStartsAgain) {
   void* server = VPIPC_Connect(1, name.c_str());
   ASSERT_NE(server, nullptr);
+  ServicePeerProcess peer_server;
+  const std::string served = name + "p";
+  ASSERT_TRUE(peer_server.Connect(1, served));
+  void* client_service = VPIPC_Connect(2, served.c_str());
+  ASSERT_NE(client_service, nullptr);
   EXPECT_EQ(VPIPC_UnInitialize(), 0);
-  std::string other = name + "b";
-  void* again = VPIPC_Connect(1, other.c_str());
+  {
+    ServicePeerProcess other_server;
+    EXPECT_TRUE(other_server.Connect(1, name));
+    EXPECT_EQ(other_server.ShutDown(), 0);
+  }
+  EXPECT_EQ(VPIPC_ShutDown(client_service), 0);
+  EXPECT_EQ(VPIPC_ShutDown(server), 0);
+  void* again = VPIPC_Connect(1, name.c_str());
   ASSERT_NE(again, nullptr);
   ServicePeerProcess client;
-  auto id = client.Connect(2, other);
+  auto id = client.Connect(2, name);
   ASSERT_TRUE(id);
   Heard heard;
   ASSERT_EQ(VPIPC_AddListener(again, &Listen, &heard), 0);
@@ -177,6 +228,7 @@ TEST_F(ExportsTest, UnInitializeWithAnOpenServiceThenConnectStartsAgain) {
   }
   ASSERT_FALSE(heard.Lines().empty());
   EXPECT_EQ(heard.Lines()[0], "one " + std::to_string(*id) + " alive");
+  EXPECT_EQ(VPIPC_ShutDown(again), 0);
 }
 
 class ExportsWithClientTest : public ExportsTest {
@@ -338,11 +390,33 @@ TEST_F(ExportsTest, ClientHearsStatus255AndMessagesFromItsServer) {
   }
   ASSERT_FALSE(heard.Lines().empty());
   EXPECT_EQ(heard.Lines()[0], "one " + std::to_string(*server_id) + " down");
-  std::size_t before = heard.Lines().size();
+  auto statuses = [&] {
+    std::vector<std::string> found;
+    for (auto& line : heard.Lines()) {
+      if (line.rfind("status ", 0) == 0) found.push_back(line);
+    }
+    return found;
+  };
+  // The server dies in the middle of a burst, which goes on after the failure was reported: every
+  // send the failed channel refuses must stay silent.
+  constexpr int kMostSends = 2000000;
+  constexpr int kSendsAfterTheReport = 20000;
+  std::atomic<bool> reported { false };
+  std::atomic<int> sent { 0 };
+  std::thread burst([&] {
+    for (int after = 0; sent < kMostSends && after < kSendsAfterTheReport; ++sent) {
+      VPIPC_Send(10000, "burst", 5);
+      if (reported) ++after;
+    }
+  });
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return sent.load() > 1000; }));
   server_process.process().kill();
-  ASSERT_TRUE(heard.WaitFor(before + 2));
-  for (std::size_t i = before; i < before + 2; ++i) EXPECT_EQ(heard.Lines()[i].rfind("status 255", 0), 0u);
+  EXPECT_TRUE(ks_testing::WaitUntil([&] { return statuses().size() >= 2; }));
+  reported = true;
+  burst.join();
+  // Shutting the last service down stops the callback thread once it has run what was queued.
   EXPECT_EQ(VPIPC_ShutDown(client), 0);
+  EXPECT_EQ(statuses(), (std::vector<std::string> { "status 255", "status 255" }));
 }
 
 TEST_F(ExportsTest, SendRacingShutDownNeverUsesAClosedService) {

@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "channel/ClientChannel.h"
 #include "channel/ControlMessages.h"
+#include "channel/ServerChannel.h"
 #include "channel/ServerChannelHost.h"
 #include "framework/IpcRuntime.h"
 #include "support/ChannelHarness.h"
@@ -169,6 +171,47 @@ TEST_F(ServerChannelHostTest, MalformedFramesOnTheListeningPipeDoNotStopTheServe
   std::optional<int> id;
   for (int attempt = 0; attempt < 10 && !id; ++attempt) id = client.Connect(2, name);
   EXPECT_TRUE(id);
+}
+
+TEST_F(ServerChannelHostTest, AConnectedClientChannelTakesItsOwnNameAgainAndRefusesAnother) {
+  OnControlThread([&] {
+    auto channel = base::MakeRefCounted<ClientChannel>();
+    ASSERT_TRUE(channel->Connect(name, 5000));
+    const int id = channel->GetId();
+    // A second connection to the listening pipe would be refused as busy: true means none was made.
+    EXPECT_TRUE(channel->Connect(name, 5000));
+    EXPECT_FALSE(channel->Connect(name + "x", 5000));
+    EXPECT_EQ(channel->GetId(), id);
+    EXPECT_EQ(channel->GetName(), name);
+    // Still the first connection: the server answers the id query on it.
+    int queried = -1;
+    EXPECT_TRUE(channel->SendWithTimeout(new ChannelMsg_ClientQueryId(&queried), 5000));
+    EXPECT_EQ(queried, id);
+    channel->Close();
+  });
+}
+
+TEST_F(ServerChannelHostTest, MessagesAServerChannelTakesBeforeConnectLeaveFirstInOrder) {
+  const std::string channel_name = name + "q";
+  base::scoped_refptr<ServerChannel> channel;
+  OnControlThread([&] {
+    channel = base::MakeRefCounted<ServerChannel>();
+    EXPECT_TRUE(channel->Send(linkcore_testing::MakeMessage(1, "first")));
+    EXPECT_TRUE(channel->Send(linkcore_testing::MakeMessage(2, "second")));
+    EXPECT_TRUE(channel->Connect(channel_name));
+    EXPECT_TRUE(channel->Send(linkcore_testing::MakeMessage(3, "third")));
+  });
+  linkcore_testing::ChannelHarness client;
+  ASSERT_TRUE(client.Open(channel_name, IPC::Channel::kClientMode));
+  ASSERT_TRUE(client.WaitForMessages(3, 20000));
+  std::vector<std::uint32_t> types;
+  for (const IPC::Message& message : client.messages()) types.push_back(message.Type());
+  EXPECT_EQ(types, (std::vector<std::uint32_t> { 1, 2, 3 }));
+  client.Destroy();
+  OnControlThread([&] {
+    channel->Close();
+    channel = nullptr;
+  });
 }
 
 }  // namespace

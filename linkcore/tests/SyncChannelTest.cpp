@@ -11,6 +11,7 @@
 #include "framework/IpcRuntime.h"
 #include "ipc/ChannelProxy.h"
 #include "ipc/SyncChannel.h"
+#include "ipc/SyncMessageFilter.h"
 #include "support/ChannelHarness.h"
 #include "support/EventLog.h"
 #include "testing/TempHome.h"
@@ -30,6 +31,11 @@ constexpr std::uint32_t kAnsweredLate = 101;  // replied with 42 after kLateMs
 constexpr std::uint32_t kRefused = 102;       // replied with the error flag
 constexpr std::uint32_t kCallsBack = 103;     // answered only after the client answered a request of ours
 constexpr std::uint32_t kIgnored = 104;       // never answered
+constexpr std::uint32_t kPaired = 105;        // held until a second one came; answered in reverse, with id + 7
+constexpr std::uint32_t kNests = 106;         // answered with 50 once the client's nested request came
+constexpr std::uint32_t kNested = 107;        // sent by the client while it waits for kNests: the held
+                                              // reply to kNests goes first, then 60 for this one
+constexpr std::uint32_t kServerAsksNested = 61;  // the server's request that makes the client nest
 constexpr std::uint32_t kServerRequest = 60;  // the server's own synchronous request
 constexpr std::uint32_t kPlain = 7;
 constexpr int kLateMs = 400;
@@ -73,13 +79,26 @@ class AnsweringFilter : public IPC::ChannelProxy::MessageFilter {
         channel_->Send(reply);
         return true;
       }
-      case kCallsBack: {
-        held_.reset(Reply(message, 43));
-        int ignored = 0;
-        channel_->Send(new IPC::SyncMessage(kServerRequest, new IPC::ParamDeserializer<int>(&ignored)));
+      case kCallsBack:
+        HoldReplyAndAsk(message, 43, kServerRequest);
         return true;
-      }
       case kIgnored:
+        return true;
+      case kPaired:
+        if (!paired_) {
+          paired_.reset(new IPC::Message(message));
+          return true;
+        }
+        channel_->Send(Reply(message, IPC::SyncMessage::MessageIdOf(message) + 7));
+        channel_->Send(Reply(*paired_, IPC::SyncMessage::MessageIdOf(*paired_) + 7));
+        paired_.reset();
+        return true;
+      case kNests:
+        HoldReplyAndAsk(message, 50, kServerAsksNested);
+        return true;
+      case kNested:
+        if (held_) channel_->Send(held_.release());
+        channel_->Send(Reply(message, 60));
         return true;
       default:
         log_->Add("server msg " + std::to_string(message.Type()));
@@ -89,6 +108,12 @@ class AnsweringFilter : public IPC::ChannelProxy::MessageFilter {
 
  private:
   ~AnsweringFilter() override = default;
+  // The reply waits while the client is asked a synchronous request of its own.
+  void HoldReplyAndAsk(const IPC::Message& request, int value, std::uint32_t question) {
+    held_.reset(Reply(request, value));
+    int ignored = 0;
+    channel_->Send(new IPC::SyncMessage(question, new IPC::ParamDeserializer<int>(&ignored)));
+  }
   void SendLate(std::unique_ptr<IPC::Message> reply) {
     if (channel_) channel_->Send(reply.release());
   }
@@ -96,6 +121,7 @@ class AnsweringFilter : public IPC::ChannelProxy::MessageFilter {
   EventLog* log_;
   IPC::Channel* channel_ = nullptr;
   std::unique_ptr<IPC::Message> held_;
+  std::unique_ptr<IPC::Message> paired_;
 };
 
 class ClientListener : public IPC::Channel::Listener {
@@ -104,6 +130,12 @@ class ClientListener : public IPC::Channel::Listener {
   bool OnMessageReceived(const IPC::Message& message) override {
     log_->Add("client msg " + std::to_string(message.Type()));
     if (message.Type() == kServerRequest) channel->Send(Reply(message, 1));
+    if (message.Type() == kServerAsksNested) {
+      int value = 0;
+      bool answered = channel->Send(new IPC::SyncMessage(kNested, new IPC::ParamDeserializer<int>(&value)));
+      log_->Add("nested " + std::to_string(answered) + " " + std::to_string(value));
+      channel->Send(Reply(message, 1));
+    }
     return true;
   }
   IPC::SyncChannel* channel = nullptr;
@@ -205,6 +237,46 @@ TEST_F(SyncChannelTest, ABlockedSenderStillAnswersThePeersUnblockingRequest) {
   EXPECT_EQ(value, 43);
   EXPECT_EQ(log.Count("client msg " + std::to_string(kServerRequest)), 1);
   EXPECT_EQ(log.Count("server got reply"), 1);
+}
+
+// A send nested in another's wait: the outer reply, which arrives first, waits for the inner send
+// to finish, and each send reads its own reply.
+TEST_F(SyncChannelTest, ANestedSendReadsItsOwnReplyAndTheOuterOneWaitsForIt) {
+  int value = 0;
+  EXPECT_TRUE(Request(kNests, 10000, &value));
+  EXPECT_EQ(value, 50);
+  EXPECT_EQ(log.Count("nested 1 60"), 1);
+  EXPECT_TRUE(log.WaitFor("server got reply"));
+}
+
+// Two threads other than the listener's send through one sync message filter at once; the peer
+// answers them in reverse order, and each thread reads the reply to its own request.
+TEST_F(SyncChannelTest, TwoThreadsSendingThroughAFilterEachGetTheirOwnReply) {
+  auto filter = base::MakeRefCounted<IPC::SyncMessageFilter>(&shutdown);
+  OnThread(BaseThread::IPC_CONTROL_THREAD, [&] { client->AddFilter(filter.get()); });
+  // The filter sends once it is attached on the I/O thread; a request sent before is refused.
+  ASSERT_TRUE(ks_testing::WaitUntil([&] {
+    return filter->Send(linkcore_testing::MakeMessage(kPlain)) && log.Count("server msg 7") > 0;
+  }));
+  struct Sent {
+    int id = -1;
+    int value = 0;
+    bool answered = false;
+  } sent[2];
+  auto send = [&](Sent* out) {
+    auto* request = new IPC::SyncMessage(kPaired, new IPC::ParamDeserializer<int>(&out->value));
+    out->id = IPC::SyncMessage::MessageIdOf(*request);
+    out->answered = filter->Send(request);
+  };
+  std::thread first(send, &sent[0]);
+  std::thread second(send, &sent[1]);
+  first.join();
+  second.join();
+  for (const Sent& one : sent) {
+    EXPECT_TRUE(one.answered);
+    EXPECT_EQ(one.value, one.id + 7);
+  }
+  EXPECT_NE(sent[0].id, sent[1].id);
 }
 
 }  // namespace

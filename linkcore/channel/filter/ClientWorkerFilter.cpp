@@ -19,6 +19,12 @@ bool ClientWorkerFilter::OnMessageReceived(const IPC::Message& message) {
   int source_id = 0;
   RoutingMessageParams params;
   if (!ChannelMsg_RoutingMessage::Read(message, &source_id, &params)) return true;
-  if (auto host = host_.Get()) host->OnRoutingMessage(source_id, std::move(params));
+  auto host = host_.Get();
+  // An empty block reaches no listener.
+  if (!host || params.data.empty()) return true;
+  // Held before the host sees it: the callback thread may deliver it before this call returns.
+  Hold(Weight(params.data.size()));
+  host->OnRoutingMessage(source_id, std::move(params), base::scoped_refptr<ClientWorkerFilter>(this));
+  HandedOver();
   return true;
 }

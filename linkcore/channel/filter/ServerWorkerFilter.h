@@ -1,35 +1,26 @@
 #pragma once
-// On each worker channel of the server: hands routed data from that channel's client to the host,
-// and keeps what it handed over and the host has not yet delivered bounded: above
-// 64 MiB (lower in tests: WaitSettings) the channel stops reading until that falls below half, so a slow listener makes
-// the client's writes wait instead of the server's memory grow.
+// On each worker channel of the server: hands routed data from that channel's client to the host.
+// What it handed over stays held until it is delivered to the server's listeners, or written to the
+// client it was routed to, or dropped: a slow listener or a slow client so makes the server stop
+// reading the senders instead of holding their messages (see BoundedReadFilter).
 //
-// Threads: the I/O thread; Delivered from any thread.
-
-#include <atomic>
-#include <cstdint>
+// Threads: the I/O thread; Hold and Delivered from any thread.
 
 #include "channel/GuardedRef.h"
-#include "channel/filter/MessageFilter.h"
+#include "channel/filter/BoundedReadFilter.h"
 
 class ServerChannelHost;
 
-class ServerWorkerFilter : public MessageFilter {
+class ServerWorkerFilter : public BoundedReadFilter {
  public:
   ServerWorkerFilter(int worker_id, ServerChannelHost* host);
 
   void OnClosing() override;
   bool OnMessageReceived(const IPC::Message& message) override;
-  // The host delivered (or dropped) `bytes` it had from this channel.
-  void Delivered(std::uint64_t bytes);
 
  private:
   ~ServerWorkerFilter() override = default;
-  void Resume();
 
-  const std::uint64_t pause_above_bytes_;
   const int worker_id_;
   GuardedRef<ServerChannelHost> host_;
-  std::atomic<std::uint64_t> undelivered_ { 0 };
-  std::atomic<bool> paused_ { false };
 };

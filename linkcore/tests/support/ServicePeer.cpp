@@ -7,6 +7,9 @@
 //   slow <ms>                  -> the listener sleeps ms per message and only counts them: "slow"
 //                                 (a later "slow" shortens a sleep under way)
 //   received                   -> "received <bytes> <count>" counted by a slow listener
+//   order                      -> "order <next> <breaks>": a slow listener also reads the first 8
+//                                 bytes of each message as a sequence number; next is the one after
+//                                 the last, breaks counts the messages that did not follow theirs
 //   flood <target> <bytes> <size> -> sends bytes in messages of size, trying a refused send again
 //                                 until all went: "refused" at the first refusal, then
 //                                 "flooded <bytes sent> <refusals>" (a test bounds its own wait; the
@@ -25,7 +28,9 @@
 #include <chrono>
 #include <thread>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <iostream>
 #include <mutex>
@@ -47,6 +52,8 @@ std::atomic<bool> g_shutdown_from_listener { false };
 std::atomic<int> g_listener_sleep_ms { -1 };
 std::atomic<unsigned long long> g_received_bytes { 0 };
 std::atomic<unsigned long long> g_received_count { 0 };
+std::atomic<std::uint64_t> g_next_sequence { 0 };
+std::atomic<unsigned long long> g_sequence_breaks { 0 };
 
 void Say(const std::string& line) {
   std::lock_guard<std::mutex> hold(g_output_lock);
@@ -59,6 +66,12 @@ bool OnMessage(void*, int source_id, const void* data, unsigned int size, void**
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(g_listener_sleep_ms.load())) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::uint64_t sequence = 0;
+    if (size >= sizeof(sequence)) {
+      std::memcpy(&sequence, data, sizeof(sequence));
+      if (sequence != g_next_sequence.load()) ++g_sequence_breaks;
+      g_next_sequence = sequence + 1;
     }
     g_received_bytes += size;
     ++g_received_count;
@@ -132,6 +145,8 @@ int main() {
       Say("slow");
     } else if (command == "received") {
       Say("received " + std::to_string(g_received_bytes.load()) + " " + std::to_string(g_received_count.load()));
+    } else if (command == "order") {
+      Say("order " + std::to_string(g_next_sequence.load()) + " " + std::to_string(g_sequence_breaks.load()));
     } else if (command == "flood") {
       int target = 0;
       unsigned long long total = 0;
