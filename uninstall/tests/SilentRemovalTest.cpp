@@ -153,7 +153,7 @@ TEST(SilentRemoval, ACopyInsideTheFolderItEmptiesFinishesItsWork) {
   EXPECT_TRUE(Contains(sandbox.setupLog(), "] End delete files.\r\n"));
 }
 
-// The case: a deep installation folder with the client running from it.
+// A deep installation folder with the client running from it.
 TEST(SilentRemoval, EndsTheProgramsOfAFolderPast260Characters) {
   UninstallSandbox sandbox(313);
   ASSERT_GE(sandbox.installFolder().size(), 313u);
