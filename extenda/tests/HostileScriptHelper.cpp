@@ -14,6 +14,7 @@
 // whether an object was deleted. The caller points HOME and the XDG folders at a fresh folder.
 
 #include "addon/KsJsAddon.h"
+#include "script/KsScriptWrap.h"
 #include "addonmanager/KsAddonManager.h"
 #include "component/ExtendaInterfaces.h"
 #include "component/KsComponentTable.h"
@@ -225,7 +226,7 @@ QScriptValue runLine(QScriptContext* context, QScriptEngine* engine) {
   return engine->evaluate(context->argument(0).toString(), QStringLiteral("hostile.js"));
 }
 
-QObject* sysOf(KsJsAddon* addon) { return addon->engine()->globalObject().property(QStringLiteral("Sys")).toQObject(); }
+QObject* sysOf(KsJsAddon* addon) { return KsScriptWrap::objectOf(addon->engine()->globalObject().property(QStringLiteral("Sys"))); }
 
 }  // namespace
 
