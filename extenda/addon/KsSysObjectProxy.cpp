@@ -45,11 +45,11 @@ bool KsSysObjectProxy::createDialog(const QString& xml) { return addon->createDi
 bool KsSysObjectProxy::createWidget(const QString& xml, const QString& parent) {
   const KsJsAddon* filler = KsJsAddon::fillerOf(getScriptObjectManager()->getScriptUIParent(parent));
   if (filler != nullptr && filler != addon) {
-    const QString why = QStringLiteral("%1 holds the panel of add-on %2").arg(parent, filler->addonId());
+    const QString why = KsScriptWrap::notTheAddons(QStringLiteral("%1 holds the panel of add-on %2").arg(parent, filler->addonId()));
     if (context() != nullptr) {
       KsScriptWrap::logRefusal(context(), why);
     } else {
-      ADDON_LOG(1, QStringLiteral("addonId:%1 ").arg(addon->addonId()) + why + QStringLiteral(": it is not the add-on's"));
+      ADDON_LOG(1, QStringLiteral("addonId:%1 ").arg(addon->addonId()) + why);
     }
     return false;
   }

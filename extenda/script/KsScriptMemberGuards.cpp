@@ -241,15 +241,18 @@ QString refusalOf(QScriptEngine* engine, QScriptContext* context, const QObject*
   if (rule == nullptr) return of + QStringLiteral(" has no rule for scripts");
   if (rule->call == Call::Never) return of + QStringLiteral(" is never emitted by a script");
   if (!allows(engine, *rule, target)) {
-    return of + (method.methodType() == QMetaMethod::Signal ? QStringLiteral(" cannot be emitted") : QStringLiteral(" cannot be called"));
+    return KsScriptWrap::notTheAddons(
+        of + (method.methodType() == QMetaMethod::Signal ? QStringLiteral(" cannot be emitted") : QStringLiteral(" cannot be called")));
   }
   const int passed = qMin(context->argumentCount(), KsScriptMemberRules::kMaxObjectArguments);
   for (int i = 0; i < passed; ++i) {
     const Pass pass = rule->passes[static_cast<std::size_t>(i)];
     const QObject* argument = KsScriptWrap::objectOf(context->argument(i));
     if (pass == Pass::Value || argument == nullptr || KsScriptWrap::mayUse(engine, argument, useOf(pass))) continue;
-    if (pass == Pass::BuildInto) return KsScriptWrap::nameOf(argument) + QStringLiteral(" cannot hold the add-on's widgets");
-    return of + QStringLiteral(" cannot use ") + KsScriptWrap::nameOf(argument);
+    if (pass == Pass::BuildInto) {
+      return KsScriptWrap::notTheAddons(KsScriptWrap::nameOf(argument) + QStringLiteral(" cannot hold the add-on's widgets"));
+    }
+    return KsScriptWrap::notTheAddons(of + QStringLiteral(" cannot change ") + KsScriptWrap::nameOf(argument));
   }
   return {};
 }
@@ -345,7 +348,8 @@ void writeProperty(QScriptEngine* engine, const QScriptValue& standIn, const QSt
   const bool hostsOwn = index >= 0 && !KsScriptMemberRules::isKnown(declaringClassOfProperty(meta, index)) &&
                         KsScriptWrap::isOffered(engine, target);
   if (!hostsOwn && !KsScriptWrap::mayUse(engine, target, Use::Change)) {
-    KsScriptWrap::refuse(context, QStringLiteral("%1 of %2 cannot be changed").arg(name, KsScriptWrap::nameOf(target)));
+    const QString what = QStringLiteral("%1 of %2 cannot be changed").arg(name, KsScriptWrap::nameOf(target));
+    KsScriptWrap::refuse(context, KsScriptWrap::notTheAddons(what));
     return;
   }
   if (index >= 0) {

@@ -310,8 +310,9 @@ const MethodRule* ruleOf(const QMetaObject* meta, int methodIndex, bool offeredB
   if (declaring == nullptr) return nullptr;
   const auto ofClass = table().constFind(QByteArray(declaring->className()));
   if (ofClass == table().constEnd()) {
-    if (offeredByHost) return &kHostOffered;
-    return meta->method(methodIndex).methodType() == QMetaMethod::Signal ? &kHostSignal : &kHostMethod;
+    // A signal is the host's to emit, even on what it offers.
+    if (meta->method(methodIndex).methodType() == QMetaMethod::Signal) return &kHostSignal;
+    return offeredByHost ? &kHostOffered : &kHostMethod;
   }
   const auto found = ofClass->constFind(meta->method(methodIndex).methodSignature());
   return found == ofClass->constEnd() ? nullptr : &found.value();

@@ -4,7 +4,8 @@
 // method, so that a method that gets no row is refused and found by the tests. Properties need no
 // row: reading one is free, writing one changes its object. A class the framework does not know
 // (the host's own) follows one rule for all its methods: what the host offers to scripts on purpose
-// (addGlobalObject, the proxies of Sys.getObject) keeps them, anything else may use them only on
+// (addGlobalObject, the proxies of Sys.getObject) keeps its slots and invokable methods, anything
+// else may call them only on what the add-on owns, and its signals are emitted by scripts only on
 // what the add-on owns. Whose an object is, and which object is which, is KsScriptWrap's.
 
 #include <QByteArray>
@@ -46,7 +47,8 @@ struct MethodRule {
 
 // The rule of the method at methodIndex of the meta-object. For a method of a known class, its row;
 // null when that class has none for it. For a method of a class the framework does not know, the
-// rule of a host's method: Api on an object the host offers, Emit or Change otherwise.
+// rule of a host's method: Emit for a signal, else Api on an object the host offers and Change on
+// any other.
 const MethodRule* ruleOf(const QMetaObject* meta, int methodIndex, bool offeredByHost);
 
 // Whether the class is one whose methods the rows name (the framework's, the widget library's, Qt's).

@@ -32,7 +32,6 @@ constexpr char kScopeProperty[] = "KsScriptScope";
 constexpr char kObjectsProperty[] = "KsScriptObjects";
 constexpr char kTypesProperty[] = "KsScriptObjectTypes";
 const QString kLoggedMark = QStringLiteral("ksLogged");
-const QString kNotTheAddons = QStringLiteral(": it is not the add-on's");
 
 // QtScript's wrapper behind every stand-in: all members (the stand-in decides who may use them),
 // no children by name (the stand-in reaches those itself).
@@ -335,21 +334,23 @@ QString nameOf(const QObject* object) {
   return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : object->objectName();
 }
 
-void logRefusal(QScriptContext* context, const QString& what) {
+QString notTheAddons(const QString& what) { return what + QStringLiteral(": it is not the add-on's"); }
+
+void logRefusal(QScriptContext* context, const QString& why) {
   const QScriptEngine* engine = context->engine();
   ADDON_LOG(1, QStringLiteral("[Script refusal] addonId:%1 %2 %3")
-                   .arg(engine->property("AddonId").toString(), scriptPlace(context), what + kNotTheAddons));
+                   .arg(engine->property("AddonId").toString(), scriptPlace(context), why));
 }
 
-QScriptValue refuse(QScriptContext* context, const QString& what) {
-  logRefusal(context, what);
-  QScriptValue error = context->throwError(QScriptContext::TypeError, what + kNotTheAddons);
+QScriptValue refuse(QScriptContext* context, const QString& why) {
+  logRefusal(context, why);
+  QScriptValue error = context->throwError(QScriptContext::TypeError, why);
   markLogged(error);
   return error;
 }
 
 QScriptValue refuseBuildingInto(QScriptContext* context, const QObject* object) {
-  return refuse(context, nameOf(object) + QStringLiteral(" cannot hold the add-on's widgets"));
+  return refuse(context, notTheAddons(nameOf(object) + QStringLiteral(" cannot hold the add-on's widgets")));
 }
 
 QScriptValue typeError(QScriptContext* context, const QString& what) {

@@ -90,13 +90,16 @@ bool isScriptInterface(const QScriptEngine* engine, const QObject* object);
 // The name a refusal gives an object: its object name, else its class name.
 QString nameOf(const QObject* object);
 
-// Logs a refusal: "[Script refusal] addonId:<id> file:<file> line:<line> <what>: it is not the
-// add-on's", at the script line that asked.
-void logRefusal(QScriptContext* context, const QString& what);
+// "<what>: it is not the add-on's".
+QString notTheAddons(const QString& what);
 
-// Logs the refusal and throws, in the calling script, the TypeError "<what>: it is not the
-// add-on's", marked as logged; returns it.
-QScriptValue refuse(QScriptContext* context, const QString& what);
+// Logs a refusal: "[Script refusal] addonId:<id> file:<file> line:<line> <why>", at the script line
+// that asked.
+void logRefusal(QScriptContext* context, const QString& why);
+
+// Logs the refusal and throws, in the calling script, the TypeError "<why>", marked as logged;
+// returns it.
+QScriptValue refuse(QScriptContext* context, const QString& why);
 
 // The same for a widget that may not take the add-on's widgets.
 QScriptValue refuseBuildingInto(QScriptContext* context, const QObject* object);
