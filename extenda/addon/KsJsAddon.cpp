@@ -137,6 +137,7 @@ void KsJsAddon::addScriptCode(const QString& fileName, const QString& code) {
 
 void KsJsAddon::reportUncaughtException(const QString& fileName) {
   QScriptEngine* engine = d->engine.get();
+  KsScriptWrap::logPendingRefusals(engine);
   if (!engine->hasUncaughtException()) return;
   const QScriptValue exception = engine->uncaughtException();
   // An add-on removed by its own call was stopped on purpose, which is no fault of its script; a
@@ -426,6 +427,7 @@ void KsJsAddon::_setBuildIn(bool builtIn) {
 // Logged as any script error, with where it was thrown, once: the handler that ran this one, and
 // the script that emitted the signal, see the same exception again.
 void KsJsAddon::on_signalHandlerException(const QScriptValue& exception) {
+  KsScriptWrap::logPendingRefusals(d->engine.get());
   if (KsScriptWrap::isLogged(exception)) return;
   ADDON_LOG(1, QStringLiteral("[Script exception in a signal handler] addonId:%1 name:%2 file:%3 line:%4 %5")
                    .arg(addonId(), addonName(), exception.property(QStringLiteral("fileName")).toString())

@@ -30,6 +30,7 @@ KsSysObjectProxy::~KsSysObjectProxy() = default;
 void KsSysObjectProxy::deliver(const QByteArray& bytes) {
   KsBinaryStream stream(bytes);
   emit messageArrived(&stream);
+  KsScriptWrap::logPendingRefusals(engine.get());
 }
 
 QObject* KsSysObjectProxy::getObject(const QString& name) { return addon->getObject(name); }

@@ -270,6 +270,7 @@ QObject* targetOf(QScriptContext* context) {
 }
 
 QScriptValue callMember(QScriptContext* context, QScriptEngine* engine) {
+  KsScriptWrap::logPendingRefusals(engine);
   const QString name = context->callee().data().property(kNameKey).toString();
   QObject* target = targetOf(context);
   if (target == nullptr) return deletedObject(context, name);
@@ -349,7 +350,7 @@ void writeProperty(QScriptEngine* engine, const QScriptValue& standIn, const QSt
                         KsScriptWrap::isOffered(engine, target);
   if (!hostsOwn && !KsScriptWrap::mayUse(engine, target, Use::Change)) {
     const QString what = QStringLiteral("%1 of %2 cannot be changed").arg(name, KsScriptWrap::nameOf(target));
-    KsScriptWrap::refuse(context, KsScriptWrap::notTheAddons(what));
+    KsScriptWrap::refuseWrite(context, KsScriptWrap::notTheAddons(what));
     return;
   }
   if (index >= 0) {
@@ -357,7 +358,8 @@ void writeProperty(QScriptEngine* engine, const QScriptValue& standIn, const QSt
     KsScriptWrap::registerObjectType(engine, type);
     const QObject* holder = KsScriptWrap::objectOf(value);
     if (holder != nullptr && passesObject(type) && !KsScriptWrap::mayUse(engine, holder, Use::BuildInto)) {
-      KsScriptWrap::refuseBuildingInto(context, holder);
+      KsScriptWrap::refuseWrite(context, KsScriptWrap::notTheAddons(KsScriptWrap::nameOf(holder) +
+                                                                    QStringLiteral(" cannot hold the add-on's widgets")));
       return;
     }
   }

@@ -62,8 +62,9 @@ const Row kRows[] = {
     {"QWidget", "raise()", kChange},
     {"QWidget", "lower()", kChange},
     {"QWidget", "updateMicroFocus()", kChange},
-    {"QWidget", "grab(QRect)", kRead},
-    {"QWidget", "grab()", kRead},
+    // Lays a window out that was never shown.
+    {"QWidget", "grab(QRect)", kChange},
+    {"QWidget", "grab()", kChange},
     {"QFrame", nullptr, {}},
     {"QAbstractScrollArea", nullptr, {}},
     {"QGraphicsView", "rubberBandChanged(QRect,QPointF,QPointF)", kEmit},

@@ -18,6 +18,7 @@
 #include <QScriptContext>
 #include <QScriptContextInfo>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ using KsScriptWrap::Use;
 constexpr char kScopeProperty[] = "KsScriptScope";
 constexpr char kObjectsProperty[] = "KsScriptObjects";
 constexpr char kTypesProperty[] = "KsScriptObjectTypes";
+constexpr char kPendingProperty[] = "KsScriptPendingRefusals";
 const QString kLoggedMark = QStringLiteral("ksLogged");
 
 // QtScript's wrapper behind every stand-in: all members (the stand-in decides who may use them),
@@ -84,6 +86,14 @@ struct ScriptObjects {
   LiveObjects<bool> offered;
 };
 
+// Refusals thrown where the script's line is not known yet, with the errors that will carry it.
+struct PendingRefusals {
+  explicit PendingRefusals(QScriptEngine* /*engine*/) {}
+
+  QList<QPair<QScriptValue, QString>> refusals;
+  bool flushPosted { false };
+};
+
 // The pointer types the engine converts through reachedObject, and the classes whose types it
 // has walked.
 struct ObjectTypes {
@@ -96,6 +106,7 @@ struct ObjectTypes {
 }  // namespace
 
 Q_DECLARE_METATYPE(QSharedPointer<ScriptObjects>)
+Q_DECLARE_METATYPE(QSharedPointer<PendingRefusals>)
 Q_DECLARE_METATYPE(QSharedPointer<ObjectTypes>)
 
 namespace {
@@ -172,6 +183,10 @@ QString scriptPlace(QScriptContext* context) {
     if (info.lineNumber() > 0) return QStringLiteral("file:%1 line:%2").arg(info.fileName()).arg(info.lineNumber());
   }
   return QStringLiteral("file: line:0");
+}
+
+void logRefusalAt(const QScriptEngine* engine, const QString& place, const QString& why) {
+  ADDON_LOG(1, QStringLiteral("[Script refusal] addonId:%1 %2 %3").arg(engine->property("AddonId").toString(), place, why));
 }
 
 // No argument: any name; a regular expression: names it matches; else the exact name.
@@ -337,9 +352,8 @@ QString nameOf(const QObject* object) {
 QString notTheAddons(const QString& what) { return what + QStringLiteral(": it is not the add-on's"); }
 
 void logRefusal(QScriptContext* context, const QString& why) {
-  const QScriptEngine* engine = context->engine();
-  ADDON_LOG(1, QStringLiteral("[Script refusal] addonId:%1 %2 %3")
-                   .arg(engine->property("AddonId").toString(), scriptPlace(context), why));
+  logPendingRefusals(context->engine());
+  logRefusalAt(context->engine(), scriptPlace(context), why);
 }
 
 QScriptValue refuse(QScriptContext* context, const QString& why) {
@@ -347,6 +361,32 @@ QScriptValue refuse(QScriptContext* context, const QString& why) {
   QScriptValue error = context->throwError(QScriptContext::TypeError, why);
   markLogged(error);
   return error;
+}
+
+void refuseWrite(QScriptContext* context, const QString& why) {
+  QScriptEngine* engine = context->engine();
+  logPendingRefusals(engine);
+  QScriptValue error = context->throwError(QScriptContext::TypeError, why);
+  markLogged(error);
+  PendingRefusals* pending = engineState<PendingRefusals>(engine, kPendingProperty);
+  pending->refusals.append(qMakePair(error, why));
+  // Should no script run again soon, the event loop logs it.
+  if (pending->flushPosted) return;
+  pending->flushPosted = true;
+  QTimer::singleShot(0, engine, [engine] { logPendingRefusals(engine); });
+}
+
+void logPendingRefusals(QScriptEngine* engine) {
+  PendingRefusals* pending = findEngineState<PendingRefusals>(engine, kPendingProperty);
+  if (pending == nullptr) return;
+  pending->flushPosted = false;
+  for (const auto& refusal : std::exchange(pending->refusals, {})) {
+    const QScriptValue error = refusal.first;
+    const QString place = QStringLiteral("file:%1 line:%2")
+                              .arg(error.property(QStringLiteral("fileName")).toString())
+                              .arg(error.property(QStringLiteral("lineNumber")).toInt32());
+    logRefusalAt(engine, place, refusal.second);
+  }
 }
 
 QScriptValue refuseBuildingInto(QScriptContext* context, const QObject* object) {
@@ -381,6 +421,14 @@ void registerObjectTypesOf(QScriptEngine* engine, const QMetaObject* meta) {
     for (int p = 0; p < method.parameterCount(); ++p) registerObjectType(engine, method.parameterType(p));
   }
   for (int i = 0; i < meta->propertyCount(); ++i) registerObjectType(engine, meta->property(i).userType());
+}
+
+QList<const QMetaObject*> objectClasses(const QScriptEngine* engine) {
+  QList<const QMetaObject*> classes;
+  if (const ObjectTypes* types = findEngineState<ObjectTypes>(engine, kTypesProperty)) {
+    for (int type : types->registered) classes << QMetaType::metaObjectForType(type);
+  }
+  return classes;
 }
 
 void install(QScriptEngine* engine) {

@@ -101,6 +101,14 @@ void logRefusal(QScriptContext* context, const QString& why);
 // returns it.
 QScriptValue refuse(QScriptContext* context, const QString& why);
 
+// The same where QtScript knows the script's line only once the exception has left it (a property
+// write): the refusal is logged with that line as soon as control is back with the framework
+// (logPendingRefusals), caught or not.
+void refuseWrite(QScriptContext* context, const QString& why);
+
+// Logs the refusals of the engine that wait for their line.
+void logPendingRefusals(QScriptEngine* engine);
+
 // The same for a widget that may not take the add-on's widgets.
 QScriptValue refuseBuildingInto(QScriptContext* context, const QObject* object);
 
@@ -117,6 +125,10 @@ void registerObjectType(QScriptEngine* engine, int pointerTypeId);
 
 // The same for every pointer type the class's methods and properties take or give.
 void registerObjectTypesOf(QScriptEngine* engine, const QMetaObject* meta);
+
+// The classes of the object pointers the engine converts: every class whose objects a script can be
+// handed, as far as the engine has met them.
+QList<const QMetaObject*> objectClasses(const QScriptEngine* engine);
 
 // Makes the engine wrap every object it meets through reachedObject: the conversions of QObject*,
 // QWidget*, QGraphicsObject*, QGraphicsWidget* and QGraphicsEffect*, and the stand-ins' findChild,
