@@ -184,6 +184,10 @@ TEST_F(SysObjectTest, HostObjectsByNameShared_PerAddon_AndBuiltInOnly) {
   EXPECT_EQ(run(first.get(), "Sys.getObject('PerAddon').owner()").toUInt32(), 30001u);
   EXPECT_EQ(run(second.get(), "Sys.getObject('PerAddon').owner()").toUInt32(), 30002u);
   EXPECT_TRUE(run(first.get(), "Sys.getObject('PerAddon') === Sys.getObject('PerAddon')").toBool());
+  // The add-on's clone is the host's object all the same: what QObject gives it is not the script's.
+  EXPECT_EQ(run(first.get(), "Sys.getObject('PerAddon').objectName = 'kept'").toString(),
+            QStringLiteral("thrown: TypeError: objectName of PerAddonTestProxy cannot be changed: it is not the add-on's"));
+  EXPECT_EQ(run(first.get(), "Sys.getObject('PerAddon').objectName").toString(), QString());
   EXPECT_TRUE(run(first.get(), "Sys.getObject('BuiltInOnly')").isNull());
   EXPECT_EQ(run(builtIn.get(), "Sys.getObject('BuiltInOnly').hello()").toString(), QStringLiteral("shared BuiltInOnly"));
   EXPECT_TRUE(run(first.get(), "Sys.getObject('Nothing')").isNull());
