@@ -92,7 +92,7 @@ class StandInClass : public QScriptClass {
     }
     const QString key = name.toString();
     const ClassMembers& members = membersOf(engine(), target->metaObject());
-    if (members.properties.contains(key) || target->dynamicPropertyNames().contains(key.toLatin1())) {
+    if (members.properties.contains(key)) {
       *id = Property;
       return HandlesReadAccess | HandlesWriteAccess;
     }
@@ -100,6 +100,10 @@ class StandInClass : public QScriptClass {
         (key.contains(QLatin1Char('(')) && methodOfSignature(target->metaObject(), key) >= 0)) {
       *id = Method;
       return HandlesReadAccess;
+    }
+    if (target->dynamicPropertyNames().contains(key.toLatin1())) {
+      *id = Property;
+      return HandlesReadAccess | HandlesWriteAccess;
     }
     if ((flags & HandlesReadAccess) && childNamed(engine(), target, key) != nullptr) {
       *id = Child;
