@@ -282,8 +282,10 @@ QScriptValue callMember(QScriptContext* context, QScriptEngine* engine) {
   const QVector<int> methods = methodsNamed(engine, target, name);
   if (methods.isEmpty()) return KsScriptWrap::typeError(context, KsScriptWrap::nameOf(target) + QStringLiteral(" has no method ") + name);
   const int chosen = overloadFor(meta, methods, context);
-  const bool offered = KsScriptWrap::isOffered(engine, target);
   for (int index : chosen >= 0 ? QVector<int> {chosen} : methods) {
+    // Whether the host offers the object matters to its own class's methods only.
+    const bool offered = !KsScriptMemberRules::isKnown(KsScriptMemberRules::declaringClass(meta, index)) &&
+                         KsScriptWrap::isOffered(engine, target);
     const MethodRule* rule = KsScriptMemberRules::ruleOf(meta, index, offered);
     const QString why = refusalOf(engine, context, target, index, rule);
     if (!why.isEmpty()) return refusal(context, rule, why);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -86,9 +87,16 @@ struct ScriptObjects {
   LiveObjects<bool> offered;
 };
 
+// How many refusals of all engines wait for their line: most of the time none, and the framework
+// asks on every return from a script.
+std::atomic<int> g_pendingRefusals { 0 };
+
 // Refusals thrown where the script's line is not known yet, with the errors that will carry it.
 struct PendingRefusals {
   explicit PendingRefusals(QScriptEngine* /*engine*/) {}
+  ~PendingRefusals() { g_pendingRefusals -= refusals.size(); }
+  PendingRefusals(const PendingRefusals&) = delete;
+  PendingRefusals& operator=(const PendingRefusals&) = delete;
 
   QList<QPair<QScriptValue, QString>> refusals;
   bool flushPosted { false };
@@ -370,6 +378,7 @@ void refuseWrite(QScriptContext* context, const QString& why) {
   markLogged(error);
   PendingRefusals* pending = engineState<PendingRefusals>(engine, kPendingProperty);
   pending->refusals.append(qMakePair(error, why));
+  ++g_pendingRefusals;
   // Should no script run again soon, the event loop logs it.
   if (pending->flushPosted) return;
   pending->flushPosted = true;
@@ -377,9 +386,11 @@ void refuseWrite(QScriptContext* context, const QString& why) {
 }
 
 void logPendingRefusals(QScriptEngine* engine) {
+  if (g_pendingRefusals.load(std::memory_order_relaxed) == 0) return;
   PendingRefusals* pending = findEngineState<PendingRefusals>(engine, kPendingProperty);
   if (pending == nullptr) return;
   pending->flushPosted = false;
+  g_pendingRefusals -= pending->refusals.size();
   for (const auto& refusal : std::exchange(pending->refusals, {})) {
     const QScriptValue error = refusal.first;
     const QString place = QStringLiteral("file:%1 line:%2")
