@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QWidget>
 
 #include <climits>
@@ -34,6 +35,19 @@ constexpr int kLaunchLibrary = 5;
 const QString kBuiltInAddonId = QStringLiteral("20");
 
 QString profilingFolder() { return KsAddonHelper::namedFolder(QStringLiteral("profiling")); }
+
+// The add-ons that have filled a registered panel; the panel of one that still runs is not
+// another's to fill.
+QList<QPointer<KsJsAddon>>& panelFillers() {
+  static QList<QPointer<KsJsAddon>> fillers;
+  return fillers;
+}
+
+// Where an exception was thrown: its own line when it has one.
+int lineOf(const QScriptValue& exception, int fallback) {
+  const int line = exception.property(QStringLiteral("lineNumber")).toInt32();
+  return line > 0 ? line : fallback;
+}
 
 }  // namespace
 
@@ -123,14 +137,16 @@ void KsJsAddon::addScriptCode(const QString& fileName, const QString& code) {
 
 void KsJsAddon::reportUncaughtException(const QString& fileName) {
   QScriptEngine* engine = d->engine.get();
+  KsScriptWrap::logPendingRefusals(engine);
   if (!engine->hasUncaughtException()) return;
-  // An add-on removed by its own call was stopped on purpose; that is no fault of its script.
-  if (!isReleased()) {
-    const QScriptValue exception = engine->uncaughtException();
+  const QScriptValue exception = engine->uncaughtException();
+  // An add-on removed by its own call was stopped on purpose, which is no fault of its script; a
+  // refusal, or an error a handler reported, was logged where it arose.
+  if (!isReleased() && !KsScriptWrap::isLogged(exception)) {
     const QScriptValue thrownIn = exception.property(QStringLiteral("fileName"));
     ADDON_LOG(1, QStringLiteral("[Script exception] addonId:%1 file:%2 line:%3 %4")
                      .arg(addonId(), thrownIn.isString() ? thrownIn.toString() : fileName)
-                     .arg(engine->uncaughtExceptionLineNumber())
+                     .arg(lineOf(exception, engine->uncaughtExceptionLineNumber()))
                      .arg(exception.toString()));
   }
   engine->clearExceptions();
@@ -183,9 +199,9 @@ void KsJsAddon::callScript(const QString& name, const QList<QScriptValue>& args)
   reportUncaughtException(name);
 }
 
-// Wrapped so that scripts cannot delete what they are given.
+// Offered on purpose: the members its own class declares serve the script (KsScriptWrap).
 void KsJsAddon::addGlobalObject(const char* name, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  setScriptGlobal(d->engine.get(), name, KsScriptWrap::frameworkObject(d->engine.get(), object, ownership));
+  setScriptGlobal(d->engine.get(), name, KsScriptWrap::offeredObject(d->engine.get(), object, ownership));
 }
 
 // The add-on's windows and the host widget of its panel, wrapped as their owner says.
@@ -254,6 +270,8 @@ QObject* KsJsAddon::createWindowEx(const QString& xml, bool withoutParent) {
   if (frame == nullptr) return nullptr;
   d->extraWindows.removeAll(nullptr);
   d->extraWindows.append(frame);
+  // Its only way to free a window made without a parent is to delete it.
+  KsScriptWrap::adopt(d->engine.get(), frame);
   ADDON_LOG(1, QStringLiteral("xml=") + xml + QStringLiteral(" end"));
   return frame;
 }
@@ -290,15 +308,33 @@ bool KsJsAddon::createWidget(const QString& xml, const QString& parentName) {
     ADDON_LOG(1, QStringLiteral("widget is null."));
     return false;
   }
+  const KsJsAddon* filler = fillerOf(widget);
+  if (filler != nullptr && filler != this) {
+    ADDON_LOG(1, QStringLiteral("addonId:%1 %2 holds the panel of add-on %3: it is not the add-on's")
+                     .arg(addonId(), parentName, filler->addonId()));
+    return false;
+  }
   // The host's widget keeps what it has unless the panel's XML builds.
   if (!DuiXmlUI::replaceChildren(xml, widget)) {
     ADDON_LOG(1, QStringLiteral("widget xml ") + xml + QStringLiteral(" built nothing"));
     return false;
   }
+  // What the add-on puts in its panel stays inside it.
+  widget->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+  panelFillers().removeAll(nullptr);
+  panelFillers().append(this);
   d->panel = widget;
   setGlobal("Panel", widget);
   ADDON_LOG(1, QStringLiteral("xml=") + xml + QStringLiteral(" end"));
   return true;
+}
+
+const KsJsAddon* KsJsAddon::fillerOf(const DuiWidget* widget) {
+  if (widget == nullptr) return nullptr;
+  for (const QPointer<KsJsAddon>& filler : panelFillers()) {
+    if (filler && !filler->isReleased() && filler->d->panel == widget) return filler.data();
+  }
+  return nullptr;
 }
 
 void KsJsAddon::launchApplication(const QString& virtualIp, const QString& application, const QString& cmdLine,
@@ -388,10 +424,14 @@ void KsJsAddon::_setBuildIn(bool builtIn) {
   d->engine->setProperty("isBuildin", builtIn);
 }
 
-// Logged as any script error, with where it was thrown.
+// Logged as any script error, with where it was thrown, once: the handler that ran this one, and
+// the script that emitted the signal, see the same exception again.
 void KsJsAddon::on_signalHandlerException(const QScriptValue& exception) {
+  KsScriptWrap::logPendingRefusals(d->engine.get());
+  if (KsScriptWrap::isLogged(exception)) return;
   ADDON_LOG(1, QStringLiteral("[Script exception in a signal handler] addonId:%1 name:%2 file:%3 line:%4 %5")
                    .arg(addonId(), addonName(), exception.property(QStringLiteral("fileName")).toString())
                    .arg(exception.property(QStringLiteral("lineNumber")).toInt32())
                    .arg(exception.toString()));
+  KsScriptWrap::markLogged(exception);
 }

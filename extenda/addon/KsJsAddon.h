@@ -17,6 +17,7 @@
 #include <memory>
 
 class DuiFrameWindow;
+class DuiWidget;
 class KsSysObjectProxy;
 
 class EXTENDA_EXPORT KsJsAddon : public KsAddon {
@@ -49,6 +50,8 @@ class EXTENDA_EXPORT KsJsAddon : public KsAddon {
   QObject* createWindowEx(const QString& xml, bool withoutParent);
   bool createDialog(const QString& xml);
   bool createWidget(const QString& xml, const QString& parentName);
+  // The running add-on whose panel the widget is; null when none.
+  static const KsJsAddon* fillerOf(const DuiWidget* widget);
   void launchApplication(const QString& virtualIp, const QString& application, const QString& cmdLine, int appType);
   bool openUrl(const QString& url);
   bool iconicByWindow();

@@ -1,9 +1,11 @@
 #include "addon/KsSysObjectProxy.h"
 
+#include "KsAddonLog.h"
 #include "addon/KsJsAddon.h"
 #include "addonmanager/KsAddonHelper.h"
 #include "component/KsServiceRoot.h"
 #include "ksutility/KsOpenUrl.h"
+#include "script/KsScriptObjectManager.h"
 #include "uiforge/DuiApplication.h"
 #include "uiforge/DuiXmlUI.h"
 #include "uiforge/KsBinaryStream.h"
@@ -28,6 +30,7 @@ KsSysObjectProxy::~KsSysObjectProxy() = default;
 void KsSysObjectProxy::deliver(const QByteArray& bytes) {
   KsBinaryStream stream(bytes);
   emit messageArrived(&stream);
+  KsScriptWrap::logPendingRefusals(engine.get());
 }
 
 QObject* KsSysObjectProxy::getObject(const QString& name) { return addon->getObject(name); }
@@ -40,13 +43,27 @@ QObject* KsSysObjectProxy::createWindowWithoutParent(const QString& xml) { retur
 
 bool KsSysObjectProxy::createDialog(const QString& xml) { return addon->createDialog(xml); }
 
-bool KsSysObjectProxy::createWidget(const QString& xml, const QString& parent) { return addon->createWidget(xml, parent); }
+bool KsSysObjectProxy::createWidget(const QString& xml, const QString& parent) {
+  const KsJsAddon* filler = KsJsAddon::fillerOf(getScriptObjectManager()->getScriptUIParent(parent));
+  if (filler != nullptr && filler != addon) {
+    const QString why = KsScriptWrap::notTheAddons(QStringLiteral("%1 holds the panel of add-on %2").arg(parent, filler->addonId()));
+    if (context() != nullptr) {
+      KsScriptWrap::logRefusal(context(), why);
+    } else {
+      ADDON_LOG(1, QStringLiteral("addonId:%1 ").arg(addon->addonId()) + why);
+    }
+    return false;
+  }
+  return addon->createWidget(xml, parent);
+}
 
 bool KsSysObjectProxy::createWidget(const QString& xml, QObject* parent) {
   auto* widget = qobject_cast<DuiWidget*>(parent);
   if (widget == nullptr) return false;
+  // A script's call was asked already (KsScriptMemberRules); this is for native callers.
   if (!KsScriptWrap::mayUse(engine.get(), widget, KsScriptWrap::Use::BuildInto)) {
-    if (context() != nullptr) KsScriptWrap::refuseBuildingInto(context(), widget);
+    ADDON_LOG(1, QStringLiteral("addonId:%1 %2 cannot hold the add-on's widgets: it is not the add-on's")
+                     .arg(addon->addonId(), KsScriptWrap::nameOf(widget)));
     return false;
   }
   return DuiXmlUI::createFromFile(xml, widget);

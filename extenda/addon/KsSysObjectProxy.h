@@ -79,6 +79,7 @@ class KsSysObjectProxy : public QObject, public QScriptable, public KsScriptScop
 
   QList<QWidget*> addonWindows() const override;
   DuiWidget* addonPanel() const override { return panel.data(); }
+  const QObject* scriptInterface() const override { return this; }
 
   KsJsAddon* const addon;
   std::unique_ptr<QScriptEngine> engine;

@@ -83,6 +83,14 @@ KSUpdateTaskQTWarper::~KSUpdateTaskQTWarper() {
 
 void KSUpdateTaskQTWarper::attach(IKSUpdateTask* task) {
   m_task = comptr<IKSUpdateTask>::adopt(task);
+  if (m_budget) {
+    const comptr<IKSUpdateTaskBudget> counted = m_task.query<IKSUpdateTaskBudget>(IKSUpdateTaskBudget_UUID);
+    if (counted) {
+      counted->setDownloadBudget(m_budget);
+    } else {
+      ADDON_LOG(1, QStringLiteral("the update library counts no download in a budget"));
+    }
+  }
   task->completed().connect(this, &KSUpdateTaskQTWarper::onTaskCompleted);
   task->errored().connect(this, &KSUpdateTaskQTWarper::onTaskErrored);
   task->taskCreated().connect(this, &KSUpdateTaskQTWarper::onTaskCreated);

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(UPDATE_TASK_STAGE)
 Q_DECLARE_METATYPE(UPDATE_TASK_ERROR)
 
@@ -24,6 +26,9 @@ class KSUpdateTaskQTWarper : public QObject, public sigslot::has_slots {
   TASKID taskId() const { return m_taskId; }
   const DOWNLOAD_TASK_PARAMS& downloadParams() const { return m_download; }
   const INSTALL_TASK_PARAMS& installParams() const { return m_install; }
+
+  // The disk budget the task's download counts in (none by default); set before start.
+  void setDownloadBudget(std::shared_ptr<IKSDownloadBudget> budget) { m_budget = std::move(budget); }
 
   void start();
   // False without a task; a downloaded count never goes back.
@@ -55,4 +60,5 @@ class KSUpdateTaskQTWarper : public QObject, public sigslot::has_slots {
   DOWNLOAD_TASK_PARAMS m_download;
   INSTALL_TASK_PARAMS m_install;
   comptr<IKSUpdateTask> m_task;
+  std::shared_ptr<IKSDownloadBudget> m_budget;
 };

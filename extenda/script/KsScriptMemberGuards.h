@@ -1,24 +1,31 @@
 #pragma once
-// The members KsScriptWrap leaves out of every wrapper, given back through its prototypes, where
-// each use asks KsScriptWrap::mayUse about the this-object it is made on, however the member was
-// reached (on the object, borrowed through call or apply, from a prototype, by signature):
-// - one prototype per class and engine holds each slot by name and by signature, and each
-//   property the class inherits as a getter and a setter. A slot looked up on an object the script
-//   may not use that way reads undefined; the function itself refuses any other this-object when
-//   called (deleteLater needs the add-on's own object, other slots its object or window). A getter
-//   reads any object; a setter writes only what a slot may change, and an object-valued property
-//   (parent) only to null or to what the add-on may build into;
-// - before it, one object per wrapper answers the names of the object's child objects, when the
-//   script may reach them, with their wrappers.
-// User-interface thread.
+// The stand-in a script holds for an object in place of QtScript's own wrapper: a script object
+// whose members are the object's (every method by name and by signature, every property, dynamic
+// properties, and child objects by name where the script may reach them), each use of which goes
+// through KsScriptMemberRules and KsScriptWrap for the object it is used on:
+// - a method is a function bound to the object; called with another stand-in as this-object (call,
+//   apply), it acts on that one, as QtScript's own would. Its rule decides on which objects it
+//   runs and which objects it may be passed; a refusal is logged and throws, or answers the
+//   method's failure result;
+// - a signal is such a function, whose call emits it, with connect and disconnect, which are free;
+// - reading a property is free; writing one changes its object, and writing an object into one
+//   (parent) builds onto that object.
+// The method itself runs through QtScript's wrapper, which the script never sees, so arguments and
+// results convert as QtScript converts them. Stand-ins of one object are one value while it is in
+// use. User-interface thread.
 
 #include <QScriptEngine>
 #include <QScriptValue>
 
 namespace KsScriptMemberGuards {
 
-// Gives a wrapper of the object that KsScriptWrap made its prototypes; a wrapper that has them
-// keeps them. The object may be in its destructor (a handler of its destroyed signal).
-void attach(QScriptEngine* engine, QScriptValue& wrapper, const QObject* object);
+// The stand-in for QtScript's wrapper of an object; the same value for the same wrapper.
+QScriptValue standIn(QScriptEngine* engine, const QScriptValue& qtWrapper);
+
+// The QtScript wrapper behind a stand-in; an invalid value for any other value.
+QScriptValue qtWrapperOf(const QScriptValue& value);
+
+// The prototype of every stand-in of the engine.
+QScriptValue standInPrototype(QScriptEngine* engine);
 
 }  // namespace KsScriptMemberGuards

@@ -56,8 +56,7 @@ QScriptValue constructUpdater(QScriptContext* /*context*/, QScriptEngine* engine
 
 template <class T>
 void installObjectType(QScriptEngine* engine, const char* name, QScriptEngine::FunctionSignature constructor) {
-  qRegisterMetaType<T*>();
-  qScriptRegisterMetaType<T*>(engine, nativeObjectToScript<T>, nativeObjectFromScript<T>);
+  registerNativeObjectType<T>(engine);
   setScriptGlobal(engine, name, engine->newFunction(constructor));
 }
 

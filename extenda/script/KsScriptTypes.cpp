@@ -54,8 +54,7 @@ void valueFromScript(const QScriptValue& script, T& value) {
 
 template <class T>
 void installValueType(QScriptEngine* engine, QObject* prototype) {
-  qScriptRegisterMetaType<T>(engine, valueToScript<T>, valueFromScript<T>,
-                             KsScriptWrap::frameworkObject(engine, prototype));
+  qScriptRegisterMetaType<T>(engine, valueToScript<T>, valueFromScript<T>, KsScriptWrap::valuePrototype(engine, prototype));
 }
 
 QScriptValue syntaxError(QScriptContext* context, const char* text) {
@@ -122,7 +121,7 @@ QScriptValue bytesToScript(QScriptEngine* engine, const QByteArray& bytes) {
 }
 
 void bytesFromScript(const QScriptValue& script, QByteArray& bytes) {
-  const auto* stream = qobject_cast<KsBinaryStream32*>(script.toQObject());
+  const auto* stream = qobject_cast<KsBinaryStream32*>(KsScriptWrap::objectOf(script));
   bytes = stream ? stream->data() : QByteArray();
 }
 
@@ -170,14 +169,11 @@ void initScriptTypes(QScriptEngine* engine) {
   constructor("Font", constructFont);
 
   // A frame window's handlers get the system command it is asked for.
-  qScriptRegisterMetaType<DuiSysCommandRequest*>(engine, nativeObjectToScript<DuiSysCommandRequest>,
-                                                  nativeObjectFromScript<DuiSysCommandRequest>);
+  registerNativeObjectType<DuiSysCommandRequest>(engine);
   initSingleShotTimerType(engine);
-  qScriptRegisterMetaType<KsBinaryStream*>(engine, nativeObjectToScript<KsBinaryStream>,
-                                            nativeObjectFromScript<KsBinaryStream>);
+  registerNativeObjectType<KsBinaryStream>(engine);
   constructor("BinaryStream", constructStream<KsBinaryStream>);
-  qScriptRegisterMetaType<KsBinaryStream32*>(engine, nativeObjectToScript<KsBinaryStream32>,
-                                              nativeObjectFromScript<KsBinaryStream32>);
+  registerNativeObjectType<KsBinaryStream32>(engine);
   constructor("BinaryStream32", constructStream<KsBinaryStream32>);
   qScriptRegisterMetaType<QByteArray>(engine, bytesToScript, bytesFromScript);
 

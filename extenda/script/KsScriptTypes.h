@@ -22,15 +22,10 @@ void initScriptProxyTypes(QScriptEngine* engine);
 // Sets a global of the engine as the framework's constructors are set.
 void setScriptGlobal(QScriptEngine* engine, const char* name, const QScriptValue& value);
 
-// Conversions of an object pointer that native code hands over: the object stays native (the
+// The conversions of an object pointer that native code hands over: the object stays native (the
 // engine never deletes it) and is wrapped as its owner says (KsScriptWrap), and a script value of
 // another class gives null.
 template <class T>
-QScriptValue nativeObjectToScript(QScriptEngine* engine, T* const& object) {
-  return KsScriptWrap::reachedObject(engine, object);
-}
-
-template <class T>
-void nativeObjectFromScript(const QScriptValue& script, T*& object) {
-  object = qobject_cast<T*>(script.toQObject());
+void registerNativeObjectType(QScriptEngine* engine) {
+  KsScriptWrap::registerObjectType(engine, qRegisterMetaType<T*>());
 }

@@ -14,7 +14,6 @@
 #include "uiforge/DuiSeparateLine.h"
 #include "uiforge/DuiWebImageWidget.h"
 
-#include <QGraphicsScene>
 #include <QScriptContext>
 #include <QScriptEngine>
 
@@ -44,7 +43,7 @@ template <class Widget>
 QScriptValue constructWidget(QScriptContext* context, QScriptEngine* engine) {
   if (context->argumentCount() == 0) return syntaxError(context, "no enough argument.");
   if (!context->isCalledAsConstructor()) return syntaxError(context, "should use new operator.");
-  auto* parent = qobject_cast<DuiWidget*>(context->argument(0).toQObject());
+  auto* parent = qobject_cast<DuiWidget*>(KsScriptWrap::objectOf(context->argument(0)));
   if (parent && !KsScriptWrap::mayUse(engine, parent, KsScriptWrap::Use::BuildInto)) {
     return KsScriptWrap::refuseBuildingInto(context, parent);
   }
@@ -65,24 +64,23 @@ QScriptValue constructWidget(QScriptContext* context, QScriptEngine* engine) {
 QScriptValue constructAnimationWidget(QScriptContext* context, QScriptEngine* engine) {
   if (context->argumentCount() == 0) return syntaxError(context, "no enough argument.");
   if (!context->isCalledAsConstructor()) return syntaxError(context, "should use new operator.");
-  auto* parent = qobject_cast<DuiWidget*>(context->argument(0).toQObject());
+  auto* parent = qobject_cast<DuiWidget*>(KsScriptWrap::objectOf(context->argument(0)));
   if (parent == nullptr) return syntaxError(context, "parent is NULL.");
   if (!KsScriptWrap::mayUse(engine, parent, KsScriptWrap::Use::BuildInto)) {
     return KsScriptWrap::refuseBuildingInto(context, parent);
   }
   const QPoint offset = qscriptvalue_cast<QPoint>(context->argument(1));
-  auto* widget = new DuiAnimationWidget(nullptr);
-  if (QGraphicsScene* scene = parent->scene()) scene->addItem(widget);
-  widget->setPos(parent->scenePos() + offset);
-  // Outside the parent's items, but it still dies with the parent rather than with its last reference.
+  // An item of the parent's, at the parent's scene position plus the offset: whatever clips the
+  // parent (the panel an add-on fills) clips it too, and it stacks among the parent's items only.
+  auto* widget = new DuiAnimationWidget(parent);
   widget->setParent(parent);
+  widget->setPos(offset);
   return scriptMade(engine, widget);
 }
 
 template <class Widget>
 void installWidget(QScriptEngine* engine, const char* name, QScriptEngine::FunctionSignature constructor) {
-  qRegisterMetaType<Widget*>();
-  qScriptRegisterMetaType<Widget*>(engine, nativeObjectToScript<Widget>, nativeObjectFromScript<Widget>);
+  registerNativeObjectType<Widget>(engine);
   setScriptGlobal(engine, name, engine->newFunction(constructor));
 }
 

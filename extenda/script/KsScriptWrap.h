@@ -1,24 +1,22 @@
 #pragma once
 // The one place that says how a script sees each object it reaches and what it may do with it.
-// QtScript runs a QObject's method on whatever this-object it is called with, as long as its class
-// fits, so what a script may do cannot hang on the wrapper alone: every wrapper made here leaves
-// out the members that delete, close, hide, move, rename or re-lay-out (deleteLater and every other
-// slot, and every property a class inherits: objectName, parent, pos, visible, layout ...), and a
-// prototype of the wrapper's class gives them back as guards that ask, on each use and for
-// whatever this-object they are called with, whether the add-on owns that object
-// (KsScriptMemberGuards). Whose an object is:
+// A script never holds QtScript's own wrapper of an object, whose methods run on whatever object
+// they are called with: it holds a stand-in (KsScriptMemberGuards) through which every member is
+// used, and each use of a method, a signal or a property asks here, for the object it is made on
+// and for every object passed to it, whether the add-on may (the use of each method is listed in
+// KsScriptMemberRules). Whose an object is:
 // - the add-on's own: what its script constructed (widgets, streams, timers, files, downloads,
-//   updaters) and every widget inside its windows, its panel or a widget it made: all its members;
-// - its windows (Window, Dialog, what createWindowEx gives back): all but deleteLater;
+//   updaters), the windows createWindowEx and createWindowWithoutParent made, and every widget
+//   inside its windows, its panel or a widget it made: every use;
+// - its windows (Window, Dialog): every use but deleteLater;
 // - the widgets it fills but does not own (its windows' root widgets and the host's widget that
-//   holds its panel, "Panel"): readable, none of those members; a write throws TypeError;
-// - framework objects (Sys, Logger, Utility, the tooltip, the value prototypes, what
-//   Sys.getObject hands out, native objects given to script) and any other widget (the host's, or
-//   another add-on's): the same.
-// Widgets are built into and parented onto only the add-on's own widgets, its windows' root
-// widgets and its panel. A refusal is a TypeError thrown in the script, logged as any script error.
-// Child objects are reached by name on the add-on's own widgets and the widgets it fills only;
-// findChild and findChildren find widgets only. User-interface thread.
+//   holds its panel, "Panel"): readable; widgets are built into them and their children reached;
+// - framework objects (Sys, Logger, Utility, the tooltip, what Sys.getObject hands out), what the
+//   host offers on purpose (addGlobalObject), objects handed to a handler, and any other widget
+//   (the host's, or another add-on's): readable, and their script interface callable.
+// A refusal is logged at once with the add-on's id and the file and line of the script that made
+// it, caught or not, and then throws a TypeError ending in "it is not the add-on's" (or answers the
+// method's failure result). User-interface thread.
 
 #include <QList>
 #include <QScriptEngine>
@@ -29,13 +27,15 @@ class QObject;
 class QScriptContext;
 class QWidget;
 
-// What belongs to one add-on among the widgets its script reaches.
+// What belongs to one add-on among the objects its script reaches.
 class KsScriptScope {
  public:
   // The add-on's windows that are alive.
   virtual QList<QWidget*> addonWindows() const = 0;
   // The host's widget that holds the add-on's panel; null before there is one.
   virtual DuiWidget* addonPanel() const = 0;
+  // The add-on's own script interface object ("Sys").
+  virtual const QObject* scriptInterface() const = 0;
 
  protected:
   ~KsScriptScope() = default;
@@ -45,10 +45,10 @@ namespace KsScriptWrap {
 
 // What a script may do to an object.
 enum class Use {
-  Read,       // read its properties
-  Delete,     // deleteLater
-  Change,     // any other slot, or write a property its class inherits
-  BuildInto,  // make widgets inside it or parent widgets onto it
+  Read,           // read it, call what only reads it
+  Delete,         // deleteLater
+  Change,         // any other change: a method, a signal, a property
+  BuildInto,      // make widgets inside it or parent widgets onto it
   ReachChildren,  // reach its child objects by name
 };
 
@@ -56,27 +56,83 @@ enum class Use {
 QScriptValue frameworkObject(QScriptEngine* engine, QObject* object,
                              QScriptEngine::ValueOwnership ownership = QScriptEngine::QtOwnership);
 
+// An object the host offers the add-on on purpose: the members its own class declares serve the
+// script whatever they do.
+QScriptValue offeredObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership);
+
 // An object a script made (a constructor's result), from now on the add-on's own; asked again with
-// the same ownership, the same wrapper.
+// the same ownership, the same value.
 QScriptValue scriptObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership);
+
+// Makes an object that native code made for the add-on its own (a window it asked for).
+void adopt(QScriptEngine* engine, QObject* object);
 
 // An object met on the way (a result, a property, a signal argument, a search); null for null.
 QScriptValue reachedObject(QScriptEngine* engine, QObject* object);
 
+// A value prototype: QtScript's own wrapper that shows only the properties its class declares,
+// which read and write the script value they are used on.
+QScriptValue valuePrototype(QScriptEngine* engine, QObject* prototype);
+
+// The object a script value stands for, whoever wrapped it; null for any other value.
+QObject* objectOf(const QScriptValue& value);
+
 // Whether the add-on whose script runs in the engine may do that to the object (null: no).
 bool mayUse(const QScriptEngine* engine, const QObject* object, Use use);
+
+// Whether the host offers the object to the add-on on purpose: it added it as a global, or it is a
+// script object proxy (Sys.getObject).
+bool isOffered(const QScriptEngine* engine, const QObject* object);
+
+// Whether the object is the add-on's own script interface object.
+bool isScriptInterface(const QScriptEngine* engine, const QObject* object);
 
 // The name a refusal gives an object: its object name, else its class name.
 QString nameOf(const QObject* object);
 
-// Throws, in the calling script, the TypeError "<what>: it is not the add-on's"; returns it.
-QScriptValue refuse(QScriptContext* context, const QString& what);
+// "<what>: it is not the add-on's".
+QString notTheAddons(const QString& what);
+
+// Logs a refusal: "[Script refusal] addonId:<id> file:<file> line:<line> <why>", at the script line
+// that asked.
+void logRefusal(QScriptContext* context, const QString& why);
+
+// Logs the refusal and throws, in the calling script, the TypeError "<why>", marked as logged;
+// returns it.
+QScriptValue refuse(QScriptContext* context, const QString& why);
+
+// The same where QtScript knows the script's line only once the exception has left it (a property
+// write): the refusal is logged with that line as soon as control is back with the framework
+// (logPendingRefusals), caught or not.
+void refuseWrite(QScriptContext* context, const QString& why);
+
+// Logs the refusals of the engine that wait for their line.
+void logPendingRefusals(QScriptEngine* engine);
 
 // The same for a widget that may not take the add-on's widgets.
 QScriptValue refuseBuildingInto(QScriptContext* context, const QObject* object);
 
+// Throws, in the calling script, the TypeError "<what>" (no refusal: a script's mistake).
+QScriptValue typeError(QScriptContext* context, const QString& what);
+
+// Whether an exception was already logged where it arose; marks it so.
+bool isLogged(const QScriptValue& exception);
+void markLogged(QScriptValue exception);
+
+// Makes the engine hand objects of the pointer type (a meta type id of a pointer to a QObject
+// class) to scripts through reachedObject, and take them back only as that class.
+void registerObjectType(QScriptEngine* engine, int pointerTypeId);
+
+// The same for every pointer type the class's methods and properties take or give.
+void registerObjectTypesOf(QScriptEngine* engine, const QMetaObject* meta);
+
+// The classes of the object pointers the engine converts: every class whose objects a script can be
+// handed, as far as the engine has met them.
+QList<const QMetaObject*> objectClasses(const QScriptEngine* engine);
+
 // Makes the engine wrap every object it meets through reachedObject: the conversions of QObject*,
-// QWidget*, QGraphicsObject*, QGraphicsWidget* and QGraphicsEffect*, and findChild and findChildren.
+// QWidget*, QGraphicsObject*, QGraphicsWidget* and QGraphicsEffect*, and the stand-ins' findChild,
+// findChildren and toString.
 void install(QScriptEngine* engine);
 
 // The add-on whose script runs in the engine; it must outlive the engine. Without one, only what

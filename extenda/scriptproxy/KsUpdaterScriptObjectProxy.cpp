@@ -4,10 +4,28 @@
 #include "addonmanager/KsAddonHelper.h"
 #include "scriptproxy/KsConfinedPath.h"
 #include "uiforge/DuiApplication.h"
+#include "uiforge/KSHttpManager.h"
 
 #include <QDir>
 #include <QMetaObject>
+#include <QPointer>
 #include <QVariantMap>
+
+namespace {
+
+// An add-on's downloads to disk share the bound of its HTTP downloads and their cache.
+class SharedDiskBudget : public IKSDownloadBudget {
+ public:
+  bool reserve(qint64 bytes) override { return m_manager && m_manager->reserveDownload(bytes); }
+  void release(qint64 bytes) override {
+    if (m_manager) m_manager->releaseDownload(bytes);
+  }
+
+ private:
+  QPointer<KSHttpManager> m_manager { KSHttpManager::instance() };
+};
+
+}  // namespace
 
 KsUpdaterScriptObjectProxy::KsUpdaterScriptObjectProxy(const QString& addonFolder, QObject* parent)
     : QObject(parent), m_addonFolder(addonFolder) {}
@@ -58,6 +76,7 @@ void KsUpdaterScriptObjectProxy::run(const QString& url, int checkKind, const QS
   m_task = std::make_unique<KSUpdateTaskQTWarper>(
       KSUpdateTaskQTWarper::httpDownload(url, checkKind, md5),
       KSUpdateTaskQTWarper::install(installKind, target, withRuntime ? KsAddonHelper::runtimeCopyCommands(target) : QString()));
+  m_task->setDownloadBudget(std::make_shared<SharedDiskBudget>());
   connect(m_task.get(), &KSUpdateTaskQTWarper::sigComplete, this, &KsUpdaterScriptObjectProxy::on_download_completed,
           Qt::QueuedConnection);
   connect(m_task.get(), &KSUpdateTaskQTWarper::sigError, this, &KsUpdaterScriptObjectProxy::on_download_errored,

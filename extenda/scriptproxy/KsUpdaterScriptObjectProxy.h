@@ -2,7 +2,8 @@
 // "Updater": one download-and-install task of the update library at a time: a plain file, a file
 // checked against an md5, a 7z unpacked into a folder, or an add-on. Targets must lie inside the
 // add-ons root, the user's folder or the add-on's own folder; any other target completes false
-// without a request. Made by scripts with new Updater(), owned by the engine; user-interface thread.
+// without a request. A download counts in the disk bound of the HTTP downloads and their cache
+// while it runs. Made by scripts with new Updater(), owned by the engine; user-interface thread.
 
 #include "addonmanager/KSUpdateTaskQTWarper.h"
 

@@ -3,6 +3,7 @@
 // removed when the user switches sub-channels, all through the framework's components.
 
 #include "addon/KsJsAddon.h"
+#include "script/KsScriptWrap.h"
 #include "addonmanager/KsAddonManager.h"
 #include "component/ExtendaInterfaces.h"
 #include "component/KsComponentTable.h"
@@ -134,7 +135,7 @@ TEST_F(AddonEndToEndTest, CataloguedAddonIsDownloadedRunCalledAndRemoved) {
 
   // A window from the package's widget XML shows the package's image.
   ASSERT_TRUE(addon->createWindow(QStringLiteral("*30001/ui/main.xml")));
-  auto* window = qobject_cast<DuiFrameWindow*>(addon->engine()->globalObject().property(QStringLiteral("Window")).toQObject());
+  auto* window = qobject_cast<DuiFrameWindow*>(KsScriptWrap::objectOf(addon->engine()->globalObject().property(QStringLiteral("Window"))));
   ASSERT_NE(window, nullptr);
   const QImage shot = window->grab().toImage();
   EXPECT_EQ(shot.pixelColor(35, 25), QColor(Qt::red));

@@ -4,6 +4,7 @@
 // The caller points HOME and the XDG folders at a fresh folder and sets QT_QPA_PLATFORM.
 
 #include "addon/KsJsAddon.h"
+#include "script/KsScriptWrap.h"
 #include "addonmanager/KsAddonManager.h"
 #include "component/ExtendaInterfaces.h"
 #include "component/KsComponentTable.h"
@@ -41,7 +42,7 @@ QString installAddon(const QString& root, uint id) {
 bool openWindow(KsAddon* addon) {
   auto* script = qobject_cast<KsJsAddon*>(addon);
   if (script == nullptr || !script->createWindow(QStringLiteral("*%1/ui/main.xml").arg(addon->addonId()))) return false;
-  qobject_cast<QWidget*>(script->engine()->globalObject().property(QStringLiteral("Window")).toQObject())->show();
+  qobject_cast<QWidget*>(KsScriptWrap::objectOf(script->engine()->globalObject().property(QStringLiteral("Window"))))->show();
   return true;
 }
 

@@ -47,7 +47,7 @@ TEST_F(ExternalWidgetTest, WidgetXmlBuildsItByName) {
                  "<VeyoExternalWidget name=\"ext\" x=\"7\" y=\"9\" width=\"120\" height=\"80\"/></DuiWidget></window>"))};
   AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
   ASSERT_TRUE(run(addon.get(), "Sys.createWindow('*30001/ui/main.xml')").toBool());
-  auto* window = qobject_cast<DuiFrameWindow*>(run(addon.get(), "Window").toQObject());
+  auto* window = qobject_cast<DuiFrameWindow*>(KsScriptWrap::objectOf(run(addon.get(), "Window")));
   ASSERT_NE(window, nullptr);
   auto* external = window->rootWidget()->findChild<VeyoExternalWidget*>(QStringLiteral("ext"));
   ASSERT_NE(external, nullptr);

@@ -238,7 +238,7 @@ TEST_F(FileProxyTest, WhatIsNotAPlainFileFailsAtOnce) {
     const QString full = userFolder + QLatin1Char('/') + name;
     log.clear();
     PipeRescue rescue(userFolder + QStringLiteral("/pipe"));
-    QObject* file = run(addon.get(), QStringLiteral("new File('%1', '%2')").arg(name, QString::fromUtf8(c[1]))).toQObject();
+    QObject* file = KsScriptWrap::objectOf(run(addon.get(), QStringLiteral("new File('%1', '%2')").arg(name, QString::fromUtf8(c[1]))));
     EXPECT_FALSE(rescue.passed()) << c[0] << " " << c[1] << ": the open waited for the other end of the pipe";
     ASSERT_NE(file, nullptr) << c[0] << " " << c[1];
     EXPECT_FALSE(file->findChild<QFile*>()->isOpen()) << c[0] << " " << c[1];

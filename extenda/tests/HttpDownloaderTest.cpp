@@ -5,7 +5,12 @@
 #include "testing/ChildProcess.h"
 #include "testing/LoopbackHttpServer.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
@@ -154,6 +159,49 @@ TEST(HttpDownloaderMemoryTest, EndlessDownloadsAtOnceKeepTheHostSmall) {
   EXPECT_LT(grownKb, kMaxGrownKb) << *line;
   EXPECT_EQ(helper.exitCode(std::chrono::minutes(1)), 0);
   EXPECT_EQ(server.requestCount(), static_cast<std::size_t>(kDownloads));
+}
+
+// Downloads to a disk that is full: the HttpDownloader's partial file and the Updater's download
+// each find the disk full part way through a piece, and the log says so. The helper runs in a mount
+// namespace of its own, with a tmpfs of 64 KiB where the download goes.
+TEST(HttpDownloaderDiskTest, AWriteThatFindsTheDiskFullSaysSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting in a private mount namespace needs root";
+  LoopbackHttpServer server;
+  server.serveFile("/big/0", std::string(1 << 20, 'x'));
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string disk;  // under the temporary home
+    std::string logged;
+  } cases[] = {
+      {"HttpDownloader", {"1"}, "/cache/kestrin/veyo/http/.partial", "cannot write the download of "},
+      {"Updater", {"1", "updater", "TARGET"}, "/data/addons/30041/full", "cannot write "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ks_testing::TempHome home;
+    const std::string disk = home.path().string() + c.disk;
+    QDir().mkpath(QString::fromStdString(disk));
+    std::vector<std::string> arguments {server.baseUrl() + "/big"};
+    for (const std::string& argument : c.arguments) arguments.push_back(argument == "TARGET" ? disk + "/big.bin" : argument);
+    ks_testing::ChildProcess::Options options;
+    options.environment = {"QT_QPA_PLATFORM=offscreen", "XDG_CACHE_HOME=" + home.path().string() + "/cache",
+                           "XDG_DATA_HOME=" + home.path().string() + "/data"};
+    // Runs between fork and exec: system calls only.
+    options.beforeStart = [&] {
+      return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+             mount("veyo-test", disk.c_str(), "tmpfs", 0, "size=64k") == 0;
+    };
+    ks_testing::ChildProcess helper((ks_testing::BinDir() / "extenda_download_helper").string(), arguments, options);
+    const std::optional<std::string> logged = helper.waitForLine("log ", std::chrono::minutes(2));
+    ASSERT_TRUE(logged);
+    EXPECT_NE(logged->find(c.logged), std::string::npos) << *logged;
+    EXPECT_NE(logged->find(": No space left on device"), std::string::npos) << *logged;
+    const std::optional<std::string> completed = helper.waitForLine("completed ", std::chrono::minutes(2));
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(completed->rfind("completed 1 ok 0 ", 0), 0u) << *completed;
+    EXPECT_EQ(helper.exitCode(std::chrono::minutes(1)), 0);
+  }
 }
 
 }  // namespace

@@ -47,14 +47,14 @@ class LoggerUtilityTest : public ScriptAddonFixture {
     engine = addon->engine();
   }
 
-  // A stream global of the script holding the bytes.
+  // A stream global of the script holding the bytes, as if the script had made it.
   void setStream(const char* name, const QByteArray& bytes) {
     engine->globalObject().setProperty(QString::fromLatin1(name),
-                                       engine->newQObject(new KsBinaryStream(bytes), QScriptEngine::ScriptOwnership));
+                                       KsScriptWrap::scriptObject(engine, new KsBinaryStream(bytes), QScriptEngine::ScriptOwnership));
   }
 
   QByteArray streamBytes(const char* name) {
-    auto* stream = qobject_cast<KsBinaryStream*>(engine->globalObject().property(QString::fromLatin1(name)).toQObject());
+    auto* stream = qobject_cast<KsBinaryStream*>(KsScriptWrap::objectOf(engine->globalObject().property(QString::fromLatin1(name))));
     return stream ? stream->data() : QByteArray("<none>");
   }
 
@@ -77,10 +77,10 @@ TEST_F(LoggerUtilityTest, PermanentLogLinesCarryTheirFilterAndTheDebugLogGoesToQ
   EXPECT_TRUE(g_debugLines.contains(QStringLiteral("to the debug output"))) << g_debugLines.join(QLatin1Char('|')).toStdString();
 
   AddonPtr other = make(30002, "function main() {}");
-  EXPECT_EQ(other->engine()->globalObject().property(QStringLiteral("Logger")).toQObject(),
-            engine->globalObject().property(QStringLiteral("Logger")).toQObject());
-  EXPECT_NE(other->engine()->globalObject().property(QStringLiteral("Utility")).toQObject(),
-            engine->globalObject().property(QStringLiteral("Utility")).toQObject());
+  EXPECT_EQ(KsScriptWrap::objectOf(other->engine()->globalObject().property(QStringLiteral("Logger"))),
+            KsScriptWrap::objectOf(engine->globalObject().property(QStringLiteral("Logger"))));
+  EXPECT_NE(KsScriptWrap::objectOf(other->engine()->globalObject().property(QStringLiteral("Utility"))),
+            KsScriptWrap::objectOf(engine->globalObject().property(QStringLiteral("Utility"))));
 }
 
 TEST_F(LoggerUtilityTest, UnCompressInflatesGzipAndCompressNeverWorks) {
@@ -140,6 +140,7 @@ TEST_F(LoggerUtilityTest, TopmostKeepsTheWindowWhereItWas) {
   DuiFrameWindow window;
   window.setGeometry(40, 50, 120, 80);
   window.show();
+  KsScriptWrap::adopt(engine, &window);  // a window the add-on made
   engine->globalObject().setProperty(QStringLiteral("win"), engine->newQObject(&window));
   run(addon.get(), "Utility.setWindowTopmost(win, true);");
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

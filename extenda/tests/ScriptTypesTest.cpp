@@ -22,10 +22,12 @@ namespace {
 
 // The add-on's panel is the widget its widgets are built into.
 struct PanelScope : KsScriptScope {
-  QList<QWidget*> addonWindows() const override { return {}; }
+  QList<QWidget*> addonWindows() const override { return windows; }
   DuiWidget* addonPanel() const override { return panel; }
+  const QObject* scriptInterface() const override { return nullptr; }
 
   DuiWidget* panel = nullptr;
+  QList<QWidget*> windows;
 };
 
 class ScriptTypesTest : public ::testing::Test {
@@ -146,10 +148,12 @@ TEST_F(ScriptTypesTest, WidgetConstructorsParentAndLayOutTheirWidgets) {
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->parentItem(), row);
   EXPECT_EQ(button->frameType(), 6);
+  // An animation sits at the parent's scene position plus its offset, as one of the parent's items:
+  // whatever clips the parent clips it.
   run(QStringLiteral("var a = new AnimationWidget(Parent, Point(5, 5)); a.objectName = 'spinner';"));
   auto* spinner = parent->findChild<DuiAnimationWidget*>(QStringLiteral("spinner"));
   ASSERT_NE(spinner, nullptr);
-  EXPECT_EQ(spinner->parentItem(), nullptr);
+  EXPECT_EQ(spinner->parentItem(), parent);
   EXPECT_EQ(spinner->scene(), &scene);
   EXPECT_EQ(spinner->scenePos(), QPointF(15, 25));
 }
@@ -177,13 +181,15 @@ TEST_F(ScriptTypesTest, CollectorKeepsWidgetsWithAParentAndFreesTheOthers) {
 TEST_F(ScriptTypesTest, SystemCommandRequestReachesAScriptHandler) {
   DuiFrameWindow window;
   window.show();
+  scope.windows << &window;  // the request is the window's, and so the add-on's to answer
   engine.globalObject().setProperty(QStringLiteral("Win"), engine.newQObject(&window));
   run(QStringLiteral("Win.sysCommandRequested.connect(function(request) {\n"
-                     "  Recorder.record(request.command); Recorder.record(typeof request.deleteLater);\n"
+                     "  Recorder.record(request.command);\n"
+                     "  try { request.deleteLater(); } catch (e) { Recorder.record(e.message); }\n"
                      "  request.ignore(); })"));
   ASSERT_NE(window.windowHandle(), nullptr);
   window.windowHandle()->close();
-  EXPECT_EQ(recorder.values, (QVariantList {1, QStringLiteral("undefined")}));
+  EXPECT_EQ(recorder.values, (QVariantList {1, QStringLiteral("deleteLater of DuiSysCommandRequest cannot be called: it is not the add-on's")}));
   EXPECT_TRUE(window.isVisible());
 }
 

@@ -42,14 +42,19 @@ TEST_F(ScriptWrapTest, FrameworkObjectsCannotBeDeletedButWhatTheScriptMadeCan) {
   getScriptObjectManager()->registeScriptObjectProxy(&perAddon);
   AddonPtr addon = make(30001, "function main() {}");
   expectAnswers(addon.get(), {
-                                 {"typeof Sys.deleteLater", "undefined"},
-                                 {"typeof Logger.deleteLater", "undefined"},
-                                 {"typeof Utility.deleteLater", "undefined"},
-                                 {"typeof new ToolTip().deleteLater", "undefined"},
+                                 {"Sys.deleteLater()", "thrown: TypeError: deleteLater of KsSysObjectProxy cannot be called: it is not the add-on's"},
+                                 {"Logger.deleteLater()",
+                                  "thrown: TypeError: deleteLater of KsLoggerScriptObjectProxy cannot be called: it is not the add-on's"},
+                                 {"Utility.deleteLater()",
+                                  "thrown: TypeError: deleteLater of KsUtilityScriptObjectProxy cannot be called: it is not the add-on's"},
+                                 {"new ToolTip().deleteLater()",
+                                  "thrown: TypeError: deleteLater of DuiTooltipAdapter cannot be called: it is not the add-on's"},
                                  {"typeof Point(1, 2).__proto__.deleteLater", "undefined"},
                                  {"typeof Color(1, 2, 3).__proto__.deleteLater", "undefined"},
-                                 {"typeof Sys.getObject('Shared').deleteLater", "undefined"},
-                                 {"typeof Sys.getObject('PerAddon').deleteLater", "undefined"},
+                                 {"Sys.getObject('Shared').deleteLater()",
+                                  "thrown: TypeError: deleteLater of SharedTestProxy cannot be called: it is not the add-on's"},
+                                 {"Sys.getObject('PerAddon').deleteLater()",
+                                  "thrown: TypeError: deleteLater of PerAddonTestProxy cannot be called: it is not the add-on's"},
                                  {"Sys.getObject('Shared').hello()", "shared Shared"},
                                  {"Sys.getObject('PerAddon') === Sys.getObject('PerAddon')", "true"},
                                  {"new ToolTip() === new ToolTip()", "true"},
@@ -59,29 +64,32 @@ TEST_F(ScriptWrapTest, FrameworkObjectsCannotBeDeletedButWhatTheScriptMadeCan) {
                                  {"typeof new SingleShotTimer(10, function() {}).deleteLater", "function"},
                              });
   // A handler gets the host's bytes in a stream that lives while it runs: not the script's to delete.
-  run(addon.get(), "Sys.messageArrived.connect(function(msg) { Recorder.record(typeof msg.deleteLater); "
-                   "Recorder.record(msg.readString()); })");
+  run(addon.get(), "Sys.messageArrived.connect(function(msg) {"
+                   " try { msg.deleteLater(); } catch (e) { Recorder.record(e.message); } Recorder.record(msg.readString()); })");
   addon->send("\0\0\0\2hi", 6);
-  EXPECT_EQ(recorder.values, (QVariantList {QStringLiteral("undefined"), QStringLiteral("hi")}));
+  EXPECT_EQ(recorder.values, (QVariantList {QStringLiteral("deleteLater of KsBinaryStream cannot be called: it is not the add-on's"),
+                                            QStringLiteral("hi")}));
 }
 
 TEST_F(ScriptWrapTest, WindowShowsTheAddonsWidgetsButNotQtsPartsOfIt) {
   AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
   ASSERT_TRUE(addon->createWindow(QStringLiteral("*30001/ui/main.xml")));
   expectAnswers(addon.get(), {
-                                 {"typeof Window.deleteLater", "undefined"},
+                                 {"Window.deleteLater()", "thrown: TypeError: deleteLater of main cannot be called: it is not the add-on's"},
                                  {"typeof Window.qt_scrollarea_hcontainer", "undefined"},
                                  {"Window.findChild('qt_scrollarea_viewport')", "null"},
                                  {"Window.findChildren().map(function(c) { return c.objectName; }).join()", ",box,label"},
                                  {"Window.findChildren(/^l/)[0].text", "hi"},
                                  {"Window.findChild('label') === Window.rootWidget().box.label", "true"},
                                  {"Window.objectName", "main"},
-                                 {"typeof Window.rootWidget().deleteLater", "undefined"},
+                                 {"Window.rootWidget().deleteLater()",
+                                  "thrown: TypeError: deleteLater of DuiWidget cannot be called: it is not the add-on's"},
                                  {"Window.rootWidget().box.label.text = 'changed'; Window.rootWidget().box.label.text", "changed"},
                                  {"typeof Window.rootWidget().box.deleteLater", "function"},
-                                 {"typeof Sys.createWindowEx('*30001/ui/main.xml').deleteLater", "undefined"},
+                                 // A window made with createWindowEx is the add-on's to free.
+                                 {"var made = Sys.createWindowEx('*30001/ui/main.xml'); made.deleteLater(); 'asked'", "asked"},
                              });
-  auto* window = qobject_cast<DuiFrameWindow*>(run(addon.get(), "Window").toQObject());
+  auto* window = qobject_cast<DuiFrameWindow*>(KsScriptWrap::objectOf(run(addon.get(), "Window")));
   ASSERT_NE(window, nullptr);
   run(addon.get(), "Window.rootWidget().box.deleteLater()");  // the add-on's own widget
   runDeletions();
@@ -102,14 +110,16 @@ TEST_F(ScriptWrapTest, SlotsAndInheritedPropertiesServeTheAddonsOwnObjectsOnly) 
                                  {"var w = new Widget(null); Sys.createWidget('*30001/ui/panel.xml', w); w.label.text",
                                   "in panel"},
                                  {"typeof w.label.deleteLater", "function"},
-                                 {"w.label.__lookupSetter__('objectName').call(w, 'called'); w.objectName", "called"},
+                                 {"w.label.close.call(w); w.visible", "false"},
                                  {"w.pos = Point(3, 4); w.x + ',' + w.pos.y", "3,4"},
                                  {"Logger.objectName = 'renamed'",
                                   "thrown: TypeError: objectName of KsLoggerScriptObjectProxy cannot be changed: it is not the "
                                   "add-on's"},
                                  {"w.deleteLater.call(Sys)",
                                   "thrown: TypeError: deleteLater of KsSysObjectProxy cannot be called: it is not the add-on's"},
-                                 {"w.deleteLater.call({})", "thrown: TypeError: deleteLater of this value cannot be called: it is not the add-on's"},
+                                 // Called on what is no object, a method acts on the object it was read from.
+                                 {"Logger.deleteLater.call({})",
+                                  "thrown: TypeError: deleteLater of KsLoggerScriptObjectProxy cannot be called: it is not the add-on's"},
                                  {"w.parent = Window.rootWidget(); w.parent === Window.rootWidget()", "true"},
                              });
 }
@@ -144,10 +154,10 @@ TEST_F(ScriptWrapTest, HostsWidgetOfThePanelCanBeReadButNotDeletedMovedOrRenamed
                                  {"Panel.width", "70"},
                                  {"Panel.label.text", "in panel"},
                                  {"Panel.label.parent === Panel", "true"},
-                                 {"typeof Panel.deleteLater", "undefined"},
-                                 {"typeof Panel.close", "undefined"},
+                                 {"Panel.deleteLater()", "thrown: TypeError: deleteLater of hostPanel cannot be called: it is not the add-on's"},
+                                 {"Panel.close()", "thrown: TypeError: close of hostPanel cannot be called: it is not the add-on's"},
                                  {"Panel.parent.objectName", "area"},
-                                 {"typeof Panel.parent.deleteLater", "undefined"},
+                                 {"Panel.parent.deleteLater()", "thrown: TypeError: deleteLater of area cannot be called: it is not the add-on's"},
                                  {"typeof Panel.parent.sibling", "undefined"},
                                  {"Panel.objectName = 'renamed'",
                                   "thrown: TypeError: objectName of hostPanel cannot be changed: it is not the add-on's"},

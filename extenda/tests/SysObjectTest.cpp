@@ -184,6 +184,10 @@ TEST_F(SysObjectTest, HostObjectsByNameShared_PerAddon_AndBuiltInOnly) {
   EXPECT_EQ(run(first.get(), "Sys.getObject('PerAddon').owner()").toUInt32(), 30001u);
   EXPECT_EQ(run(second.get(), "Sys.getObject('PerAddon').owner()").toUInt32(), 30002u);
   EXPECT_TRUE(run(first.get(), "Sys.getObject('PerAddon') === Sys.getObject('PerAddon')").toBool());
+  // The add-on's clone is the host's object all the same: what QObject gives it is not the script's.
+  EXPECT_EQ(run(first.get(), "Sys.getObject('PerAddon').objectName = 'kept'").toString(),
+            QStringLiteral("thrown: TypeError: objectName of PerAddonTestProxy cannot be changed: it is not the add-on's"));
+  EXPECT_EQ(run(first.get(), "Sys.getObject('PerAddon').objectName").toString(), QString());
   EXPECT_TRUE(run(first.get(), "Sys.getObject('BuiltInOnly')").isNull());
   EXPECT_EQ(run(builtIn.get(), "Sys.getObject('BuiltInOnly').hello()").toString(), QStringLiteral("shared BuiltInOnly"));
   EXPECT_TRUE(run(first.get(), "Sys.getObject('Nothing')").isNull());
@@ -196,16 +200,16 @@ TEST_F(SysObjectTest, WindowsAndPanelsFromScripts) {
       qMakePair(QStringLiteral("ui/main.xml"), QByteArray("<window name=\"w\" width=\"20\" height=\"20\"/>")),
       qMakePair(QStringLiteral("ui/panel.xml"), QByteArray("<widget><DuiLabelWidget name=\"label\" text=\"hi\"/></widget>"))};
   addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
-  QObject* parented = run(addon.get(), "Sys.createWindowEx('*30001/ui/main.xml')").toQObject();
+  QObject* parented = KsScriptWrap::objectOf(run(addon.get(), "Sys.createWindowEx('*30001/ui/main.xml')"));
   ASSERT_NE(parented, nullptr);
   EXPECT_EQ(qobject_cast<QWidget*>(parented)->parentWidget(), &channelWindow);
-  QObject* loose = run(addon.get(), "Sys.createWindowWithoutParent('*30001/ui/main.xml')").toQObject();
+  QObject* loose = KsScriptWrap::objectOf(run(addon.get(), "Sys.createWindowWithoutParent('*30001/ui/main.xml')"));
   ASSERT_NE(loose, nullptr);
   EXPECT_EQ(qobject_cast<QWidget*>(loose)->parentWidget(), nullptr);
   EXPECT_TRUE(run(addon.get(), "Sys.createWindow('*30001/ui/main.xml')").toBool());
   EXPECT_FALSE(run(addon.get(), "Sys.createWindow('*30001/ui/main.xml')").toBool());
   EXPECT_TRUE(run(addon.get(), "Sys.createWidget('*30001/ui/panel.xml', Window.rootWidget())").toBool());
-  auto* window = qobject_cast<DuiFrameWindow*>(run(addon.get(), "Window").toQObject());
+  auto* window = qobject_cast<DuiFrameWindow*>(KsScriptWrap::objectOf(run(addon.get(), "Window")));
   ASSERT_NE(window, nullptr);
   EXPECT_NE(window->rootWidget()->findChild<DuiLabelWidget*>(QStringLiteral("label")), nullptr);
   EXPECT_TRUE(run(addon.get(), "typeof Panel").toString() == QStringLiteral("undefined"));  // no global is set

@@ -55,7 +55,7 @@ TEST_F(TimerTooltipTest, ARunningTimerOutlivesItsVariableAndDiesWithItsAddon) {
   EXPECT_EQ(strictly(recorder.values), (QStringList {QStringLiteral("QString fired"), QStringLiteral("QString end")}));
 
   run(addon.get(), "var long = new SingleShotTimer(60000, function() {}); long.start();");
-  QPointer<QObject> running(run(addon.get(), "long").toQObject());
+  QPointer<QObject> running(KsScriptWrap::objectOf(run(addon.get(), "long")));
   ASSERT_TRUE(running);
   EXPECT_EQ(running->parent(), addon->engine());
   addon.reset();
@@ -94,7 +94,7 @@ TEST_F(TimerTooltipTest, ConstructionNeedsTwoArgumentsAndAFunction) {
 TEST_F(TimerTooltipTest, EveryToolTipIsTheOneTooltip) {
   EXPECT_TRUE(run(addon.get(), "new ToolTip() === new ToolTip()").toBool());
   AddonPtr other = make(30002, "function main() {}");
-  EXPECT_EQ(run(other.get(), "new ToolTip()").toQObject(), DuiTooltipAdapter::instance());
+  EXPECT_EQ(KsScriptWrap::objectOf(run(other.get(), "new ToolTip()")), DuiTooltipAdapter::instance());
   EXPECT_EQ(run(addon.get(), "try { ToolTip(); } catch (e) { e.name + ': ' + e.message }").toString(),
             QStringLiteral("SyntaxError: should use new operator."));
 

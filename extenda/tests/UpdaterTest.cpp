@@ -154,4 +154,30 @@ TEST_F(UpdaterTest, OneTaskAtATimeAndAFailureLetsTheNextOneStart) {
   EXPECT_EQ(server.requestCount(), 3u);
 }
 
+// An Updater's download counts in the disk bound of the add-ons' HTTP downloads and their cache
+// while it runs: one without end fails at the bound, and once it has failed, what it held is
+// free again for the next download, the Updater's or the HttpDownloader's.
+TEST_F(UpdaterTest, DownloadsCountInTheBoundOfTheHttpDownloadsWhileTheyRun) {
+  constexpr int kBoundBytes = 256 * 1024;
+  home.setEnv("KSHTTP_TEST_MAX_CACHE_BYTES", std::to_string(kBoundBytes));
+  home.setEnv("KSUPDATE_TEST_MAX_DOWNLOAD_BYTES", std::to_string(16 * kBoundBytes));  // far above it
+  const QString target = userFolder + QStringLiteral("/endless.bin");
+  server.setResponse(200);
+  server.setDelivery(ks_testing::LoopbackHttpServer::Delivery::Endless);
+  EXPECT_EQ(complete(QStringLiteral("u.downloadFile(%1, %2)").arg(js(url("/endless")), js(target))), QStringLiteral("completed false"));
+  EXPECT_TRUE(log.contains(QStringLiteral("beside the other downloads"))) << log.lines().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(treeOf(userFolder), QStringList());  // its partial file went with it
+
+  server.setDelivery(ks_testing::LoopbackHttpServer::Delivery::Whole);
+  const std::string piece(kBoundBytes / 2 + 1, 'p');
+  server.serveFile("/piece", piece);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(complete(QStringLiteral("u.downloadFile(%1, %2)").arg(js(url("/piece")), js(target))), QStringLiteral("completed true"))
+        << i;
+  }
+  EXPECT_EQ(contentOf(target).size(), static_cast<int>(piece.size()));
+  run(addon.get(), "var d = new HttpDownloader(); d.completed.connect(function(ok) { Recorder.record('downloaded ' + ok); });");
+  EXPECT_EQ(complete(QStringLiteral("d.setMakeCache(false); d.get(%1)").arg(js(url("/piece")))), QStringLiteral("downloaded true"));
+}
+
 }  // namespace

@@ -78,7 +78,7 @@ class WebSocketTest : public ScriptAddonFixture {
   }
 
   KsWebSocketProxy* socketOf(KsJsAddon* owner) {
-    return qobject_cast<KsWebSocketProxy*>(run(owner, "ws").toQObject());
+    return qobject_cast<KsWebSocketProxy*>(KsScriptWrap::objectOf(run(owner, "ws")));
   }
 
   bool heard(const QString& text) {

@@ -3,6 +3,7 @@
 #include "ksbase/KsLog.h"
 #include "ksupdate/KsUpdateInstaller.h"
 #include "ksutility/KsCrypto.h"
+#include "ksutility/KsFileExist.h"
 #include "exportguard/ExportGuard.h"
 
 #include <QAtomicInteger>
@@ -80,6 +81,11 @@ bool KsUpdateTask::queryInterface(const char* interfaceName, void** out) {
     addRef();
     return true;
   }
+  if (ksIsSameIID(interfaceName, IKSUpdateTaskBudget_UUID)) {
+    *out = static_cast<IKSUpdateTaskBudget*>(this);
+    addRef();
+    return true;
+  }
   *out = nullptr;
   return false;
 }
@@ -145,10 +151,16 @@ bool KsUpdateTask::openDownloadFile() {
 }
 
 void KsUpdateTask::removeDownloadFile() {
+  releaseBudget();
   if (!m_file) return;
   m_file->close();
   m_file->remove();
   m_file.reset();
+}
+
+void KsUpdateTask::releaseBudget() {
+  if (m_budget && m_reserved > 0) m_budget->release(m_reserved);
+  m_reserved = 0;
 }
 
 void KsUpdateTask::onMetaData() {
@@ -174,8 +186,16 @@ void KsUpdateTask::onReadyRead() {
       abortDownload(QStringLiteral("more than %1 bytes").arg(m_limit));
       return;
     }
-    if (m_file->write(chunk) != chunk.size()) {
-      abortDownload(QStringLiteral("cannot write ") + m_file->fileName());
+    if (m_budget) {
+      if (!m_budget->reserve(chunk.size())) {
+        abortDownload(QStringLiteral("no room for %1 more bytes beside the other downloads").arg(chunk.size()));
+        return;
+      }
+      m_reserved += chunk.size();
+    }
+    QString why;
+    if (!KsUtility::ufile::WriteAll(m_file.get(), chunk, &why)) {
+      abortDownload(QStringLiteral("cannot write %1: %2").arg(m_file->fileName(), why));
       return;
     }
     m_downloaded += chunk.size();
@@ -294,7 +314,8 @@ bool KsUpdateTask::installFile(const QString& archive, const QString& target, co
 
 void KsUpdateTask::onInstalled(bool ok, const QString& why) {
   joinInstaller();
-  m_file.reset();  // the installer removed the file
+  m_file.reset();  // the installer removed the file, or made it the target
+  releaseBudget();
   if (!ok) {
     fail(UPDATE_TASK_ERROR_INSTALL, QStringLiteral("install failed: ") + why);
     return;

@@ -1,8 +1,10 @@
 #pragma once
 // One download task of the update library: fetches a URL over http or https into a file beside the
 // target (never whole in memory, bounded in size and in time without data), checks the MD5 it was
-// given, and installs the download (see KsUpdateInstaller) on a worker thread. Lives on the thread
-// that made it, which must run a Qt event loop; every notification comes on that thread.
+// given, and installs the download (see KsUpdateInstaller) on a worker thread. A caller may have
+// the download count in a disk budget it shares with other downloads (IKSUpdateTaskBudget): a
+// download that finds no room there fails. Lives on the thread that made it, which must run a Qt
+// event loop; every notification comes on that thread.
 
 #include "ksupdate/KsUpdateTypes.h"
 
@@ -19,7 +21,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
 
-class KsUpdateTask : public QObject, public IKSUpdateTask {
+class KsUpdateTask : public QObject, public IKSUpdateTask, public IKSUpdateTaskBudget {
   Q_OBJECT
 
  public:
@@ -41,9 +43,12 @@ class KsUpdateTask : public QObject, public IKSUpdateTask {
   sigslot::signal<UPDATE_TASK_STAGE, UPDATE_TASK_ERROR>& errored() override { return m_errored; }
   sigslot::signal<IKSUpdateTask*>& taskCreated() override { return m_taskCreated; }
 
+  void setDownloadBudget(std::shared_ptr<IKSDownloadBudget> budget) override { m_budget = std::move(budget); }
+
  private:
   bool openDownloadFile();
   void removeDownloadFile();
+  void releaseBudget();
   void onMetaData();
   void onReadyRead();
   void abortDownload(const QString& why);
@@ -70,6 +75,8 @@ class KsUpdateTask : public QObject, public IKSUpdateTask {
   std::unique_ptr<QFile> m_file;     // the download, beside the target; the installer removes it
   std::unique_ptr<QTimer> m_silence;  // fails a download that receives nothing for a while
   qint64 m_limit { 0 };               // the most bytes this download may take
+  std::shared_ptr<IKSDownloadBudget> m_budget;  // the disk it shares with the caller's other downloads
+  qint64 m_reserved { 0 };                      // what the download holds of it
   std::thread m_installer;
   bool m_installedOk { false };  // the installer thread's outcome, written by it alone
   QString m_installWhy;

@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 
 using TASKID = quint32;
@@ -67,6 +68,27 @@ struct IKSUpdateTask : ksComponentBase {
 
  protected:
   ~IKSUpdateTask() = default;
+};
+
+// Room on disk that a task's download shares with its caller's other downloads: each piece is
+// reserved before it is written and the whole is released when the task ends. Called on the
+// task's thread.
+struct IKSDownloadBudget {
+  virtual bool reserve(qint64 bytes) = 0;  // false: no room; the download fails
+  virtual void release(qint64 bytes) = 0;
+
+ protected:
+  ~IKSDownloadBudget() = default;
+};
+
+constexpr char IKSUpdateTaskBudget_UUID[] = "IKSUpdateTaskBudget_UUID";
+
+// Answered by a task that counts its download in a budget; set before start.
+struct IKSUpdateTaskBudget : ksComponentBase {
+  virtual void setDownloadBudget(std::shared_ptr<IKSDownloadBudget> budget) = 0;
+
+ protected:
+  ~IKSUpdateTaskBudget() = default;
 };
 
 // Exported by the update library; the task comes with one reference for the caller.

@@ -30,7 +30,7 @@ void DuiFrameWindow::resizeEvent(QResizeEvent* event) {
 
 void DuiFrameWindow::closeEvent(QCloseEvent* event) {
   if (event->spontaneous()) {
-    DuiSysCommandRequest request(DuiSysCommandRequest::Close);
+    DuiSysCommandRequest request(DuiSysCommandRequest::Close, this);
     emit sysCommandRequested(&request);
     if (!request.isAccepted()) {
       event->ignore();

@@ -2,8 +2,8 @@
 // A system command asked of a frame window, handed to the window's handlers (the signal
 // DuiFrameWindow::sysCommandRequested) before it is carried out: a handler that calls ignore() keeps
 // the window as it is. The one command asked today is Close: the window system (its close button,
-// the window manager) asks a window to close. The request lives while the signal runs; user-interface
-// thread.
+// the window manager) asks a window to close. The request is a child of the window that asks and
+// lives while the signal runs; user-interface thread.
 
 #include <QObject>
 
@@ -16,7 +16,7 @@ class DuiSysCommandRequest : public QObject {
   enum Command { Close = 1 };
   Q_ENUM(Command)
 
-  explicit DuiSysCommandRequest(Command command);
+  explicit DuiSysCommandRequest(Command command, QObject* window = nullptr);
   ~DuiSysCommandRequest() override;
 
   int command() const { return m_command; }

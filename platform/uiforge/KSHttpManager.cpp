@@ -51,6 +51,10 @@ QString KSHttpManager::cacheFileOf(const QString& url, const QString& category) 
   return KSHttpCache::fileOf(url, category);
 }
 
+bool KSHttpManager::reserveDownload(qint64 bytes) { return m_cacheBudget->reserve(bytes, limits().maxCacheBytes); }
+
+void KSHttpManager::releaseDownload(qint64 bytes) { m_cacheBudget->release(bytes); }
+
 KSHttpResponse* KSHttpManager::getCachedResponse(const QString& url, const QString& category, int cachePolicy,
                                                  QObject* receiver, const char* finishedSlot) {
   return makeResponse(url, cacheFileOf(url, category), cachePolicy == ApplicationCache, receiver, finishedSlot);

@@ -2,9 +2,9 @@
 // The widget library's web downloads (Qt Network), http and https only. Every download goes to a
 // file of the cache folder (KSHttpCache) as it comes, at most kMaxResponseBytes, and fails after
 // kNoDataTimeoutMs without a byte; a cached response keeps its file under
-// $XDG_CACHE_HOME/kestrin/veyo/http/<category>/. The cache, partial files included, stays within
-// kMaxCacheBytes: the oldest cache files go first to make room, and a download whose bytes would
-// cross it even so fails. User-interface thread; one manager per process, gone with the
+// $XDG_CACHE_HOME/kestrin/veyo/http/<category>/. The cache, partial files included, and the
+// downloads that others count in it (reserveDownload) stay within kMaxCacheBytes: the oldest cache
+// files go first to make room, and a download whose bytes would cross it even so fails. User-interface thread; one manager per process, gone with the
 // application object.
 
 #include <QObject>
@@ -39,6 +39,12 @@ class KSHttpManager : public QObject {
 
   // The cache file of a url in a category.
   static QString cacheFileOf(const QString& url, const QString& category);
+
+  // Room for bytes more of a download that goes to disk elsewhere (an add-on's updater), within
+  // the same bound as the cache and its partial files, the oldest cache files going first; false
+  // when they do not fit. What one download took is released when it ends.
+  bool reserveDownload(qint64 bytes);
+  void releaseDownload(qint64 bytes);
 
  private:
   KSHttpManager();

@@ -1,6 +1,7 @@
 #include "uiforge/KSHttpResponse.h"
 
 #include "ksbase/KsLog.h"
+#include "ksutility/KsFileExist.h"
 #include "uiforge/KSHttpCache.h"
 #include "uiforge/KSHttpCacheBudget.h"
 
@@ -142,8 +143,9 @@ void KSHttpResponse::onReadyRead() {
     }
     m_reserved += piece.size();
     // Flushed at once, so that a named partial file shows the download alive (KSHttpCache::trim).
-    if (m_body->write(piece) != piece.size() || !m_body->flush()) {
-      fail(QStringLiteral("cannot write the download of %1: %2").arg(m_url, m_body->errorString()));
+    QString why;
+    if (!KsUtility::ufile::WriteAll(m_body.get(), piece, &why)) {
+      fail(QStringLiteral("cannot write the download of %1: %2").arg(m_url, why));
       return;
     }
     m_received += piece.size();

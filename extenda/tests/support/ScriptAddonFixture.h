@@ -4,6 +4,7 @@
 
 #include "addon/KsJsAddon.h"
 #include "script/KsScriptObjectManager.h"
+#include "script/KsScriptWrap.h"
 #include "support/HostFixture.h"
 #include "support/ScriptRecorder.h"
 #include "testing/WaitUntil.h"
