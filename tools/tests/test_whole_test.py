@@ -8,14 +8,13 @@ and fake test programs that write the GoogleTest report of the tests they ran.
     python3 -m unittest discover -s tools/tests -p '*_test.py'
 """
 
-import importlib.machinery
-import importlib.util
 import json
 import os
 import subprocess
 import sys
 import tempfile
 import textwrap
+import types
 import unittest
 
 TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -23,10 +22,11 @@ TOOL = os.path.join(TOOLS, "test-whole")
 
 
 def load_tool():
-    loader = importlib.machinery.SourceFileLoader("test_whole", TOOL)
-    spec = importlib.util.spec_from_loader("test_whole", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    """The tool's file has no .py suffix, so it is run into a fresh module by hand."""
+    module = types.ModuleType("test_whole")
+    module.__file__ = TOOL
+    with open(TOOL, encoding="utf-8") as source:
+        exec(compile(source.read(), TOOL, "exec"), module.__dict__)
     return module
 
 
