@@ -56,10 +56,13 @@ function(ks_gtest name)
     list(TRANSFORM environment REPLACE "strict_string_checks=1" "strict_string_checks=0")
   endif()
   ks_clean_test_environment()
+  # NO_PRETTY_VALUES: a test's CTest name is its GoogleTest name, without the printed value of its
+  # parameter (which may be raw bytes that change from one discovery to the next).
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${name}_TESTS
+    NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 300)
   # gtest_discover_tests hands list-valued properties on item by item, which keeps only the first
   # label and the first variable; this file runs after discovery and sets the whole lists.
