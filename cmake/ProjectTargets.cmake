@@ -1,5 +1,7 @@
 # Helpers that give every target of the project the same shape.
 
+include(${CMAKE_CURRENT_LIST_DIR}/TestEnvironment.cmake)
+
 # ks_platform_library(<name> [SOURCES ...]): a platform layer, a shared library that exports all
 # of its own names (the deliverables hide theirs behind version scripts).
 function(ks_platform_library name)
@@ -53,10 +55,14 @@ function(ks_gtest name)
     # and ASan's strict string checks report as an overflow when Qt connects to the X server.
     list(TRANSFORM environment REPLACE "strict_string_checks=1" "strict_string_checks=0")
   endif()
+  ks_clean_test_environment()
+  # NO_PRETTY_VALUES: a test's CTest name is its GoogleTest name, without the printed value of its
+  # parameter (which may be raw bytes that change from one discovery to the next).
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${name}_TESTS
+    NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 300)
   # gtest_discover_tests hands list-valued properties on item by item, which keeps only the first
   # label and the first variable; this file runs after discovery and sets the whole lists.
@@ -85,6 +91,7 @@ function(ks_fuzz_target name)
   get_filename_component(corpus ${arg_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   add_executable(${name}_fuzz_replay ${arg_HARNESS} ${PROJECT_SOURCE_DIR}/shared/testing/FuzzReplayMain.cpp)
   target_link_libraries(${name}_fuzz_replay PRIVATE ${arg_LIBS})
+  ks_clean_test_environment()
   add_test(NAME ${name}_fuzz_corpus COMMAND ${name}_fuzz_replay ${corpus})
   set_tests_properties(${name}_fuzz_corpus PROPERTIES LABELS "${arg_LABELS}" ENVIRONMENT "${KS_TEST_ENVIRONMENT}")
   if(KS_FUZZ)

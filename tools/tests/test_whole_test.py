@@ -119,10 +119,16 @@ class CtestRegexTest(unittest.TestCase):
 FAKE_CTEST = textwrap.dedent("""\
     #!/usr/bin/env python3
     # CTest over the listing beside it: lists it, or runs the tests -R picks and writes --output-junit.
-    import json, os, re, subprocess, sys
+    import fnmatch, json, os, re, subprocess, sys
+    from xml.sax.saxutils import escape, quoteattr
     listing = json.load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "listing.json")))
     arguments = sys.argv[1:]
     if "--show-only=json-v1" in arguments:
+        # gtest_discover_tests lists a program's tests as its GoogleTest lists them: a filter in the
+        # environment leaves out the others.
+        pattern = os.environ.get("GTEST_FILTER", "*")
+        listing["tests"] = [t for t in listing["tests"] if fnmatch.fnmatchcase(t["name"], pattern)
+                            or not any(a.startswith("--gtest_filter=") for a in t.get("command", []))]
         print(json.dumps(listing))
         sys.exit(0)
     pattern = arguments[arguments.index("-R") + 1]
@@ -131,30 +137,60 @@ FAKE_CTEST = textwrap.dedent("""\
     for test in listing["tests"]:
         if not re.search(pattern, test["name"]):
             continue
+        name = quoteattr(test["name"])
         if any(p["name"] == "DISABLED" for p in test.get("properties", [])):
-            cases.append((test["name"], "disabled"))
+            cases.append(f'<testcase name={name} status="disabled"/>')
             continue
-        passed = subprocess.run(test["command"]).returncode == 0
-        failed += not passed
-        cases.append((test["name"], "run" if passed else "fail"))
+        run = subprocess.run(test["command"], capture_output=True, text=True)
+        output = f"<system-out>{escape(run.stdout)}</system-out>"
+        if "[  SKIPPED ]" in run.stdout:  # the SKIP_REGULAR_EXPRESSION of gtest_discover_tests
+            cases.append(f'<testcase name={name} status="notrun"><skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>'
+                         f"{output}</testcase>")
+        else:
+            failed += run.returncode != 0
+            cases.append(f'<testcase name={name} status="{"run" if run.returncode == 0 else "fail"}">{output}</testcase>')
     with open(junit, "w") as report:
-        report.write("<testsuite>" + "".join(f'<testcase name="{n}" status="{s}"/>' for n, s in cases) + "</testsuite>")
+        report.write("<testsuite>" + "".join(cases) + "</testsuite>")
     sys.exit(8 if failed else 0)
     """)
 
-# A test program: runs the tests named in its file (all that pass) and writes their report.
+# A test program: runs the tests of its file (each passes, or skips with the reason given) and writes
+# their report. As GoogleTest does, it runs only the tests that the environment's filter, shard and
+# repeat count leave.
 FAKE_PROGRAM = textwrap.dedent("""\
     #!/usr/bin/env python3
-    import json, sys
-    ran = json.load(open(sys.argv[0] + ".ran"))
+    import fnmatch, json, os, sys
+    from xml.sax.saxutils import quoteattr
+    tests = json.load(open(sys.argv[0] + ".tests"))  # name: null to pass, or the reason it skips
+    patterns = (os.environ.get("GTEST_FILTER") or os.environ.get("TESTBRIDGE_TEST_ONLY") or "*").split(":")
+    names = [name for name in sorted(tests) if any(fnmatch.fnmatchcase(name, p) for p in patterns)]
+    shards, shard = int(os.environ.get("GTEST_TOTAL_SHARDS", 1)), int(os.environ.get("GTEST_SHARD_INDEX", 0))
+    names = [name for i, name in enumerate(names) if i % shards == shard]
+    if os.environ.get("GTEST_REPEAT") == "0":
+        names = []
+    suites = {}
+    for name in names:
+        suite, case = name.split(".", 1)
+        if tests[name] is None:
+            suites.setdefault(suite, []).append(f'<testcase name={quoteattr(case)} status="run" result="completed"/>')
+        else:
+            message = quoteattr("fake.cpp:7" + chr(10) + tests[name])
+            suites.setdefault(suite, []).append(f'<testcase name={quoteattr(case)} status="run" result="skipped">'
+                                                f"<skipped message={message}/></testcase>")
     for argument in sys.argv[1:]:
-        if argument.startswith("--gtest_output=json:"):
-            suites = {}
-            for name in ran:
-                suite, case = name.split(".", 1)
-                suites.setdefault(suite, []).append({"name": case, "status": "RUN", "result": "COMPLETED"})
-            report = {"testsuites": [{"name": s, "testsuite": c} for s, c in suites.items()]}
-            json.dump(report, open(argument.split(":", 1)[1], "w"))
+        if argument.startswith("--gtest_output=xml:"):
+            with open(argument.split(":", 1)[1], "w") as report:
+                report.write("<testsuites>" + "".join(f"<testsuite name={quoteattr(s)}>" + "".join(c) + "</testsuite>"
+                                                      for s, c in suites.items()) + "</testsuites>")
+    """)
+
+# A test that CTest runs and GoogleTest skips, as GoogleTest prints it.
+SKIPPING_TEST = textwrap.dedent("""\
+    #!/bin/sh
+    echo '[ RUN      ] Other.Check'
+    echo 'fake.cpp:9: Skipped'
+    echo 'no mount namespace here'
+    echo '[  SKIPPED ] Other.Check (0 ms)'
     """)
 
 
@@ -175,6 +211,8 @@ class WholeRunTest(unittest.TestCase):
         self.replay = os.path.join(self.bin, "r_fuzz_replay")
         self.replay_mark = os.path.join(self.folder.name, "replayed")
         self.write(self.replay, f"#!/bin/sh\ntouch {self.replay_mark}\n")
+        self.skipping = os.path.join(self.bin, "s_check")
+        self.write(self.skipping, SKIPPING_TEST)
 
     @staticmethod
     def write(path, text):
@@ -182,14 +220,19 @@ class WholeRunTest(unittest.TestCase):
             file.write(text)
         os.chmod(path, 0o755)
 
-    def run_tool(self, tests, program_ran, *arguments):
+    def run_tool(self, tests, program_tests, *arguments, environment=None):
+        """program_tests: the names of the tests the program runs, or each with the reason it skips
+        (None: it passes)."""
         with open(os.path.join(self.fake_path, "listing.json"), "w") as file:
             json.dump({"tests": tests}, file)
-        with open(self.program + ".ran", "w") as file:
-            json.dump(program_ran, file)
-        environment = dict(os.environ, PATH=self.fake_path + os.pathsep + os.environ["PATH"])
+        with open(self.program + ".tests", "w") as file:
+            json.dump(program_tests if isinstance(program_tests, dict) else dict.fromkeys(program_tests), file)
+        environment = dict(os.environ, **(environment or {}), PATH=self.fake_path + os.pathsep + os.environ["PATH"])
         return subprocess.run([sys.executable, TOOL, self.build, "--jobs", "2", *arguments], capture_output=True,
                               text=True, env=environment, timeout=120)
+
+    def program_report(self):
+        return tool.test_reports.gtest_report(os.path.join(self.build, "whole-programs", "a_tests.xml"))
 
     def listing(self, *extra):
         return [gtest("A.One", self.program), gtest("A.Two", self.program),
@@ -220,6 +263,51 @@ class WholeRunTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertFalse(os.path.exists(self.replay_mark))
         self.assertIn("1 of 1 test programs passed run whole", result.stdout)
+
+
+    def test_the_callers_gtest_variables_leave_every_test_to_run(self):
+        cases = [
+            # what, variables, arguments
+            ("a filter", {"GTEST_FILTER": "A.One"}, []),
+            ("a filter, every test", {"GTEST_FILTER": "A.One"}, ["--every-test"]),
+            ("a filter as a test runner gives it", {"TESTBRIDGE_TEST_ONLY": "A.One"}, ["--every-test"]),
+            ("a shard", {"GTEST_TOTAL_SHARDS": "2", "GTEST_SHARD_INDEX": "1"}, ["--every-test"]),
+            ("no repeat", {"GTEST_REPEAT": "0"}, ["--every-test"]),
+        ]
+        for what, variables, arguments in cases:
+            with self.subTest(what):
+                result = self.run_tool(self.listing(), ["A.One", "A.Two"], *arguments, environment=variables)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertEqual(self.program_report(), ({"A.One", "A.Two"}, {}))
+                if arguments:
+                    self.assertIn("3 of 3 CTest tests run", result.stdout)
+
+    def test_every_skipped_test_is_named_with_its_reason_and_fails_the_run_when_asked(self):
+        tests = self.listing(other("s_check", [self.skipping]))
+        program_tests = {"A.One": None, "A.Two": "needs root to mount"}
+        program_skip = "skipped: a_tests A.Two: needs root to mount (fake.cpp:7)\n"
+        ctest_skip = "skipped: ctest s_check: no mount namespace here (fake.cpp:9)\n"
+        cases = [
+            # arguments, exit code, the skips listed
+            ([], 0, [program_skip]),
+            (["--fail-on-skip"], 1, [program_skip]),
+            (["--every-test"], 0, [program_skip, ctest_skip]),
+            (["--every-test", "--fail-on-skip"], 1, [program_skip, ctest_skip]),
+        ]
+        for arguments, exit_code, listed in cases:
+            with self.subTest(arguments=arguments):
+                result = self.run_tool(tests, program_tests, *arguments)
+                self.assertEqual(result.returncode, exit_code, result.stdout + result.stderr)
+                for line in listed:
+                    self.assertIn(line, result.stdout)
+                self.assertIn(f"{len(listed)} test(s) skipped", result.stdout)
+                if "--every-test" in arguments:
+                    self.assertIn("4 of 4 CTest tests run", result.stdout)
+
+    def test_a_run_without_skips_says_so(self):
+        result = self.run_tool(self.listing(), ["A.One", "A.Two"], "--every-test", "--fail-on-skip")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("No test skipped.", result.stdout)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include "support/Utf8.h"
 #include "testing/BuildPaths.h"
 #include "testing/TempHome.h"
+#include "testing/TestName.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RootCase {"/opt/veyo/bin/uninstall", "file:////opt/veyo/bin"},
                       RootCase {"C:\\Program Files\\Veyo\\Debug\\uninstall.exe", "file:///C:/Program Files/Veyo"},
                       // A program in the top folder has a folder name of nothing, which is no build folder.
-                      RootCase {"/uninstall", "file:///"}));
+                      RootCase {"/uninstall", "file:///"}),
+    [](const ::testing::TestParamInfo<RootCase>& info) { return ks_testing::TestName(info.param.program); });
 
 TEST(ApplicationPathsTest, LongPathIsTakenWhole) {
   const std::string folder = "/" + std::string(300, 'a') + "/" + std::string(300, 'b');

@@ -13,6 +13,7 @@
 #include "resource/KsFileEngineHandler.h"
 #include "support/DebugCapture.h"
 #include "testing/TempHome.h"
+#include "testing/TestName.h"
 
 namespace {
 
@@ -281,7 +282,10 @@ TEST_P(KsFileSeekTest, SeeksOnlyBelow4GiB) {
 INSTANTIATE_TEST_SUITE_P(Offsets, KsFileSeekTest,
                          ::testing::Values(SeekCase {0, true}, SeekCase {int64_t {1} << 31, true},
                                            SeekCase {k4GiB - 1, true}, SeekCase {k4GiB, false},
-                                           SeekCase {k4GiB + 10, false}, SeekCase {-1, false}));
+                                           SeekCase {k4GiB + 10, false}, SeekCase {-1, false}),
+                         [](const ::testing::TestParamInfo<SeekCase>& info) {
+                           return "Offset" + ks_testing::NumberName(info.param.offset);
+                         });
 
 TEST_F(KsFileTest, ReadAllOfMoreThanAByteArrayHoldsIsEmpty) {
   const fs::path path = file("huge.bin");

@@ -5,6 +5,7 @@
 #include "resource/KsAssignLib.h"
 #include "resource/KsUrl.h"
 #include "support/Utf8.h"
+#include "testing/TestName.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase {"http://host/p?q", true, "http", "", "host", "", "p", "", "q"},
         ParseCase {"http://host/p#f", true, "http", "", "host", "", "p", "f", ""},
         ParseCase {"http://host/p#", true, "http", "", "host", "", "p", "", ""},
-        ParseCase {"http://host/p?a#b", true, "http", "", "host", "", "p", "", "a#b"}));
+        ParseCase {"http://host/p?a#b", true, "http", "", "host", "", "p", "", "a#b"}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return ks_testing::TestName(info.param.text); });
 
 TEST_F(KsUrlTest, UnparsedUrlIsNull) {
   EXPECT_TRUE(KsUrl().isNull());
@@ -78,7 +80,10 @@ TEST_P(KsUrlRoundTripTest, ComposesBackToTheSameText) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, KsUrlRoundTripTest,
                          ::testing::Values("dll:///theme/gui/icon.png", "file:////opt/veyo/arrow.png",
-                                           "http://me@example.org:8080/a/b#top?x=1", "http://host/path#frag?query"));
+                                           "http://me@example.org:8080/a/b#top?x=1", "http://host/path#frag?query"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return ks_testing::TestName(info.param);
+                         });
 
 TEST_F(KsUrlTest, PlainPathComposesAsFileUrl) {
   EXPECT_EQ(Utf8(KsUrl("C:\\dir\\file.png").toString()), "file:///C:/dir/file.png");

@@ -4,6 +4,7 @@
 
 #include "scene/KsCursor.h"
 #include "scene/KsCursorManager.h"
+#include "testing/TestName.h"
 #include "user/Cursors.h"
 
 namespace {
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeCase {9, IDC_SIZEALL}, ShapeCase {10, IDC_ARROW}, ShapeCase {11, IDC_ARROW},
                     ShapeCase {12, IDC_ARROW}, ShapeCase {13, IDC_HAND}, ShapeCase {14, IDC_NO},
                     ShapeCase {15, IDC_HELP}, ShapeCase {16, IDC_APPSTARTING}, ShapeCase {17, IDC_ARROW},
-                    ShapeCase {-3, IDC_ARROW}));
+                    ShapeCase {-3, IDC_ARROW}),
+    [](const testing::TestParamInfo<ShapeCase>& info) { return "Shape" + ks_testing::NumberName(info.param.shape); });
 
 TEST_F(KsCursorTest, TheShapesWithoutACursorHaveNoRecord) {
   EXPECT_EQ(KsCursor(24).data(), nullptr);

@@ -262,4 +262,5 @@ TEST_P(KsWindowFuzzTest, RandomMessagesIntoAWindowWhoseItemsRearrangeThemselves)
   Drain();
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, KsWindowFuzzTest, testing::Range(0, kShards));
+INSTANTIATE_TEST_SUITE_P(Shards, KsWindowFuzzTest, testing::Range(0, kShards),
+                         [](const testing::TestParamInfo<int>& info) { return "Shard" + std::to_string(info.param); });

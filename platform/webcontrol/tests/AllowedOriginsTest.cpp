@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "testing/TempHome.h"
+#include "testing/TestName.h"
 #include "webcontrol/AllowedOrigins.h"
 
 namespace {
@@ -41,6 +43,21 @@ TEST_P(AllowedOriginsTest, ALineAllowsItsOriginUpToItsComment) {
   EXPECT_TRUE(allowed.contains(Origin::Of(QUrl(QStringLiteral("http://after.test")))));
 }
 
+// A line's name: Indented when it starts with a blank, then what stands before its comment mark,
+// then its comment: SpacedComment when a blank follows the mark, EmptyComment when nothing does.
+std::string LineName(const testing::TestParamInfo<Line>& info) {
+  const std::string text = info.param.text;
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const size_t mark = text.find('#');
+  std::string words = text.substr(0, mark);
+  if (!text.empty() && blank(text[0])) words = "Indented " + words;
+  if (mark != std::string::npos) {
+    const std::string comment = text.substr(mark + 1);
+    words += comment.empty() ? " EmptyComment" : blank(comment[0]) ? " SpacedComment" : " Comment";
+  }
+  return ks_testing::TestName(words);
+}
+
 INSTANTIATE_TEST_SUITE_P(
   Lines, AllowedOriginsTest,
   testing::Values(Line {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
@@ -51,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Line {"   # http://comment.test", nullptr},
                   Line {"#http://comment.test", nullptr},
                   Line {"http://fragment.test/#http://comment.test", "http://fragment.test"},
-                  Line {"", nullptr}));
+                  Line {"", nullptr}),
+  LineName);
 
 TEST(AllowedOriginsFileTest, WithoutTheFileNothingMoreIsAllowed) {
   ks_testing::TempHome home;

@@ -77,7 +77,14 @@ INSTANTIATE_TEST_SUITE_P(Flags, HostFlagsCaseTest,
                          testing::Values(FlagsCase {kWithoutScrollBars, false, false},
                                          FlagsCase {kWithoutScrollBars, true, false},
                                          FlagsCase {kWithScrollBars, false, true},
-                                         FlagsCase {kWithScrollBars, true, true}));
+                                         FlagsCase {kWithScrollBars, true, true}),
+                         [](const testing::TestParamInfo<FlagsCase>& info) {
+                           const DWORD flags = info.param.hostFlags;
+                           return (flags == kWithScrollBars      ? std::string("ScrollBarFlags")
+                                   : flags == kWithoutScrollBars ? std::string("NoScrollBarFlags")
+                                                                 : "Flags" + std::to_string(flags)) +
+                                  (info.param.withScript ? "_WithScript" : "_WithoutScript");
+                         });
 
 TEST_F(HostFlagsTest, ChangedFlagsTakeEffectWithTheNextDocument) {
   loadTallPage("first.html", false);

@@ -20,6 +20,7 @@
 #include "support/PagePump.h"
 #include "support/WarningCapture.h"
 #include "testing/LoopbackHttpServer.h"
+#include "testing/TestName.h"
 #include "user/MessageQueue.h"
 #include "user/Placement.h"
 #include "user/ScreenWindow.h"
@@ -90,6 +91,19 @@ TEST_P(ScriptDialogCaseTest, TheScriptWaitsForTheAnswerItGets) {
 const Strings kOk = {"OK"};
 const Strings kOkCancel = {"OK", "Cancel"};
 
+// A case's name: the function that shows the dialog, then how the dialog is answered.
+std::string DialogName(const testing::TestParamInfo<DialogCase>& info) {
+  const std::string call = info.param.call;
+  const std::string function = ks_testing::TestName(call.substr(0, call.find('(')));
+  switch (info.param.action) {
+    case Action::Ok: return function + "_Ok";
+    case Action::Cancel: return function + "_Cancel";
+    case Action::Close: return function + "_Close";
+    case Action::TypeThenOk: return function + "_TypeThenOk";
+  }
+  return function;
+}
+
 INSTANTIATE_TEST_SUITE_P(
   Dialogs, ScriptDialogCaseTest,
   testing::Values(DialogCase {"alert('Say <b>this</b> & that')", Action::Ok, "undefined", kOk, false},
@@ -104,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                   DialogCase {"prompt('Say <b>this</b> & that', 'suggested')", Action::Cancel, "null", kOkCancel,
                               true},
                   DialogCase {"prompt('Say <b>this</b> & that', 'suggested')", Action::Close, "null", kOkCancel,
-                              true}));
+                              true}),
+  DialogName);
 
 TEST_F(ScriptDialogTest, APageWithoutTitleNamesItsOrigin) {
   ks_testing::LoopbackHttpServer server;

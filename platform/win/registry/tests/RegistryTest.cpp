@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "registry/RegistryStore.h"
 #include "support/RegistryLock.h"
 #include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
 
 namespace {
@@ -188,35 +194,82 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   EXPECT_EQ(found, 2 * kValuesPerProcess);
 }
 
+// What a database answers: opening an existing key, making a new one, and the error it keeps.
+struct Answers {
+  LONG open = 0;
+  LONG create = 0;
+  std::uint32_t lastError = 0;
+};
+
+Answers AskTheDatabase() {
+  Answers answers;
+  HKEY key = nullptr;
+  answers.open = RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\There", 0, KEY_READ, &key);
+  if (answers.open == ERROR_SUCCESS) RegCloseKey(key);
+  answers.create =
+      RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (answers.create == ERROR_SUCCESS) RegCloseKey(key);
+  answers.lastError = winport::RegistryStore::lastError();
+  return answers;
+}
+
+// Mode bits do not stop root: for root the folder is made read-only by a read-only bind mount in a
+// mount namespace of its own, and a child that sees only that asks the database.
+Answers AskTheDatabaseOnAReadOnlyMount(const std::filesystem::path& folder) {
+  const std::string where = folder.string();
+  ks_testing::ChildProcess::Options options;
+  // Runs between fork and the body: system calls only.
+  options.beforeStart = [&] {
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(where.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, where.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  };
+  ks_testing::ChildProcess child(
+      [] {
+        const Answers answers = AskTheDatabase();
+        std::printf("%d %d %u\n", static_cast<int>(answers.open), static_cast<int>(answers.create),
+                    static_cast<unsigned>(answers.lastError));
+        std::fflush(stdout);
+        return 0;
+      },
+      options);
+  Answers answers;
+  const std::optional<std::string> line = child.readLine(std::chrono::seconds(60));
+  EXPECT_TRUE(line.has_value()) << "the child gave no answers";
+  std::istringstream(line.value_or("")) >> answers.open >> answers.create >> answers.lastError;
+  EXPECT_EQ(child.exitCode(std::chrono::seconds(60)), 0);
+  return answers;
+}
+
 // A database that fails says why, rather than passing for a missing key or a refused write.
 TEST_F(RegistryTest, ADatabaseThatFailsSaysWhy) {
   struct Case {
     const char* what;
     std::function<void(const std::filesystem::path&)> make;
+    bool readOnly;
     LONG open;    // opening an existing key
     LONG create;  // making a new one
   };
   const Case cases[] = {
       {"corrupt",
        [](const std::filesystem::path& file) { std::ofstream(file, std::ios::binary) << std::string(8192, '\x5a'); },
-       ERROR_REGISTRY_CORRUPT, ERROR_REGISTRY_CORRUPT},
-      {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directories(file); }, ERROR_CANTOPEN,
-       ERROR_CANTOPEN},
+       false, ERROR_REGISTRY_CORRUPT, ERROR_REGISTRY_CORRUPT},
+      {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directories(file); }, false,
+       ERROR_CANTOPEN, ERROR_CANTOPEN},
       {"read-only",
        [](const std::filesystem::path& file) {
          HKEY key = nullptr;
          RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\There", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
          RegCloseKey(key);
-         // A database of its own opened afresh, read-only for this user.
+         // A database of its own opened afresh, read-only by its mode bits for any user but root.
          std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
          std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_write,
                                       std::filesystem::perm_options::remove);
        },
-       ERROR_SUCCESS, ERROR_ACCESS_DENIED},
+       true, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
   };
   int number = 0;
   for (const Case& c : cases) {
-    if (std::string(c.what) == "read-only" && geteuid() == 0) continue;  // permissions do not stop root
     const std::filesystem::path folder = m_home.path() / ("db" + std::to_string(++number));
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "registry.sqlite";
@@ -224,14 +277,11 @@ TEST_F(RegistryTest, ADatabaseThatFailsSaysWhy) {
     c.make(file);
     // Another spelling of the same file: the process's connection is opened afresh.
     m_home.setEnv("WINPORT_REGISTRY", (folder / "." / "registry.sqlite").string());
-    HKEY key = nullptr;
-    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\There", 0, KEY_READ, &key);
-    EXPECT_EQ(opened, c.open) << c.what;
-    if (opened == ERROR_SUCCESS) RegCloseKey(key);
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              c.create)
-        << c.what;
-    EXPECT_EQ(winport::RegistryStore::lastError(), static_cast<std::uint32_t>(c.create)) << c.what;
+    const Answers answers =
+        c.readOnly && geteuid() == 0 ? AskTheDatabaseOnAReadOnlyMount(folder) : AskTheDatabase();
+    EXPECT_EQ(answers.open, c.open) << c.what;
+    EXPECT_EQ(answers.create, c.create) << c.what;
+    EXPECT_EQ(answers.lastError, static_cast<std::uint32_t>(c.create)) << c.what;
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
   }
 }

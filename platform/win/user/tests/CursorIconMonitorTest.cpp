@@ -11,6 +11,7 @@
 #include "base/ErrorCodes.h"
 #include "base/LastError.h"
 #include "support/RecordingWindow.h"
+#include "testing/TestName.h"
 #include "user/User.h"
 #include "user/WindowPresenter.h"
 
@@ -110,6 +111,28 @@ TEST_P(DefaultCursor, FollowsTheHitTest) {
   SetClassLongPtrW(window.handle(), GCLP_HCURSOR, 0);
 }
 
+namespace {
+
+// A case's name: the part of the window its hit test answers.
+std::string HitName(const testing::TestParamInfo<SetCursorCase>& info) {
+  switch (info.param.hit) {
+    case HTCLIENT: return "Client";
+    case HTCAPTION: return "Caption";
+    case HTLEFT: return "Left";
+    case HTRIGHT: return "Right";
+    case HTTOP: return "Top";
+    case HTBOTTOM: return "Bottom";
+    case HTTOPLEFT: return "TopLeft";
+    case HTBOTTOMRIGHT: return "BottomRight";
+    case HTTOPRIGHT: return "TopRight";
+    case HTBOTTOMLEFT: return "BottomLeft";
+    case HTERROR: return "Error";
+  }
+  return "Hit" + ks_testing::NumberName(info.param.hit);
+}
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Cursors, DefaultCursor,
                          testing::Values(SetCursorCase {HTCLIENT, IDC_IBEAM}, SetCursorCase {HTCAPTION, IDC_ARROW},
                                          SetCursorCase {HTLEFT, IDC_SIZEWE}, SetCursorCase {HTRIGHT, IDC_SIZEWE},
@@ -117,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Cursors, DefaultCursor,
                                          SetCursorCase {HTTOPLEFT, IDC_SIZENWSE},
                                          SetCursorCase {HTBOTTOMRIGHT, IDC_SIZENWSE},
                                          SetCursorCase {HTTOPRIGHT, IDC_SIZENESW},
-                                         SetCursorCase {HTBOTTOMLEFT, IDC_SIZENESW}, SetCursorCase {HTERROR, 0}));
+                                         SetCursorCase {HTBOTTOMLEFT, IDC_SIZENESW}, SetCursorCase {HTERROR, 0}),
+                         HitName);
 
 TEST(Cursors, AParentThatSetsTheCursorStopsItsChildsDefault) {
   RecordingWindow parent;
