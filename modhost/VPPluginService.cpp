@@ -145,24 +145,25 @@ int VPPluginService::LoadAllPlugins(const std::string& contentFilter) {
 }
 
 int VPPluginService::LoadPluginModule(const std::string& moduleName, PluginModuleEntries* bound) {
-  std::string path = loader_.ResolvePath(moduleName);
-  if (path.empty()) return kModuleNotLoaded;
+  LibraryFile file = loader_.Open(moduleName);
+  if (!file) return kModuleNotLoaded;
+  bool loadedAlready = false;
+  void* library = file.Load(&loadedAlready);
+  if (library == nullptr) return kModuleNotLoaded;
   PluginModuleEntries entries;
-  if (void* loaded = PluginModuleLoader::LoadedHandle(path)) {
+  if (loadedAlready) {
     auto found = modules_.find(moduleName);
     if (found != modules_.end()) {
       entries = found->second;
     } else {
-      int result = PluginModuleLoader::ResolvePluginEntries(loaded, &entries);
+      int result = PluginModuleLoader::ResolvePluginEntries(library, &entries);
       if (result != kModuleBound) return result;
     }
   } else {
-    void* library = PluginModuleLoader::Load(path);
-    if (library == nullptr) return kModuleNotLoaded;
     int result = PluginModuleLoader::ResolvePluginEntries(library, &entries);
     if (result != kModuleBound) {
-      LOG(WARNING) << "plug-in library " << path << " lacks an entry function";
-      PluginModuleLoader::Free(library);
+      LOG(WARNING) << "plug-in library " << file.path() << " lacks an entry function";
+      FreeLibrary(library);
       return result;
     }
     modules_[moduleName] = entries;

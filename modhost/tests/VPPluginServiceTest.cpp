@@ -1,8 +1,10 @@
 // The service inside the test process, with a recording stand-in for the inter-process library so
 // that what the roles send can be read back byte for byte.
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "modhost/VPPLuginServiceWrapper.h"
 #include "modhost/VPPluginService.h"
 #include "support/PluginFolder.h"
+#include "testing/BuildPaths.h"
 #include "testing/WaitUntil.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
@@ -30,6 +33,24 @@ using modhost_testing::PluginFolder;
 namespace {
 
 constexpr std::int64_t kTaskWaitMs = 10000;
+
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+int CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                         [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for (auto entry = std::filesystem::directory_iterator("/proc/self/fd"); entry != std::filesystem::directory_iterator();
+       ++entry) {
+    ++count;
+  }
+  return count;
+}
 
 class RecordingChannel final : public PluginChannel {
  public:
@@ -390,6 +411,76 @@ TEST_F(VPPluginServiceTest, BindsModulesFromThePluginFolderThenBesideTheProgramO
   for (const auto& module : service_->moduleTable()) entered.push_back(module.first);
   EXPECT_EQ(entered, std::vector<std::string>({(plugins / ".." / "elsewhere.so").string(), "beside.so",
                                                "deeper-link.so", "inplugin.so"}));
+}
+
+// A module name is the name of one file: no "$" token in it is expanded into another path. Here the
+// expansions of "$ORIGIN" would lead through a link out of the folder to a library of another kind.
+TEST_F(VPPluginServiceTest, AModuleNameWithDollarTokensBindsTheFileOfThatName) {
+  const std::filesystem::path plugins = folder_.pluginFolder();
+  // "$ORIGIN" stands for the folder of the program that loads, this one: "a$ORIGIN" would become
+  // "a/<that folder>", and "a" leads out to where a library of that path waits.
+  const std::string origin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+  const std::filesystem::path outside = folder_.path("outside");
+  const std::filesystem::path planted = outside / origin.substr(1);
+  std::filesystem::create_directories(planted.parent_path());
+  std::filesystem::copy_file(ks_testing::LibDir() / "modhost-test-plugins" / "libtestplugin_refuse.so", planted);
+  const std::vector<std::string> names = {"a$ORIGIN", "b${ORIGIN}", "c$LIB", "d${LIB}", "e$PLATFORM",
+                                          "f${PLATFORM}", (plugins / "g$ORIGIN").string()};
+  for (const char* link : {"a", "b", "g"}) std::filesystem::create_directory_symlink(outside, plugins / link);
+  for (const std::string& name : names) {
+    folder_.addPlugin("good", std::filesystem::path(name).filename().string());
+  }
+  MakeService(modhost::kServerRole);
+  for (const std::string& name : names) {
+    int code = -1;
+    OnPluginThread([&] { code = service_->LoadPluginModule(name); });
+    EXPECT_EQ(code, modhost::kModuleBound) << name;
+  }
+  EXPECT_EQ(Count(folder_.log(), "good initialize"), static_cast<int>(names.size()));
+  EXPECT_EQ(CountStartingWith(folder_.log(), "refuse "), 0) << "the library outside the folder was loaded";
+}
+
+// Each library is loaded through a descriptor of its file, and the system's loader then knows it by
+// that descriptor's number: binding a library found already must not leave a number that another
+// file, opened later, gets and is taken for that library.
+TEST_F(VPPluginServiceTest, EachNameBindsItsOwnFileAsLibrariesAreFoundAgain) {
+  const std::filesystem::path plugins = folder_.pluginFolder();
+  folder_.addPlugin("good", "first.so");
+  std::filesystem::create_symlink("first.so", plugins / "first-link.so");
+  folder_.addPlugin("good", "mine.so");
+  folder_.addPlugin("refuse", "second.so");
+  folder_.addPlugin("noshutdown", "third.so");
+  // A library this process loaded by itself is found through its file too.
+  void* mine = dlopen((plugins / "mine.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(mine, nullptr) << dlerror();
+  MakeService(modhost::kServerRole);
+  struct Step {
+    std::string name;
+    int code;
+  };
+  const std::vector<Step> steps = {
+      {"first.so", modhost::kModuleBound},        {"first-link.so", modhost::kModuleBound},
+      {"third.so", modhost::kModuleEntryMissing}, {"mine.so", modhost::kModuleBound},
+      {"third.so", modhost::kModuleEntryMissing}, {"second.so", modhost::kModuleBound},
+      {"first.so", modhost::kModuleBound},        {"third.so", modhost::kModuleEntryMissing},
+  };
+  std::size_t descriptors = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const Step& step : steps) {
+      int code = -1;
+      OnPluginThread([&] { code = service_->LoadPluginModule(step.name); });
+      EXPECT_EQ(code, step.code) << step.name << " in round " << round;
+    }
+    // Each library keeps one descriptor; binding them again opens no more.
+    if (round == 0) descriptors = OpenDescriptors();
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(Count(folder_.log(), "good initialize"), 8);
+  EXPECT_EQ(Count(folder_.log(), "refuse initialize"), 2);
+  std::vector<std::string> entered;
+  for (const auto& module : service_->moduleTable()) entered.push_back(module.first);
+  EXPECT_EQ(entered, std::vector<std::string>({"first.so", "second.so"}));
+  dlclose(mine);
 }
 
 TEST_F(VPPluginServiceTest, AProgramPathThatCannotBeReadLoadsNothingFromTheWorkingFolder) {
