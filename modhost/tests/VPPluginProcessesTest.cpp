@@ -99,6 +99,14 @@ std::string EventText(unsigned eventId, const std::string& pluginId, unsigned wp
          "\",\"plugin_server_msg_id\":256}";
 }
 
+// One library that serves a plug-in of each base: h1 for the server, r1 for clients, x1 for both.
+void AddPluginOfEachBase(PluginFolder& folder) {
+  folder.addPlugin("good", "libgood.so");
+  folder.writeDescriptions("<r>" + PluginElement("h1", "hall", "libgood.so") +
+                           PluginElement("r1", "render", "libgood.so") + PluginElement("x1", "all", "libgood.so") +
+                           "</r>");
+}
+
 int ReadId(const std::string& path) {
   std::ifstream file(path);
   int id = 0;
@@ -110,10 +118,7 @@ int ReadId(const std::string& path) {
 
 TEST(VPPluginProcesses, ServerReachesAnnouncedClientsAndOneNamedClient) {
   PluginFolder folder;
-  folder.addPlugin("good", "libgood.so");
-  folder.writeDescriptions("<r>" + PluginElement("h1", "hall", "libgood.so") +
-                           PluginElement("r1", "render", "libgood.so") + PluginElement("x1", "all", "libgood.so") +
-                           "</r>");
+  AddPluginOfEachBase(folder);
   const std::string name = "modhost-test-" + std::to_string(getpid());
   auto at = [&](const char* file) { return folder.path(file).string(); };
 
@@ -179,10 +184,7 @@ TEST(VPPluginProcesses, ServerReachesAnnouncedClientsAndOneNamedClient) {
 TEST(VPPluginProcesses, MinimalPeersOfBothRolesAndOursHearEachOtherLongAfterOneAnnouncement) {
   constexpr std::chrono::seconds kLongAfter { 16 };
   PluginFolder folder;
-  folder.addPlugin("good", "libgood.so");
-  folder.writeDescriptions("<r>" + PluginElement("h1", "hall", "libgood.so") +
-                           PluginElement("r1", "render", "libgood.so") + PluginElement("x1", "all", "libgood.so") +
-                           "</r>");
+  AddPluginOfEachBase(folder);
   const std::string ourServer = "modhost-ours-" + std::to_string(getpid());
   const std::string minimalServer = "modhost-minimal-" + std::to_string(getpid());
   auto at = [&](const char* file) { return folder.path(file).string(); };
