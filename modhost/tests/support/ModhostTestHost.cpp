@@ -8,7 +8,7 @@
 // and, to step several processes together through files:
 //   initsave <role> <name> <file> (the communication id into the file) | sendto <file> <id or -> <event>
 //   <wparam> <lparam> (to the id in the file) | touch <file> | await <file> | awaitlog <text> |
-//   broadcastuntil <event> <file>... <end> (a broadcast every 100 ms until every file exists)
+//   broadcastuntil <event> <file>... <end> (a broadcast at every check of the files until they all exist)
 // and, as a peer that speaks to the inter-process library itself, beside or instead of the service:
 //   rawlisten <name> (a listener on the client connection of that name, made when none is open) |
 //   rawsend <target> <text> (the text and its NUL) | rawsendbig <target> <bytes> <character> (that many
