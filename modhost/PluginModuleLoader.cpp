@@ -1,9 +1,11 @@
 #include "modhost/PluginModuleLoader.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -29,53 +31,68 @@ bool IsInside(const std::string& path, const std::string& folder) {
   return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The file opened for reading when it is a regular one (a FIFO put in its place does not block the
+// opening); -1 otherwise. followLastLink false refuses a link in the last place.
+int OpenRegularFile(const std::string& path, bool followLastLink) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLastLink ? 0 : O_NOFOLLOW));
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Where the opened file lies now, every link resolved; empty when that cannot be read.
+std::string OpenedPath(int fd) {
+  char path[PATH_MAX];
+  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof(path));
+  return length > 0 && static_cast<std::size_t>(length) < sizeof(path) ? std::string(path, length) : std::string();
+}
+
 }  // namespace
 
 PluginModuleLoader::PluginModuleLoader(std::string pluginFolder, std::string programFolder)
     : pluginFolder_(std::move(pluginFolder)), programFolder_(std::move(programFolder)) {}
 
-std::string PluginModuleLoader::ResolvePath(const std::string& moduleName) const {
+LibraryFile PluginModuleLoader::Open(const std::string& moduleName) const {
   if (moduleName.empty()) {
     LOG(WARNING) << "a plug-in library without a name";
-    return std::string();
+    return LibraryFile();
   }
   if (moduleName[0] == '/') {
-    if (IsRegularFile(moduleName)) return moduleName;
-    LOG(WARNING) << "plug-in library " << moduleName << " is no regular file";
-    return std::string();
+    // Checked before it is opened, so that no device or FIFO of that name is ever opened.
+    const int fd = IsRegularFile(moduleName) ? OpenRegularFile(moduleName, true) : -1;
+    if (fd < 0) LOG(WARNING) << "plug-in library " << moduleName << " is no regular file";
+    return LibraryFile(fd, moduleName);
   }
   if (moduleName.find('/') != std::string::npos) {
     LOG(WARNING) << "plug-in library name " << moduleName << " is neither a plain file name nor an absolute path";
-    return std::string();
+    return LibraryFile();
   }
   for (const std::string* folder : {&pluginFolder_, &programFolder_}) {
     if (folder->empty()) continue;
     std::string candidate = *folder + moduleName;
     if (!IsRegularFile(candidate)) continue;
     // What is loaded is the file the name leads to, which must lie in the folder: a link that leads
-    // out of it would load code that the installation does not carry.
+    // out of it would load code that the installation does not carry. The file is checked again
+    // once opened, since the folder may change in between.
+    const std::string canonicalFolder = CanonicalPath(*folder);
     std::string target = CanonicalPath(candidate);
-    if (!IsInside(target, CanonicalPath(*folder))) {
+    if (!IsInside(target, canonicalFolder)) {
       LOG(WARNING) << "plug-in library " << candidate << " leads out of its folder, to " << target;
-      return std::string();
+      return LibraryFile();
     }
-    return target;
+    LibraryFile file(OpenRegularFile(target, false), target);
+    if (!file || !IsInside(OpenedPath(file.fd()), canonicalFolder)) {
+      LOG(WARNING) << "plug-in library " << candidate << " changed while it was opened; refused";
+      return LibraryFile();
+    }
+    return file;
   }
   LOG(WARNING) << "plug-in library " << moduleName << " is not in the plug-in or program folder";
-  return std::string();
-}
-
-void* PluginModuleLoader::LoadedHandle(const std::string& path) {
-  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-}
-
-void* PluginModuleLoader::Load(const std::string& path) {
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* reason = dlerror();
-    LOG(WARNING) << "plug-in library " << path << " does not load: " << (reason ? reason : "");
-  }
-  return library;
+  return LibraryFile();
 }
 
 int PluginModuleLoader::ResolvePluginEntries(void* library, PluginModuleEntries* entries) {
@@ -85,10 +102,6 @@ int PluginModuleLoader::ResolvePluginEntries(void* library, PluginModuleEntries*
   if (entries->initialize && entries->getEntryPoints && entries->shutdown) return kModuleBound;
   *entries = PluginModuleEntries();
   return kModuleEntryMissing;
-}
-
-void PluginModuleLoader::Free(void* library) {
-  if (library != nullptr) dlclose(library);
 }
 
 }  // namespace modhost

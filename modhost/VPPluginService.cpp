@@ -2,10 +2,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -17,7 +13,6 @@
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/Logging.h"
-#include "vpbase/RandUtil.h"
 #include "vpcommon/VPJsonObject.h"
 
 namespace modhost {
@@ -26,8 +21,6 @@ namespace {
 constexpr char kChannelNamePrefix[] = "vpplugin_server_";
 constexpr int kClientPluginListMessage = 1;
 constexpr int kServerEventMessage = 256;
-constexpr char kClientKeyName[] = "plugin_client_key";
-constexpr std::int64_t kDefaultReannounceMs = 5000;
 
 int HostCall1(_VPPInstance* instance, int value, void* data) {
   if (instance == nullptr || instance->ndata == nullptr) return kCall1Unanswered;
@@ -53,13 +46,6 @@ bool ParseMessage(int source, const void* data, unsigned size, const MessageBoun
   return message->jsonParse(std::string(*text));
 }
 
-// Unguessable: the key proves that an event comes from the server that the client announced it to.
-std::string NewClientKey() {
-  char text[33];
-  std::snprintf(text, sizeof(text), "%016" PRIx64 "%016" PRIx64, base::RandUint64(), base::RandUint64());
-  return text;
-}
-
 std::string WriteMessage(const vp::VPJsonObject& message) {
   std::string text;
   vp::VPStringArgA sink(text);
@@ -80,22 +66,11 @@ void CopyField(char* field, std::size_t fieldSize, const std::string& text) {
 
 }  // namespace
 
-std::int64_t ReannounceIntervalMs() {
-  const char* text = std::getenv("MODHOST_TEST_REANNOUNCE_MS");
-  if (text == nullptr || *text == 0) return kDefaultReannounceMs;
-  char* end = nullptr;
-  long long value = std::strtoll(text, &end, 10);
-  if (*end != 0 || value < 1 || value >= kDefaultReannounceMs) return kDefaultReannounceMs;
-  return value;
-}
-
 VPPluginService::VPPluginService(int role, PluginFolders folders, PluginChannel& channel)
     : role_(role),
       instances_(base::MakeRefCounted<PluginInstanceList>()),
       folders_(std::move(folders)),
       loader_(folders_.pluginFolder, folders_.programFolder),
-      clientKey_(role == kClientRole ? NewClientKey() : std::string()),
-      reannounceMs_(ReannounceIntervalMs()),
       channel_(channel) {}
 
 VPPluginService::~VPPluginService() = default;
@@ -170,24 +145,25 @@ int VPPluginService::LoadAllPlugins(const std::string& contentFilter) {
 }
 
 int VPPluginService::LoadPluginModule(const std::string& moduleName, PluginModuleEntries* bound) {
-  std::string path = loader_.ResolvePath(moduleName);
-  if (path.empty()) return kModuleNotLoaded;
+  LibraryFile file = loader_.Open(moduleName);
+  if (!file) return kModuleNotLoaded;
+  bool loadedAlready = false;
+  void* library = file.Load(&loadedAlready);
+  if (library == nullptr) return kModuleNotLoaded;
   PluginModuleEntries entries;
-  if (void* loaded = PluginModuleLoader::LoadedHandle(path)) {
+  if (loadedAlready) {
     auto found = modules_.find(moduleName);
     if (found != modules_.end()) {
       entries = found->second;
     } else {
-      int result = PluginModuleLoader::ResolvePluginEntries(loaded, &entries);
+      int result = PluginModuleLoader::ResolvePluginEntries(library, &entries);
       if (result != kModuleBound) return result;
     }
   } else {
-    void* library = PluginModuleLoader::Load(path);
-    if (library == nullptr) return kModuleNotLoaded;
     int result = PluginModuleLoader::ResolvePluginEntries(library, &entries);
     if (result != kModuleBound) {
-      LOG(WARNING) << "plug-in library " << path << " lacks an entry function";
-      PluginModuleLoader::Free(library);
+      LOG(WARNING) << "plug-in library " << file.path() << " lacks an entry function";
+      FreeLibrary(library);
       return result;
     }
     modules_[moduleName] = entries;
@@ -198,7 +174,6 @@ int VPPluginService::LoadPluginModule(const std::string& moduleName, PluginModul
 }
 
 void VPPluginService::UnloadAllPlugins() {
-  announcement_.clear();
   for (auto& module : modules_) module.second.shutdown();
   modules_.clear();
   instances_->Clear();
@@ -271,11 +246,9 @@ void VPPluginService::SetPluginHostHandler(PluginHostCallback a, PluginHostCallb
   if (handler_) handler_->SetCallbacks(a, b);
 }
 
-void VPPluginService::AddRemotePlugin(int clientId, const std::vector<std::string>& ids, const std::string& key) {
+void VPPluginService::AddRemotePlugin(int clientId, const std::vector<std::string>& ids) {
   if (ids.empty()) return;
   RemoteClient& client = remoteClients_[clientId];
-  client.key = key;
-  client.lastHeard = std::chrono::steady_clock::now();
   std::size_t tooLong = 0;
   std::size_t pastLimit = 0;
   for (const std::string& id : ids) {
@@ -296,47 +269,6 @@ void VPPluginService::AddRemotePlugin(int clientId, const std::vector<std::strin
                  << kMaxRemotePluginIdLength << " bytes and " << pastLimit << " past its " << kMaxRemotePluginIds
                  << "; they are not kept";
   }
-  if (!forgettingScheduled_) {
-    forgettingScheduled_ = true;
-    PostAfterInterval("VPPLuginServiceWrapper::ForgetSilentClients", [](VPPluginService* service) {
-      service->ForgetSilentClients();
-    });
-  }
-}
-
-void VPPluginService::ForgetSilentClients() {
-  const auto silentSince =
-      std::chrono::steady_clock::now() - std::chrono::milliseconds(reannounceMs_ * kSilentIntervalsBeforeForgotten);
-  for (auto client = remoteClients_.begin(); client != remoteClients_.end();) {
-    if (client->second.lastHeard >= silentSince) {
-      ++client;
-      continue;
-    }
-    LOG(INFO) << "client " << client->first << " has not announced its plug-ins for "
-              << reannounceMs_ * kSilentIntervalsBeforeForgotten << " ms; it is forgotten";
-    client = remoteClients_.erase(client);
-  }
-  forgettingScheduled_ = !remoteClients_.empty();
-  if (forgettingScheduled_) {
-    PostAfterInterval("VPPLuginServiceWrapper::ForgetSilentClients", [](VPPluginService* service) {
-      service->ForgetSilentClients();
-    });
-  }
-}
-
-template <typename Task>
-void VPPluginService::PostAfterInterval(const char* location, Task task) {
-  base::scoped_refptr<VPPluginService> self(this);
-  base::BaseThread::PostDelayedTask(base::BaseThread::PLUGIN_SERVICE_THREAD, FROM_HERE_WITH_FUNCTION(location),
-                                    base::Bind([self, task] { task(self.get()); }), reannounceMs_);
-}
-
-bool VPPluginService::SendEventToClient(vp::VPJsonObject& message, int clientId, const std::string& key) {
-  message.setString(kClientKeyName, key);
-  const std::string text = WriteMessage(message);
-  if (text.size() > kEventBounds.maxBytes) return false;
-  SendText(channel_, clientId, text);
-  return true;
 }
 
 void VPPluginService::SendMessageToPlugin(int target, const std::string& pluginId, int eventId, unsigned wparam,
@@ -356,18 +288,14 @@ void VPPluginService::SendMessageToPlugin(int target, const std::string& pluginI
   message.setString("plugin_id", pluginId);
   message.setUInt("plugin_event_wparam", wparam);
   message.setUInt("plugin_event_lparam", lparam);
-  // Each client's copy carries its own key, so every client is sent to by its id: to all of them for
-  // a broadcast and for -1, to the named one when it announced itself.
-  bool fits = true;
-  for (const auto& client : remoteClients_) {
-    if (target == 0 || target == -1 || target == client.first) {
-      fits = SendEventToClient(message, client.first, client.second.key);
-      if (!fits) break;
-    }
+  const std::string text = WriteMessage(message);
+  // A broadcast goes to every client that announced itself; any other target (-1 for every client)
+  // is the inter-process library's to reach, announced or not.
+  if (target != 0) {
+    SendText(channel_, target, text);
+    return;
   }
-  if (!fits) {
-    LOG(WARNING) << "an event for plug-in id of " << pluginId.size() << " bytes is longer than a client reads; not sent";
-  }
+  for (const auto& client : remoteClients_) SendText(channel_, client.first, text);
 }
 
 void VPPluginService::AnnounceLoadedPlugins(const std::vector<std::string>& ids) {
@@ -383,16 +311,7 @@ void VPPluginService::AnnounceLoadedPlugins(const std::vector<std::string>& ids)
   vp::VPJsonObject message;
   message.setInt("plugin_client_msg_id", kClientPluginListMessage);
   message.setStringArray("plugin_client_pluginlist", announced);
-  message.setString(kClientKeyName, clientKey_);
-  announcement_ = WriteMessage(message);
-  SendText(channel_, kServerCommunicationID, announcement_);
-  PostAfterInterval("VPPLuginServiceWrapper::Reannounce", [](VPPluginService* service) { service->Reannounce(); });
-}
-
-void VPPluginService::Reannounce() {
-  if (announcement_.empty()) return;
-  SendText(channel_, kServerCommunicationID, announcement_);
-  PostAfterInterval("VPPLuginServiceWrapper::Reannounce", [](VPPluginService* service) { service->Reannounce(); });
+  SendText(channel_, kServerCommunicationID, WriteMessage(message));
 }
 
 void VPPluginService::OnClientMessage(int source, const void* data, unsigned size) {
@@ -408,34 +327,10 @@ void VPPluginService::OnClientMessage(int source, const void* data, unsigned siz
     std::string id;
     if (list.at(i).asString(&id)) ids.push_back(std::move(id));
   }
-  std::string key;
-  message.root().get(kClientKeyName).asString(&key);
-  // Clients announce again and again: while one announcement waits for the plug-in thread (a plug-in
-  // may hold it), the same client's next one takes its place instead of queueing behind it.
-  bool waiting = false;
-  {
-    std::lock_guard<std::mutex> hold(waitingLock_);
-    auto [slot, added] = waitingAnnouncements_.try_emplace(source);
-    waiting = !added;
-    slot->second = WaitingAnnouncement { std::move(ids), std::move(key) };
-  }
-  if (waiting) return;
   base::BaseThread::PostTask(base::BaseThread::PLUGIN_SERVICE_THREAD,
                              FROM_HERE_WITH_FUNCTION("VPPLuginServiceWrapper::AddRemotePlugin"),
-                             base::Bind(&VPPluginService::TakeWaitingAnnouncement,
-                                        base::scoped_refptr<VPPluginService>(this), source));
-}
-
-void VPPluginService::TakeWaitingAnnouncement(int clientId) {
-  WaitingAnnouncement announcement;
-  {
-    std::lock_guard<std::mutex> hold(waitingLock_);
-    auto slot = waitingAnnouncements_.find(clientId);
-    if (slot == waitingAnnouncements_.end()) return;
-    announcement = std::move(slot->second);
-    waitingAnnouncements_.erase(slot);
-  }
-  AddRemotePlugin(clientId, announcement.ids, announcement.key);
+                             base::Bind(&VPPluginService::AddRemotePlugin, base::scoped_refptr<VPPluginService>(this),
+                                        source, std::move(ids)));
 }
 
 void VPPluginService::OnServerMessage(int source, const void* data, unsigned size) {
@@ -443,15 +338,6 @@ void VPPluginService::OnServerMessage(int source, const void* data, unsigned siz
   int messageId = 0;
   if (!ParseMessage(source, data, size, kEventBounds, &message) ||
       !message.root().get("plugin_server_msg_id").asInt(&messageId) || messageId != kServerEventMessage) {
-    return;
-  }
-  // Another client can send to every client too; only the server knows this client's key.
-  std::string key;
-  if (!message.root().get(kClientKeyName).asString(&key) || key != clientKey_) {
-    if (!forgedEventLogged_.exchange(true)) {
-      LOG(WARNING) << "an event from " << source << " lacks this client's key, so it is not its server's; ignored"
-                   << " (logged once)";
-    }
     return;
   }
   int eventId = 0;

@@ -1,15 +1,11 @@
 #pragma once
 // The plug-in service of one process, in the server role (1) or the client role (2). Made and
 // connected on the host's thread by the service wrapper; every other operation is a task on the
-// plug-in thread (numbered thread 4), so the lists and tables below are touched by that thread only,
-// but for the announcements that wait for it, which the listener hands over under their own lock.
+// plug-in thread (numbered thread 4), so the lists and tables below are touched by that thread only.
 
-#include <atomic>
-#include <chrono>
-#include <cstdint>
+#include <cstddef>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,10 +19,6 @@
 #include "modhost/PluginModuleLoader.h"
 #include "modhost/VPPluginHandler.h"
 #include "vpbase/RefCountedThreadSafe.h"
-
-namespace vp {
-class VPJsonObject;
-}
 
 namespace modhost {
 
@@ -55,22 +47,14 @@ constexpr std::size_t kMaxRemotePluginIdLength = 256;
 // written as a six-byte escape, and room for the keys. An id may come more than once.
 constexpr MessageBounds kAnnouncementBounds { kMaxRemotePluginIds * (kMaxRemotePluginIdLength * 6 + 3) + 4096, 2,
                                               4 * kMaxRemotePluginIds + 8 };
-// An event carries five values and the client's key; its plug-in id is the only text of any length.
+// An event carries five values; its plug-in id is the only text of any length.
 constexpr MessageBounds kEventBounds { 64 * 1024, 1, 16 };
 
-// A client announces its plug-ins again at this interval (MODHOST_TEST_REANNOUNCE_MS shortens it for
-// tests); the server forgets a client it has not heard from for this many intervals, since the
-// inter-process library does not tell it when a client goes.
-std::int64_t ReannounceIntervalMs();
-constexpr int kSilentIntervalsBeforeForgotten = 3;
-
-// What the server knows of one client that announced its plug-ins.
+// What the server keeps of one client that announced its plug-ins, for as long as the server runs:
+// the inter-process library does not tell it when a client goes, and a client announces only once.
 struct RemoteClient {
   std::vector<std::string> pluginIds;  // in the order first announced
   std::set<std::string> knownIds;
-  // Proof of the server's events: only the server learns it, from the client's announcements.
-  std::string key;
-  std::chrono::steady_clock::time_point lastHeard;
 };
 
 class VPPluginService : public base::RefCountedThreadSafe<VPPluginService> {
@@ -97,11 +81,7 @@ class VPPluginService : public base::RefCountedThreadSafe<VPPluginService> {
   void GetPluginInfoFromId(const std::string& id, _VPPluginInfo* info);
   void GetAllPluginIds(std::vector<std::string>* ids);
   void SetPluginHostHandler(PluginHostCallback a, PluginHostCallback b);
-  void AddRemotePlugin(int clientId, const std::vector<std::string>& ids, const std::string& key);
-  // Forgets the clients not heard from for too long; again at every interval while any is known.
-  void ForgetSilentClients();
-  // Sends the client's announcement again, and again at every interval until the plug-ins are unloaded.
-  void Reannounce();
+  void AddRemotePlugin(int clientId, const std::vector<std::string>& ids);
   void SendMessageToPlugin(int target, const std::string& pluginId, int eventId, unsigned wparam, unsigned lparam);
 
   // The message handling of the two listeners, on the channel's callback thread: parse and post.
@@ -112,7 +92,6 @@ class VPPluginService : public base::RefCountedThreadSafe<VPPluginService> {
   bool connectionReady() const { return connectionReady_; }
   VPPluginHandler* handler() const { return handler_.get(); }
   const std::map<int, RemoteClient>& remotePluginTable() const { return remoteClients_; }
-  const std::string& clientKey() const { return clientKey_; }
   const std::map<std::string, PluginModuleEntries>& moduleTable() const { return modules_; }
 
  private:
@@ -124,11 +103,6 @@ class VPPluginService : public base::RefCountedThreadSafe<VPPluginService> {
   template <typename Action>
   void ForEachInstance(Action action);
   void AnnounceLoadedPlugins(const std::vector<std::string>& ids);
-  void TakeWaitingAnnouncement(int clientId);
-  // Sends the event text that carries the client's key; false when the text is too long for a client.
-  bool SendEventToClient(vp::VPJsonObject& message, int clientId, const std::string& key);
-  template <typename Task>
-  void PostAfterInterval(const char* location, Task task);
 
   const int role_;
   bool connectionReady_ { false };
@@ -140,18 +114,6 @@ class VPPluginService : public base::RefCountedThreadSafe<VPPluginService> {
   HostFunctions hostFunctions_ {};
   std::unique_ptr<VPPluginHandler> handler_;
   std::map<int, RemoteClient> remoteClients_;
-  // Announcements on their way from the listener to the plug-in thread, the latest one per client.
-  struct WaitingAnnouncement {
-    std::vector<std::string> ids;
-    std::string key;
-  };
-  std::mutex waitingLock_;
-  std::map<int, WaitingAnnouncement> waitingAnnouncements_;
-  bool forgettingScheduled_ { false };
-  std::string announcement_;  // the client's last announcement; empty once its plug-ins are unloaded
-  const std::string clientKey_;  // a client's; set before its listener is registered, never changed
-  std::atomic<bool> forgedEventLogged_ { false };
-  const std::int64_t reannounceMs_;
   PluginChannel& channel_;
   void* connection_ { nullptr };
 };

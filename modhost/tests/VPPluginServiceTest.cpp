@@ -1,8 +1,10 @@
 // The service inside the test process, with a recording stand-in for the inter-process library so
 // that what the roles send can be read back byte for byte.
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -16,11 +18,11 @@
 #include "modhost/VPPLuginServiceWrapper.h"
 #include "modhost/VPPluginService.h"
 #include "support/PluginFolder.h"
+#include "testing/BuildPaths.h"
 #include "testing/WaitUntil.h"
 #include "vpbase/BaseThread.h"
 #include "vpbase/Bind.h"
 #include "vpbase/LogCapture.h"
-#include "vpcommon/VPJsonObject.h"
 
 using modhost::PluginChannel;
 using modhost::PluginChannelListener;
@@ -31,6 +33,24 @@ using modhost_testing::PluginFolder;
 namespace {
 
 constexpr std::int64_t kTaskWaitMs = 10000;
+
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+int CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                         [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for (auto entry = std::filesystem::directory_iterator("/proc/self/fd"); entry != std::filesystem::directory_iterator();
+       ++entry) {
+    ++count;
+  }
+  return count;
+}
 
 class RecordingChannel final : public PluginChannel {
  public:
@@ -123,19 +143,18 @@ class VPPluginServiceTest : public ::testing::Test {
     Drain();
   }
 
-  static std::string Announcement(const std::vector<std::string>& ids, const std::string& key = "k") {
+  // A client's announcement as the documented message has it: two members, nothing else.
+  static std::string Announcement(const std::vector<std::string>& ids) {
     std::string list;
     for (const std::string& id : ids) list += (list.empty() ? "\"" : ",\"") + id + "\"";
-    return "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[" + list + "],\"plugin_client_key\":\"" +
-           key + "\"}";
+    return "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[" + list + "]}";
   }
 
-  // The key that an event message carries; "-" for none.
-  static std::string KeyOf(const std::string& bytes) {
-    vp::VPJsonObject message;
-    std::string key = "-";
-    if (message.jsonParse(bytes.c_str())) message.root().get("plugin_client_key").asString(&key);
-    return key;
+  // The server's event as the documented message has it, without its terminating NUL.
+  static std::string Event(int eventId, const std::string& pluginId, unsigned wparam = 0, unsigned lparam = 0) {
+    return "{\"plugin_server_msg_id\":256,\"plugin_event_id\":" + std::to_string(eventId) + ",\"plugin_id\":\"" +
+           pluginId + "\",\"plugin_event_wparam\":" + std::to_string(wparam) +
+           ",\"plugin_event_lparam\":" + std::to_string(lparam) + "}";
   }
 
   PluginFolder folder_;
@@ -154,21 +173,20 @@ TEST_F(VPPluginServiceTest, ConnectsUnderThePrefixedNameInTheModeOfItsRole) {
   EXPECT_EQ(LoadAll(), modhost::kNotConnected);  // the third role never loads
 }
 
-TEST_F(VPPluginServiceTest, ClientAnnouncesWhatItLoadedWithATerminatedText) {
+TEST_F(VPPluginServiceTest, ClientAnnouncesWhatItLoadedOnceAfterEachLoadingWithATerminatedText) {
   folder_.addPlugin("good", "a.so");
   folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + PluginElement("h1", "hall", "a.so") +
                             PluginElement("x1", "all", "a.so") + "</r>");
   MakeService(modhost::kClientRole);
-  EXPECT_EQ(LoadAll(), modhost::kPluginsLoaded);
-  auto sent = channel_.TakeSent();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].target, modhost::kServerCommunicationID);
-  EXPECT_EQ(sent[0].bytes, Announcement({"r1", "x1"}, service_->clientKey()) + std::string(1, '\0'));
-  // The key is the client's own, and no other client's.
-  EXPECT_EQ(service_->clientKey().size(), 32u);
-  std::string first = service_->clientKey();
-  MakeService(modhost::kClientRole);
-  EXPECT_NE(service_->clientKey(), first);
+  const std::string announcement = Announcement({"r1", "x1"}) + std::string(1, '\0');
+  for (int loading = 0; loading < 2; ++loading) {
+    EXPECT_EQ(LoadAll(), modhost::kPluginsLoaded);
+    auto sent = channel_.TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].target, modhost::kServerCommunicationID);
+    EXPECT_EQ(sent[0].bytes, announcement);
+    OnPluginThread([&] { service_->UnloadAllPlugins(); });
+  }
 }
 
 TEST_F(VPPluginServiceTest, ClientThatLoadsNothingAnnouncesNothing) {
@@ -183,9 +201,9 @@ TEST_F(VPPluginServiceTest, ServerBroadcastReachesLocalPluginsAndEveryAnnouncedC
   folder_.writeDescriptions("<r>" + PluginElement("h1", "hall", "a.so") + PluginElement("h2", "all", "a.so") + "</r>");
   MakeService(modhost::kServerRole);
   ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
-  Receive(true, 30002, Announcement({"r1"}, "k2"));
-  Receive(true, 30002, Announcement({"r1", "r2"}, "k2"));  // a second announcement adds no second delivery
-  Receive(true, 30001, Announcement({"r9"}, "k1"));
+  Receive(true, 30002, Announcement({"r1"}));
+  Receive(true, 30002, Announcement({"r1", "r2"}));  // a second announcement adds no second delivery
+  Receive(true, 30001, Announcement({"r9"}));
   Receive(true, 30003, Announcement({}));  // an empty list makes no entry
   channel_.TakeSent();
 
@@ -195,45 +213,38 @@ TEST_F(VPPluginServiceTest, ServerBroadcastReachesLocalPluginsAndEveryAnnouncedC
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].target, 30001);
   EXPECT_EQ(sent[1].target, 30002);
-  EXPECT_EQ(sent[0].bytes.back(), '\0');
-  EXPECT_EQ(KeyOf(sent[0].bytes), "k1");  // each client's copy carries its own key
-  EXPECT_EQ(KeyOf(sent[1].bytes), "k2");
-  vp::VPJsonObject message;
-  ASSERT_TRUE(message.jsonParse(sent[0].bytes.c_str()));
-  std::string id = "x";
-  unsigned value = 0;
-  EXPECT_TRUE(message.root().get("plugin_id").asString(&id));
-  EXPECT_EQ(id, "");
-  EXPECT_TRUE(message.root().get("plugin_server_msg_id").asUInt(&value));
-  EXPECT_EQ(value, 256u);
+  // The same text to each, with the documented members alone and its terminating NUL.
+  EXPECT_EQ(sent[0].bytes, Event(7, "", 1, 2) + std::string(1, '\0'));
+  EXPECT_EQ(sent[1].bytes, sent[0].bytes);
   EXPECT_EQ(service_->remotePluginTable().at(30002).pluginIds, std::vector<std::string>({"r1", "r2"}));
   EXPECT_EQ(service_->remotePluginTable().count(30003), 0u);
 }
 
-TEST_F(VPPluginServiceTest, TargetedEventsGoToThatClientAloneAndNeverFromAClient) {
+TEST_F(VPPluginServiceTest, TargetedEventsGoToThatIdAloneAnnouncedOrNotAndNeverFromAClient) {
   folder_.addPlugin("good", "a.so");
   folder_.writeDescriptions("<r>" + PluginElement("x1", "all", "a.so") + "</r>");
   MakeService(modhost::kServerRole);
   ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
-  Receive(true, 30005, Announcement({"r"}, "k5"));
-  Receive(true, 30007, Announcement({"r"}, "k7"));
-  OnPluginThread([&] { service_->SendMessageToPlugin(30005, "X1", 65537, 3, 4); });
-  auto sent = channel_.TakeSent();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].target, 30005);
-  EXPECT_EQ(KeyOf(sent[0].bytes), "k5");
-  EXPECT_TRUE(Events().empty());
-  // A client that has not announced itself has no key to be sent with, and no plug-in to reach.
-  OnPluginThread([&] { service_->SendMessageToPlugin(30006, "X1", 1, 0, 0); });
-  EXPECT_TRUE(channel_.TakeSent().empty());
-  // Every client is sent its own copy: -1 is no target of a message that carries a key.
-  OnPluginThread([&] { service_->SendMessageToPlugin(-1, "", 2, 0, 0); });
-  sent = channel_.TakeSent();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].target, 30005);
-  EXPECT_EQ(KeyOf(sent[0].bytes), "k5");
-  EXPECT_EQ(sent[1].target, 30007);
-  EXPECT_EQ(KeyOf(sent[1].bytes), "k7");
+  Receive(true, 30005, Announcement({"r"}));
+  Receive(true, 30007, Announcement({"r"}));
+  struct Case {
+    int target;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {30005, "a client that announced"},
+      // It may have loaded no plug-in, or its announcement may not have come yet.
+      {30006, "a client that has not announced"},
+      // The inter-process library reaches every client, announced or not, with one send.
+      {-1, "every client"},
+  };
+  for (const Case& c : cases) {
+    OnPluginThread([&] { service_->SendMessageToPlugin(c.target, "X1", 65537, 3, 4); });
+    auto sent = channel_.TakeSent();
+    ASSERT_EQ(sent.size(), 1u) << c.why;
+    EXPECT_EQ(sent[0].target, c.target) << c.why;
+    EXPECT_EQ(sent[0].bytes, Event(65537, "X1", 3, 4) + std::string(1, '\0')) << c.why;
+  }
   EXPECT_TRUE(Events().empty());
 
   MakeService(modhost::kClientRole);
@@ -247,40 +258,29 @@ TEST_F(VPPluginServiceTest, ClientDeliversReceivedEventsByIdWithoutATerminatorIn
   folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + PluginElement("r2", "all", "a.so") + "</r>");
   MakeService(modhost::kClientRole);
   ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
-  const std::string key = ",\"plugin_client_key\":\"" + service_->clientKey() + "\"";
-  const std::string named =
-      "{\"plugin_server_msg_id\":256,\"plugin_event_id\":65537,\"plugin_id\":\"R2\",\"plugin_event_wparam\":"
-      "4000000000,\"plugin_event_lparam\":9" + key + "}";
-  Receive(false, 10000, named);  // exactly the JSON bytes: nothing after them may be read
-  Receive(false, 10000, "{\"plugin_server_msg_id\":256,\"plugin_event_id\":5" + key + "}" + std::string(1, '\0') + "junk");
-  Receive(false, 10000, "{\"plugin_server_msg_id\":256,\"plugin_event_id\":6,\"plugin_id\":\"nobody\"" + key + "}");
-  Receive(false, 10000, "{\"plugin_server_msg_id\":255,\"plugin_event_id\":8" + key + "}");
-  Receive(false, 10000, "{\"plugin_server_msg_id\":256," + key.substr(1));
+  Receive(false, 10000, Event(65537, "R2", 4000000000u, 9));  // exactly the JSON bytes: nothing after them may be read
+  Receive(false, 10000, "{\"plugin_server_msg_id\":256,\"plugin_event_id\":5}" + std::string(1, '\0') + "junk");
+  Receive(false, 10000, Event(6, "nobody"));
+  Receive(false, 10000, "{\"plugin_server_msg_id\":255,\"plugin_event_id\":8}");
+  Receive(false, 10000, "{\"plugin_server_msg_id\":256,");
   EXPECT_EQ(Events(), std::vector<std::string>({"good event r2 1 4000000000 9", "good event r1 5 0 0",
                                                 "good event r2 5 0 0"}));
 }
 
-// Another client can send to every client; an event counts only when it carries the key that this
-// client told its server alone.
-TEST_F(VPPluginServiceTest, ClientTakesEventsOnlyWithTheKeyItGaveTheServer) {
+// The inter-process library admits only processes of the same user, and any of its clients can send
+// to another: a client takes an event from whichever sends it, and reads only the members it knows.
+TEST_F(VPPluginServiceTest, ClientTakesAnEventFromAnySenderWhateverElseItCarries) {
   folder_.addPlugin("good", "a.so");
   folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + "</r>");
   MakeService(modhost::kClientRole);
   ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
   logging::LogCapture capture;
-  const std::string event = "{\"plugin_server_msg_id\":256,\"plugin_event_id\":";
-  const std::vector<std::string> forged = {
-      event + "1}",
-      event + "2,\"plugin_client_key\":\"\"}",
-      event + "3,\"plugin_client_key\":\"" + service_->clientKey().substr(1) + "\"}",
-      event + "4,\"plugin_client_key\":\"" + service_->clientKey() + "0\"}",
-      event + "5,\"plugin_client_key\":7}",
-  };
-  for (const std::string& bytes : forged) Receive(false, 30002, bytes);
-  EXPECT_TRUE(Events().empty());
-  EXPECT_EQ(capture.Count("lacks this client's key", logging::LOG_WARNING), 1);  // one line, not one per event
-  Receive(false, 30001, event + "6,\"plugin_client_key\":\"" + service_->clientKey() + "\"}");
-  EXPECT_EQ(Events(), std::vector<std::string>({"good event r1 6 0 0"}));
+  Receive(false, 10000, Event(1, ""));
+  Receive(false, 30002, Event(2, "r1"));
+  // As a build that put a member of its own into its events sends them.
+  Receive(false, 10000, "{\"plugin_server_msg_id\":256,\"plugin_event_id\":3,\"plugin_client_key\":\"0123\"}");
+  EXPECT_EQ(Events(), std::vector<std::string>({"good event r1 1 0 0", "good event r1 2 0 0", "good event r1 3 0 0"}));
+  EXPECT_EQ(capture.Count("", logging::LOG_WARNING), 0);
 }
 
 // The bounds of each role's messages are checked before any tree is built; a message past them
@@ -289,7 +289,7 @@ TEST_F(VPPluginServiceTest, MessagesPastTheBoundsOfTheirRoleAreIgnored) {
   logging::LogCapture capture;
   MakeService(modhost::kServerRole);
   const std::vector<std::string> refused = {
-      "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[[\"a\"]],\"plugin_client_key\":\"k\"}",
+      "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[[\"a\"]]}",
       std::string(1 << 20, '['),
       Announcement(std::vector<std::string>(modhost::kAnnouncementBounds.maxItems, "a")),
       Announcement({std::string(modhost::kAnnouncementBounds.maxBytes, 'a')}),
@@ -297,19 +297,17 @@ TEST_F(VPPluginServiceTest, MessagesPastTheBoundsOfTheirRoleAreIgnored) {
   for (const std::string& bytes : refused) Receive(true, 30001, bytes);
   EXPECT_TRUE(service_->remotePluginTable().empty());
   EXPECT_EQ(capture.Count("plug-in message can; ignored", logging::LOG_WARNING), 4);
-  // The id list and the two other keys make as many items as the bound allows.
-  Receive(true, 30001, Announcement(std::vector<std::string>(modhost::kAnnouncementBounds.maxItems - 2, "a")));
+  // The id list and the other member make as many items as the bound allows.
+  Receive(true, 30001, Announcement(std::vector<std::string>(modhost::kAnnouncementBounds.maxItems - 1, "a")));
   EXPECT_EQ(service_->remotePluginTable().at(30001).pluginIds, std::vector<std::string>({"a"}));
 
   folder_.addPlugin("good", "a.so");
   folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + "</r>");
   MakeService(modhost::kClientRole);
   ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
-  const std::string key = ",\"plugin_client_key\":\"" + service_->clientKey() + "\"";
-  const std::string event = "{\"plugin_server_msg_id\":256,\"plugin_event_id\":";
-  Receive(false, 10000, event + "1,\"plugin_id\":\"" + std::string(modhost::kEventBounds.maxBytes, 'r') + "\"" + key + "}");
-  Receive(false, 10000, event + "2,\"nested\":{}" + key + "}");
-  Receive(false, 10000, event + "3" + key + "}");
+  Receive(false, 10000, Event(1, std::string(modhost::kEventBounds.maxBytes, 'r')));
+  Receive(false, 10000, "{\"plugin_server_msg_id\":256,\"plugin_event_id\":2,\"nested\":{}}");
+  Receive(false, 10000, Event(3, ""));
   EXPECT_EQ(Events(), std::vector<std::string>({"good event r1 3 0 0"}));
 }
 
@@ -334,45 +332,8 @@ TEST_F(VPPluginServiceTest, ServerKeepsAtMostTheLimitOfDistinctBoundedIdsPerClie
   EXPECT_EQ(capture.Count("announced 1 plug-in ids longer than 256 bytes and 22 past its 1024", logging::LOG_WARNING), 1);
 }
 
-// The inter-process library does not tell the server that a client went: a client announces itself
-// again at every interval, and the server forgets one that stays silent for three.
-TEST_F(VPPluginServiceTest, ServerForgetsAClientThatStopsAnnouncing) {
-  constexpr std::int64_t kIntervalMs = 200;
-  folder_.setEnv("MODHOST_TEST_REANNOUNCE_MS", std::to_string(kIntervalMs));
-  logging::LogCapture capture;
-  MakeService(modhost::kServerRole);
-  const auto start = std::chrono::steady_clock::now();
-  Receive(true, 30001, Announcement({"gone"}, "k1"));
-  bool firstKnown = true;
-  bool secondKnown = false;
-  EXPECT_TRUE(ks_testing::WaitUntil([&] {
-    Receive(true, 30002, Announcement({"stays"}, "k2"));
-    OnPluginThread([&] {
-      firstKnown = service_->remotePluginTable().count(30001) != 0;
-      secondKnown = service_->remotePluginTable().count(30002) != 0;
-    });
-    return !firstKnown;
-  }));
-  EXPECT_GE(std::chrono::steady_clock::now() - start,
-            std::chrono::milliseconds(kIntervalMs * modhost::kSilentIntervalsBeforeForgotten));
-  EXPECT_TRUE(secondKnown);
-  EXPECT_EQ(capture.Count("client 30001 has not announced its plug-ins for 600 ms; it is forgotten"), 1);
-  channel_.TakeSent();
-  OnPluginThread([&] { service_->SendMessageToPlugin(0, std::string(), 7, 0, 0); });
-  auto sent = channel_.TakeSent();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].target, 30002);
-  // Once every client is forgotten, nothing is left to look at: the checks stop.
-  EXPECT_TRUE(ks_testing::WaitUntil([&] {
-    bool empty = false;
-    OnPluginThread([&] { empty = service_->remotePluginTable().empty(); });
-    return empty;
-  }));
-}
-
-// While a plug-in holds the plug-in thread, a client's announcements do not pile up behind it: each
-// takes the place of the one from the same client that still waits.
-TEST_F(VPPluginServiceTest, AnnouncementsWaitingForABusyPluginThreadKeepTheLatestPerClient) {
+// While a plug-in holds the plug-in thread, announcements wait for it; each is kept once it runs.
+TEST_F(VPPluginServiceTest, AnnouncementsWaitingForABusyPluginThreadAreAllKeptInOrder) {
   MakeService(modhost::kServerRole);
   std::atomic<bool> held { false };
   std::atomic<bool> release { false };
@@ -381,55 +342,20 @@ TEST_F(VPPluginServiceTest, AnnouncementsWaitingForABusyPluginThreadKeepTheLates
                                ks_testing::WaitUntil([&] { return release.load(); });
                              }));
   ASSERT_TRUE(ks_testing::WaitUntil([&] { return held.load(); }));
+  std::vector<std::string> expected;
   for (int round = 0; round < 100; ++round) {
-    const std::string bytes = Announcement({"r" + std::to_string(round)}, "k" + std::to_string(round));
+    expected.push_back("r" + std::to_string(round));
+    const std::string bytes = Announcement({expected.back()});
     service_->OnClientMessage(30001, bytes.data(), static_cast<unsigned>(bytes.size()));
   }
-  const std::string other = Announcement({"other"}, "ko");
+  const std::string other = Announcement({"other"});
   service_->OnClientMessage(30002, other.data(), static_cast<unsigned>(other.size()));
   release = true;
   Drain();
   const auto& table = service_->remotePluginTable();
   ASSERT_EQ(table.size(), 2u);
-  EXPECT_EQ(table.at(30001).pluginIds, std::vector<std::string>({"r99"}));
-  EXPECT_EQ(table.at(30001).key, "k99");
+  EXPECT_EQ(table.at(30001).pluginIds, expected);
   EXPECT_EQ(table.at(30002).pluginIds, std::vector<std::string>({"other"}));
-  // Once taken, the next announcement adds to what the client announced before.
-  Receive(true, 30001, Announcement({"r100"}, "k99"));
-  EXPECT_EQ(table.at(30001).pluginIds, std::vector<std::string>({"r99", "r100"}));
-}
-
-TEST_F(VPPluginServiceTest, ClientAnnouncesAgainAtEveryIntervalUntilItsPluginsAreUnloaded) {
-  constexpr std::int64_t kIntervalMs = 20;
-  folder_.setEnv("MODHOST_TEST_REANNOUNCE_MS", std::to_string(kIntervalMs));
-  folder_.addPlugin("good", "a.so");
-  folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + "</r>");
-  MakeService(modhost::kClientRole);
-  ASSERT_EQ(LoadAll(), modhost::kPluginsLoaded);
-  const std::string announcement = Announcement({"r1"}, service_->clientKey()) + std::string(1, '\0');
-  std::vector<RecordingChannel::Sent> sent;
-  auto collect = [&] {
-    for (auto& message : channel_.TakeSent()) sent.push_back(std::move(message));
-  };
-  EXPECT_TRUE(ks_testing::WaitUntil([&] {
-    collect();
-    return sent.size() >= 4;
-  }));
-  for (const auto& message : sent) {
-    EXPECT_EQ(message.target, modhost::kServerCommunicationID);
-    EXPECT_EQ(message.bytes, announcement);
-  }
-
-  OnPluginThread([&] { service_->UnloadAllPlugins(); });
-  collect();
-  const std::size_t announced = sent.size();
-  // Three intervals later nothing more has been sent.
-  std::atomic<bool> waited { false };
-  base::BaseThread::PostDelayedTask(base::BaseThread::PLUGIN_SERVICE_THREAD, FROM_HERE,
-                                    base::Bind([&waited] { waited = true; }), 3 * kIntervalMs);
-  ASSERT_TRUE(ks_testing::WaitUntil([&] { return waited.load(); }));
-  collect();
-  EXPECT_EQ(sent.size(), announced);
 }
 
 TEST_F(VPPluginServiceTest, BindsModulesFromThePluginFolderThenBesideTheProgramOnly) {
@@ -485,6 +411,76 @@ TEST_F(VPPluginServiceTest, BindsModulesFromThePluginFolderThenBesideTheProgramO
   for (const auto& module : service_->moduleTable()) entered.push_back(module.first);
   EXPECT_EQ(entered, std::vector<std::string>({(plugins / ".." / "elsewhere.so").string(), "beside.so",
                                                "deeper-link.so", "inplugin.so"}));
+}
+
+// A module name is the name of one file: no "$" token in it is expanded into another path. Here the
+// expansions of "$ORIGIN" would lead through a link out of the folder to a library of another kind.
+TEST_F(VPPluginServiceTest, AModuleNameWithDollarTokensBindsTheFileOfThatName) {
+  const std::filesystem::path plugins = folder_.pluginFolder();
+  // "$ORIGIN" stands for the folder of the program that loads, this one: "a$ORIGIN" would become
+  // "a/<that folder>", and "a" leads out to where a library of that path waits.
+  const std::string origin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+  const std::filesystem::path outside = folder_.path("outside");
+  const std::filesystem::path planted = outside / origin.substr(1);
+  std::filesystem::create_directories(planted.parent_path());
+  std::filesystem::copy_file(ks_testing::LibDir() / "modhost-test-plugins" / "libtestplugin_refuse.so", planted);
+  const std::vector<std::string> names = {"a$ORIGIN", "b${ORIGIN}", "c$LIB", "d${LIB}", "e$PLATFORM",
+                                          "f${PLATFORM}", (plugins / "g$ORIGIN").string()};
+  for (const char* link : {"a", "b", "g"}) std::filesystem::create_directory_symlink(outside, plugins / link);
+  for (const std::string& name : names) {
+    folder_.addPlugin("good", std::filesystem::path(name).filename().string());
+  }
+  MakeService(modhost::kServerRole);
+  for (const std::string& name : names) {
+    int code = -1;
+    OnPluginThread([&] { code = service_->LoadPluginModule(name); });
+    EXPECT_EQ(code, modhost::kModuleBound) << name;
+  }
+  EXPECT_EQ(Count(folder_.log(), "good initialize"), static_cast<int>(names.size()));
+  EXPECT_EQ(CountStartingWith(folder_.log(), "refuse "), 0) << "the library outside the folder was loaded";
+}
+
+// Each library is loaded through a descriptor of its file, and the system's loader then knows it by
+// that descriptor's number: binding a library found already must not leave a number that another
+// file, opened later, gets and is taken for that library.
+TEST_F(VPPluginServiceTest, EachNameBindsItsOwnFileAsLibrariesAreFoundAgain) {
+  const std::filesystem::path plugins = folder_.pluginFolder();
+  folder_.addPlugin("good", "first.so");
+  std::filesystem::create_symlink("first.so", plugins / "first-link.so");
+  folder_.addPlugin("good", "mine.so");
+  folder_.addPlugin("refuse", "second.so");
+  folder_.addPlugin("noshutdown", "third.so");
+  // A library this process loaded by itself is found through its file too.
+  void* mine = dlopen((plugins / "mine.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(mine, nullptr) << dlerror();
+  MakeService(modhost::kServerRole);
+  struct Step {
+    std::string name;
+    int code;
+  };
+  const std::vector<Step> steps = {
+      {"first.so", modhost::kModuleBound},        {"first-link.so", modhost::kModuleBound},
+      {"third.so", modhost::kModuleEntryMissing}, {"mine.so", modhost::kModuleBound},
+      {"third.so", modhost::kModuleEntryMissing}, {"second.so", modhost::kModuleBound},
+      {"first.so", modhost::kModuleBound},        {"third.so", modhost::kModuleEntryMissing},
+  };
+  std::size_t descriptors = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const Step& step : steps) {
+      int code = -1;
+      OnPluginThread([&] { code = service_->LoadPluginModule(step.name); });
+      EXPECT_EQ(code, step.code) << step.name << " in round " << round;
+    }
+    // Each library keeps one descriptor; binding them again opens no more.
+    if (round == 0) descriptors = OpenDescriptors();
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(Count(folder_.log(), "good initialize"), 8);
+  EXPECT_EQ(Count(folder_.log(), "refuse initialize"), 2);
+  std::vector<std::string> entered;
+  for (const auto& module : service_->moduleTable()) entered.push_back(module.first);
+  EXPECT_EQ(entered, std::vector<std::string>({"first.so", "second.so"}));
+  dlclose(mine);
 }
 
 TEST_F(VPPluginServiceTest, AProgramPathThatCannotBeReadLoadsNothingFromTheWorkingFolder) {

@@ -8,13 +8,13 @@
 // and, to step several processes together through files:
 //   initsave <role> <name> <file> (the communication id into the file) | sendto <file> <id or -> <event>
 //   <wparam> <lparam> (to the id in the file) | touch <file> | await <file> | awaitlog <text> |
-//   broadcastuntil <event> <file>... <end> (a broadcast every 100 ms until every file exists)
+//   broadcastuntil <event> <file>... <end> (a broadcast at every check of the files until they all exist)
 // and, as a peer that speaks to the inter-process library itself, beside or instead of the service:
 //   rawlisten <name> (a listener on the client connection of that name, made when none is open) |
 //   rawsend <target> <text> (the text and its NUL) | rawsendbig <target> <bytes> <character> (that many
 //   of the character, no NUL) | awaitraw <text> (a message containing it reached the listener) |
 //   rawclose | churn <name> <clients> <ids> <id bytes> (that many clients one after another, each
-//   connecting, announcing its own ids at every interval until an event comes, and leaving)
+//   connecting, announcing its own ids once, and leaving when an event comes)
 
 #include <unistd.h>
 
@@ -94,11 +94,9 @@ void* RawListen(const std::string& name) {
 
 int RawSend(int target, const std::string& text) { return VPIPC_Send(target, text.c_str(), text.size() + 1); }
 
-// Clients that come and go: each announces ids of its own, again at every interval as a plug-in
-// service does, and leaves once the server's events reach it.
+// Clients that come and go: each announces ids of its own, once as a plug-in service does, and
+// leaves once the server's events reach it.
 bool Churn(const std::string& name, int clients, int ids, std::size_t idBytes) {
-  const char* interval = std::getenv("MODHOST_TEST_REANNOUNCE_MS");
-  const auto reannounce = std::chrono::milliseconds(interval != nullptr ? std::atoi(interval) : 5000);
   for (int client = 0; client < clients; ++client) {
     void* handle = RawListen(name);
     if (handle == nullptr) return false;
@@ -108,16 +106,8 @@ bool Churn(const std::string& name, int clients, int ids, std::size_t idBytes) {
       text.resize(idBytes, 'i');
       list += (list.empty() ? "\"" : ",\"") + text + "\"";
     }
-    const std::string announcement = "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[" + list +
-                                     "],\"plugin_client_key\":\"k\"}";
-    auto announced = std::chrono::steady_clock::time_point();
-    bool reached = PollUntil([&] {
-      if (std::chrono::steady_clock::now() - announced >= reannounce) {
-        RawSend(10000, announcement);
-        announced = std::chrono::steady_clock::now();
-      }
-      return RawReceived("plugin_server_msg_id");
-    });
+    RawSend(10000, "{\"plugin_client_msg_id\":1,\"plugin_client_pluginlist\":[" + list + "]}");
+    bool reached = PollUntil([] { return RawReceived("plugin_server_msg_id"); });
     VPIPC_ShutDown(handle);
     std::lock_guard<std::mutex> hold(g_rawLock);
     g_rawReceived.clear();
