@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "KeyValueCodec.h"
@@ -177,6 +178,7 @@ void SharedParameterBlock::giveUp(const std::string& reason) {
   StatpostLog("shared block %s cannot be used (%s): this process keeps its extend parameters to itself",
               DefaultName().c_str(), reason.c_str());
   release();
+  m_pending.clear();
   m_state = State::GivenUp;
 }
 
@@ -197,16 +199,30 @@ bool SharedParameterBlock::lockBlock() {
   // A free lock, or one whose holder died, is taken at once; only a held one is waited for.
   int result = pthread_mutex_trylock(&m_block->mutex);
   if (result == EBUSY) result = waitForLock();
-  if (result == 0) return true;
   if (result == EOWNERDEAD) {
     // Its holder died, perhaps in the middle of a write: the text may miss entries but is still
     // terminated (the last unit is never written), so the others carry on with it.
     pthread_mutex_consistent(&m_block->mutex);
-    return true;
+    result = 0;
   }
-  giveUp(result == ETIMEDOUT ? "its lock was not let go within " + std::to_string(kLockWait.count()) + " ms"
-                             : ErrorText("its lock cannot be taken", result));
-  return false;
+  if (result == ETIMEDOUT) {
+    // Its holder may only be slow: the next call tries again.
+    if (!m_stalled) {
+      StatpostLog("shared block %s: its lock was not let go within %lld ms; this process keeps its extend "
+                  "parameters to itself until it can take it again",
+                  m_name.c_str(), static_cast<long long>(kLockWait.count()));
+    }
+    m_stalled = true;
+    return false;
+  }
+  if (result != 0) {
+    giveUp(ErrorText("its lock cannot be taken", result));
+    return false;
+  }
+  if (m_stalled) StatpostLog("shared block %s: its lock was taken again", m_name.c_str());
+  m_stalled = false;
+  writePendingLocked();
+  return true;
 }
 
 void SharedParameterBlock::unlockBlock() { pthread_mutex_unlock(&m_block->mutex); }
@@ -229,15 +245,19 @@ std::u16string ReadText(const char16_t* units) {
   return std::u16string(units, length);
 }
 
-}  // namespace
+void WriteText(char16_t (&units)[SharedParameterBlock::kTextUnits], const std::u16string& text) {
+  std::memset(units, 0, sizeof units);
+  std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+}
 
-bool SharedParameterBlock::setProductParams(const std::u16string& product, const std::u16string& params) {
-  Hold hold(*this);
-  if (hold.locked()) m_localText = ReadText(m_block->text);
+// The text with the product's entry set, replaced or (with empty params) removed; nothing when it
+// would not fit the block.
+std::optional<std::u16string> WithEntry(const std::u16string& text, const std::u16string& product,
+                                        const std::u16string& params) {
   std::u16string next;
-  if (!m_localText.empty()) {
+  if (!text.empty()) {
     KeyValueMap entries;
-    KeyValueCodec::ParseSection(m_localText, entries);
+    KeyValueCodec::ParseSection(text, entries);
     const auto found = entries.find(product);
     if (found == entries.end()) {
       entries.emplace(product, params);
@@ -250,15 +270,37 @@ bool SharedParameterBlock::setProductParams(const std::u16string& product, const
   } else {
     next = product + u"=" + params;
   }
-  if (next.size() >= kTextUnits) {
+  if (next.size() >= SharedParameterBlock::kTextUnits) {
     StatpostLog("extend parameters of %zu characters do not fit the shared block", next.size());
-    return false;
+    return std::nullopt;
   }
+  return next;
+}
+
+}  // namespace
+
+// What this process set while the lock could not be had goes onto what the others wrote meanwhile.
+void SharedParameterBlock::writePendingLocked() {
+  if (m_pending.empty()) return;
+  std::u16string text = ReadText(m_block->text);
+  for (const auto& [product, params] : m_pending) {
+    if (std::optional<std::u16string> next = WithEntry(text, product, params)) text = std::move(*next);
+  }
+  m_pending.clear();
+  WriteText(m_block->text, text);
+}
+
+bool SharedParameterBlock::setProductParams(const std::u16string& product, const std::u16string& params) {
+  Hold hold(*this);
+  if (hold.locked()) m_localText = ReadText(m_block->text);
+  std::optional<std::u16string> next = WithEntry(m_localText, product, params);
+  if (!next) return false;
   if (hold.locked()) {
-    std::memset(m_block->text, 0, sizeof m_block->text);
-    std::memcpy(m_block->text, next.data(), next.size() * sizeof(char16_t));
+    WriteText(m_block->text, *next);
+  } else if (m_state == State::Attached) {
+    m_pending[product] = params;
   }
-  m_localText = std::move(next);
+  m_localText = std::move(*next);
   return true;
 }
 

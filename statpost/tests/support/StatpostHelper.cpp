@@ -2,8 +2,9 @@
 // parameter block or the machine id, as its first argument says.
 //   set <product> <params>           start up as product, set the params, shut down
 //   stress <product> <count>         set "n=<i>" for i = 1..count, checking each write reads back
-//   hold [stop]                      take the block's lock, say "locked", then wait to be killed
-//                                    (stopped by its own SIGSTOP with "stop")
+//   hold [stop]                      take the block's lock, say "locked", keep it until a line
+//                                    comes on the input (stopped by its own SIGSTOP first with
+//                                    "stop"), then let it go and say "let go"
 //   serve                            one command a line from the input, each answered by a line:
 //                                    "start <product>", "set <params>", "shutdown", "text"
 //   exports                          call every export once, its log on the output, and print
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "Statpost.h"
 #include "StatpostDataReport.h"
@@ -53,12 +53,17 @@ int Stress(const char* product, int count) {
 }
 
 int Hold(bool stop) {
-  auto hold = StatpostDataReport::Instance().parameterBlock().hold();
-  if (!hold.locked()) return 2;
-  std::printf("locked\n");
+  {
+    auto hold = StatpostDataReport::Instance().parameterBlock().hold();
+    if (!hold.locked()) return 2;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    if (stop) raise(SIGSTOP);
+    std::string line;
+    std::getline(std::cin, line);
+  }
+  std::printf("let go\n");
   std::fflush(stdout);
-  if (stop) raise(SIGSTOP);
-  std::this_thread::sleep_for(std::chrono::seconds(60));  // the test kills it long before
   return 0;
 }
 
