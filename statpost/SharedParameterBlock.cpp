@@ -40,13 +40,17 @@ bool TakeSharedHold(int fd, Clock::time_point deadline) {
   }
 }
 
+bool SameObject(int fd, int other) {
+  struct stat ours {};
+  struct stat theirs {};
+  return fstat(fd, &ours) == 0 && fstat(other, &theirs) == 0 && ours.st_dev == theirs.st_dev &&
+         ours.st_ino == theirs.st_ino;
+}
+
 // Whether the name still leads to the object behind fd (a last holder may have removed it).
 bool NameLeadsTo(const std::string& name, int fd) {
   const winport::ScopedFd named(shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0));
-  struct stat ours {};
-  struct stat theirs {};
-  return named && fstat(fd, &ours) == 0 && fstat(named.get(), &theirs) == 0 && ours.st_dev == theirs.st_dev &&
-         ours.st_ino == theirs.st_ino;
+  return named && SameObject(fd, named.get());
 }
 
 std::string ErrorText(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
@@ -59,7 +63,12 @@ struct SharedParameterBlock::Block {
   char16_t text[kTextUnits];
 };
 
-SharedParameterBlock::~SharedParameterBlock() { detach(); }
+SharedParameterBlock::SharedParameterBlock() { watchForks(); }
+
+SharedParameterBlock::~SharedParameterBlock() {
+  stopWatchingForks();
+  detach();
+}
 
 std::string SharedParameterBlock::DefaultName() {
   if (const char* name = std::getenv("STATPOST_SHM_NAME"); name && name[0]) {
@@ -170,7 +179,7 @@ void SharedParameterBlock::detach() {
 void SharedParameterBlock::release() {
   if (m_block != nullptr) munmap(m_block, sizeof(Block));
   m_block = nullptr;
-  // A forked child shares our hold; its close leaves the hold with us.
+  // Closed, not unlocked: a process that shares the descriptor keeps the hold.
   m_fd.reset();
 }
 
@@ -180,6 +189,39 @@ void SharedParameterBlock::giveUp(const std::string& reason) {
   release();
   m_pending.clear();
   m_state = State::GivenUp;
+}
+
+// After a fork the parent and the child share the descriptor that carries the hold (and the mapping,
+// which keeps it open too): either one ending would take the shared hold along and, finding no
+// other, remove the block from under the other. So each side opens the object afresh and holds and
+// maps it through a descriptor of its own before it uses the block again. One that cannot leaves the
+// block, and takes it afresh on its next use.
+void SharedParameterBlock::beforeFork() { m_mutex.lock(); }
+
+void SharedParameterBlock::afterForkInParent() {
+  takeOwnHoldAfterFork();
+  m_mutex.unlock();
+}
+
+void SharedParameterBlock::afterForkInChild() {
+  takeOwnHoldAfterFork();
+  m_pending.clear();  // the parent's changes, which the parent writes
+  m_mutex.unlock();
+}
+
+void SharedParameterBlock::takeOwnHoldAfterFork() {
+  if (m_state != State::Attached) return;
+  // The name leads to our object while we hold it: only a last holder removes it.
+  winport::ScopedFd own(shm_open(m_name.c_str(), O_RDWR | O_CLOEXEC, 0));
+  const bool held = own && SameObject(own.get(), m_fd.get()) && flock(own.get(), LOCK_SH | LOCK_NB) == 0;
+  // In the same place, so that the block stays where it was.
+  if (held && mmap(m_block, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, own.get(), 0) == m_block) {
+    m_fd = std::move(own);
+    m_holder = getpid();
+    return;
+  }
+  release();
+  m_state = State::Detached;
 }
 
 int SharedParameterBlock::waitForLock() {
