@@ -132,6 +132,9 @@ TEST_F(SharedParameterBlockTest, ALockThatIsNeverLetGoCostsEachCallTheBoundAndIs
   ChildProcess user(Helper(), {"exports"}, options);
   const std::optional<std::string> output = user.readToEnd(kHelperTime);  // for ever without a bound
   holder.kill();
+  // Gone for good before this process takes the lock (a holder dying while the lock is waited for
+  // is not what this test is about).
+  ASSERT_EQ(holder.exitCode(kHelperTime), -1);
   ASSERT_TRUE(output.has_value());
   EXPECT_EQ(user.exitCode(kHelperTime), 0);
   int stalls = 0;

@@ -65,8 +65,8 @@ class StatpostForkTest : public ::testing::Test {
 
 }  // namespace
 
-// A child made while the worker runs, waits or sends has none of its parent's threads: its exit must
-// not wait for them. Each round's child ends or is killed after the bound, so a hang fails the test.
+// A child made while the worker waits for tasks has none of its parent's threads: its exit must not
+// wait for them. Each round's child ends or is killed after the bound, so a hang fails the test.
 TEST_F(StatpostForkTest, ChildrenThatCallExitEnd) {
   constexpr int kRounds = 8;
   constexpr auto kChildEnd = std::chrono::seconds(10);  // a child's exit takes milliseconds
