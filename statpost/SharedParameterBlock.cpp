@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "KeyValueCodec.h"
@@ -39,13 +40,17 @@ bool TakeSharedHold(int fd, Clock::time_point deadline) {
   }
 }
 
+bool SameObject(int fd, int other) {
+  struct stat ours {};
+  struct stat theirs {};
+  return fstat(fd, &ours) == 0 && fstat(other, &theirs) == 0 && ours.st_dev == theirs.st_dev &&
+         ours.st_ino == theirs.st_ino;
+}
+
 // Whether the name still leads to the object behind fd (a last holder may have removed it).
 bool NameLeadsTo(const std::string& name, int fd) {
   const winport::ScopedFd named(shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0));
-  struct stat ours {};
-  struct stat theirs {};
-  return named && fstat(fd, &ours) == 0 && fstat(named.get(), &theirs) == 0 && ours.st_dev == theirs.st_dev &&
-         ours.st_ino == theirs.st_ino;
+  return named && SameObject(fd, named.get());
 }
 
 std::string ErrorText(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
@@ -58,7 +63,12 @@ struct SharedParameterBlock::Block {
   char16_t text[kTextUnits];
 };
 
-SharedParameterBlock::~SharedParameterBlock() { detach(); }
+SharedParameterBlock::SharedParameterBlock() { watchForks(); }
+
+SharedParameterBlock::~SharedParameterBlock() {
+  stopWatchingForks();
+  detach();
+}
 
 std::string SharedParameterBlock::DefaultName() {
   if (const char* name = std::getenv("STATPOST_SHM_NAME"); name && name[0]) {
@@ -169,7 +179,7 @@ void SharedParameterBlock::detach() {
 void SharedParameterBlock::release() {
   if (m_block != nullptr) munmap(m_block, sizeof(Block));
   m_block = nullptr;
-  // A forked child shares our hold; its close leaves the hold with us.
+  // Closed, not unlocked: a process that shares the descriptor keeps the hold.
   m_fd.reset();
 }
 
@@ -177,7 +187,41 @@ void SharedParameterBlock::giveUp(const std::string& reason) {
   StatpostLog("shared block %s cannot be used (%s): this process keeps its extend parameters to itself",
               DefaultName().c_str(), reason.c_str());
   release();
+  m_pending.clear();
   m_state = State::GivenUp;
+}
+
+// After a fork the parent and the child share the descriptor that carries the hold (and the mapping,
+// which keeps it open too): either one ending would take the shared hold along and, finding no
+// other, remove the block from under the other. So each side opens the object afresh and holds and
+// maps it through a descriptor of its own before it uses the block again. One that cannot leaves the
+// block, and takes it afresh on its next use.
+void SharedParameterBlock::beforeFork() { m_mutex.lock(); }
+
+void SharedParameterBlock::afterForkInParent() {
+  takeOwnHoldAfterFork();
+  m_mutex.unlock();
+}
+
+void SharedParameterBlock::afterForkInChild() {
+  takeOwnHoldAfterFork();
+  m_pending.clear();  // the parent's changes, which the parent writes
+  m_mutex.unlock();
+}
+
+void SharedParameterBlock::takeOwnHoldAfterFork() {
+  if (m_state != State::Attached) return;
+  // The name leads to our object while we hold it: only a last holder removes it.
+  winport::ScopedFd own(shm_open(m_name.c_str(), O_RDWR | O_CLOEXEC, 0));
+  const bool held = own && SameObject(own.get(), m_fd.get()) && flock(own.get(), LOCK_SH | LOCK_NB) == 0;
+  // In the same place, so that the block stays where it was.
+  if (held && mmap(m_block, sizeof(Block), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, own.get(), 0) == m_block) {
+    m_fd = std::move(own);
+    m_holder = getpid();
+    return;
+  }
+  release();
+  m_state = State::Detached;
 }
 
 int SharedParameterBlock::waitForLock() {
@@ -197,16 +241,30 @@ bool SharedParameterBlock::lockBlock() {
   // A free lock, or one whose holder died, is taken at once; only a held one is waited for.
   int result = pthread_mutex_trylock(&m_block->mutex);
   if (result == EBUSY) result = waitForLock();
-  if (result == 0) return true;
   if (result == EOWNERDEAD) {
     // Its holder died, perhaps in the middle of a write: the text may miss entries but is still
     // terminated (the last unit is never written), so the others carry on with it.
     pthread_mutex_consistent(&m_block->mutex);
-    return true;
+    result = 0;
   }
-  giveUp(result == ETIMEDOUT ? "its lock was not let go within " + std::to_string(kLockWait.count()) + " ms"
-                             : ErrorText("its lock cannot be taken", result));
-  return false;
+  if (result == ETIMEDOUT) {
+    // Its holder may only be slow: the next call tries again.
+    if (!m_stalled) {
+      StatpostLog("shared block %s: its lock was not let go within %lld ms; this process keeps its extend "
+                  "parameters to itself until it can take it again",
+                  m_name.c_str(), static_cast<long long>(kLockWait.count()));
+    }
+    m_stalled = true;
+    return false;
+  }
+  if (result != 0) {
+    giveUp(ErrorText("its lock cannot be taken", result));
+    return false;
+  }
+  if (m_stalled) StatpostLog("shared block %s: its lock was taken again", m_name.c_str());
+  m_stalled = false;
+  writePendingLocked();
+  return true;
 }
 
 void SharedParameterBlock::unlockBlock() { pthread_mutex_unlock(&m_block->mutex); }
@@ -229,15 +287,19 @@ std::u16string ReadText(const char16_t* units) {
   return std::u16string(units, length);
 }
 
-}  // namespace
+void WriteText(char16_t (&units)[SharedParameterBlock::kTextUnits], const std::u16string& text) {
+  std::memset(units, 0, sizeof units);
+  std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+}
 
-bool SharedParameterBlock::setProductParams(const std::u16string& product, const std::u16string& params) {
-  Hold hold(*this);
-  if (hold.locked()) m_localText = ReadText(m_block->text);
+// The text with the product's entry set, replaced or (with empty params) removed; nothing when it
+// would not fit the block.
+std::optional<std::u16string> WithEntry(const std::u16string& text, const std::u16string& product,
+                                        const std::u16string& params) {
   std::u16string next;
-  if (!m_localText.empty()) {
+  if (!text.empty()) {
     KeyValueMap entries;
-    KeyValueCodec::ParseSection(m_localText, entries);
+    KeyValueCodec::ParseSection(text, entries);
     const auto found = entries.find(product);
     if (found == entries.end()) {
       entries.emplace(product, params);
@@ -250,15 +312,37 @@ bool SharedParameterBlock::setProductParams(const std::u16string& product, const
   } else {
     next = product + u"=" + params;
   }
-  if (next.size() >= kTextUnits) {
+  if (next.size() >= SharedParameterBlock::kTextUnits) {
     StatpostLog("extend parameters of %zu characters do not fit the shared block", next.size());
-    return false;
+    return std::nullopt;
   }
+  return next;
+}
+
+}  // namespace
+
+// What this process set while the lock could not be had goes onto what the others wrote meanwhile.
+void SharedParameterBlock::writePendingLocked() {
+  if (m_pending.empty()) return;
+  std::u16string text = ReadText(m_block->text);
+  for (const auto& [product, params] : m_pending) {
+    if (std::optional<std::u16string> next = WithEntry(text, product, params)) text = std::move(*next);
+  }
+  m_pending.clear();
+  WriteText(m_block->text, text);
+}
+
+bool SharedParameterBlock::setProductParams(const std::u16string& product, const std::u16string& params) {
+  Hold hold(*this);
+  if (hold.locked()) m_localText = ReadText(m_block->text);
+  std::optional<std::u16string> next = WithEntry(m_localText, product, params);
+  if (!next) return false;
   if (hold.locked()) {
-    std::memset(m_block->text, 0, sizeof m_block->text);
-    std::memcpy(m_block->text, next.data(), next.size() * sizeof(char16_t));
+    WriteText(m_block->text, *next);
+  } else if (m_state == State::Attached) {
+    m_pending[product] = params;
   }
-  m_localText = std::move(next);
+  m_localText = std::move(*next);
   return true;
 }
 

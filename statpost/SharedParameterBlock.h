@@ -7,14 +7,16 @@
 // A process that attaches holds the object (a shared flock on it) until it detaches, which the
 // library does at process exit; the kernel lets the hold go when a process dies. So the block lives
 // while any process that uses it lives: the first holder finds it zero (it sets up whatever an
-// earlier generation left), and the last one to let go removes it.
+// earlier generation left), and the last one to let go removes it. After a fork the parent and the
+// child each hold it in their own right, through a descriptor of their own.
 //
-// Every wait is bounded (kLockWait). A block that cannot be used (not ours, the wrong size, not a
-// parameter block, a lock that is not let go) is given up for the rest of the object's life, logged
-// once; the process then goes on with a copy of its own, which starts from the text last seen in the
-// block.
+// Every wait is bounded (kLockWait). A lock that is not let go in time fails that call only: it
+// works on the process's own copy (the text last seen in the block, with the process's changes),
+// and the next call waits for the lock again and writes the changes made meanwhile. A block that
+// cannot be used at all (not ours, the wrong size, not a parameter block) is given up for the rest
+// of the object's life; the process then keeps its parameters to itself. Both are logged once.
 //
-// Thread-safe; one object per process.
+// Thread-safe; one object per process. A fork waits while another thread uses the block.
 
 #include <chrono>
 #include <cstddef>
@@ -23,18 +25,20 @@
 
 #include <sys/types.h>
 
+#include "ForkAware.h"
+#include "KeyValueCodec.h"
 #include "base/ScopedFd.h"
 
 namespace vp::tally {
 
-class SharedParameterBlock {
+class SharedParameterBlock : private ForkAware {
  public:
   static constexpr std::size_t kTextUnits = 5120;  // with the terminating zero
-  // How long the lock of the block (or of the object, while another process sets it up or lets it
-  // go) is waited for before the block is given up.
+  // How long the lock of the block is waited for before a call goes on without it (and the hold on
+  // the object, while another process sets it up or lets it go, before the block is given up).
   static constexpr std::chrono::milliseconds kLockWait { 2000 };
 
-  SharedParameterBlock() = default;
+  SharedParameterBlock();
   ~SharedParameterBlock();
   SharedParameterBlock(const SharedParameterBlock&) = delete;
   SharedParameterBlock& operator=(const SharedParameterBlock&) = delete;
@@ -69,17 +73,28 @@ class SharedParameterBlock {
   bool lockBlock();
   int waitForLock();
   void unlockBlock();
+  void writePendingLocked();
   void giveUp(const std::string& reason);
   void release();
+  void takeOwnHoldAfterFork();
+
+  void beforeFork() override;
+  void afterForkInParent() override;
+  void afterForkInChild() override;
 
   std::mutex m_mutex;  // the threads of this process; the block's own mutex orders the processes
   State m_state { State::Detached };
   Block* m_block { nullptr };
   winport::ScopedFd m_fd;  // carries this process's hold on the object
-  pid_t m_holder { 0 };  // a forked child shares the hold and must not let it go
+  // A child made without fork()'s handlers (a raw clone) shares the parent's hold: it removes nothing.
+  pid_t m_holder { 0 };
   std::string m_name;
-  // The block's text as last seen; all there is once the block is given up.
+  // The block's text as last seen, with this process's changes since; all there is while the lock
+  // cannot be had, or once the block is given up.
   std::u16string m_localText;
+  // The changes (product, params) made while the lock could not be had, to be written once it can.
+  KeyValueMap m_pending;
+  bool m_stalled { false };  // the last wait for the lock timed out (and said so)
 };
 
 class SharedParameterBlock::Hold {

@@ -30,21 +30,41 @@ void StatpostSendTask::Run() {
   if (StatpostDataReport* target = m_target.load()) target->send(m_query);
 }
 
+StatpostDataReport::Workers* StatpostDataReport::s_leftByParents = nullptr;
+
 StatpostDataReport& StatpostDataReport::Instance() {
   static StatpostDataReport report;
   return report;
 }
 
-StatpostDataReport::StatpostDataReport() = default;
+StatpostDataReport::StatpostDataReport() { watchForks(); }
 
-StatpostDataReport::~StatpostDataReport() { shutDown(); }
+StatpostDataReport::~StatpostDataReport() {
+  stopWatchingForks();
+  shutDown();
+}
+
+void StatpostDataReport::beforeFork() { m_mutex.lock(); }
+
+void StatpostDataReport::afterForkInParent() { m_mutex.unlock(); }
+
+void StatpostDataReport::afterForkInChild() {
+  // Their threads, and whatever those held of their locks and condition variables, are the parent's.
+  Workers* parents = m_workers.release();
+  parents->olderLeftBehind = s_leftByParents;
+  s_leftByParents = parents;
+  m_workers = std::make_unique<Workers>();
+  m_started = false;
+  m_mutex.unlock();
+}
 
 bool StatpostDataReport::startUp(const std::u16string& product, const std::u16string& source,
                                  const std::u16string& defaultPro, const std::u16string& userId) {
-  std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+  Workers& workers = *m_workers;
+  std::lock_guard<std::mutex> lifecycle(workers.lifecycleMutex);
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_started) return m_taskSvc.isRunning();
+    if (m_started) return workers.taskSvc.isRunning();
   }
   const StatpostSettings settings = StatpostSettings::Load();
   const std::optional<ScreenMode> screen = SystemDescription::Screen(settings.screen);
@@ -64,7 +84,7 @@ bool StatpostDataReport::startUp(const std::u16string& product, const std::u16st
   // The block stays with the process from here to its exit, so that what this process set
   // outlives its shut-down while the process lives.
   m_block.attach();
-  m_machineIdThread.Create([this] { computeMachineId(); });
+  workers.machineIdThread.Create([this] { computeMachineId(); });
   const std::u16string browser = SystemDescription::BrowserVersion();
   const std::u16string hostVersion = SystemDescription::HostVersion();
   {
@@ -72,8 +92,8 @@ bool StatpostDataReport::startUp(const std::u16string& product, const std::u16st
     m_fields.browserVersion = browser;
     m_fields.hostVersion = hostVersion;
   }
-  m_taskSvc.initTaskSvc(kNoTaskLimit);
-  return m_taskSvc.runTaskSvc();
+  workers.taskSvc.initTaskSvc(kNoTaskLimit);
+  return workers.taskSvc.runTaskSvc();
 }
 
 void StatpostDataReport::computeMachineId() {
@@ -88,17 +108,18 @@ void StatpostDataReport::computeMachineId() {
 }
 
 void StatpostDataReport::shutDown() {
-  std::lock_guard<std::mutex> lifecycle(m_lifecycleMutex);
+  Workers& workers = *m_workers;
+  std::lock_guard<std::mutex> lifecycle(workers.lifecycleMutex);
   {
-    std::lock_guard<std::mutex> lock(m_sendMutex);
-    m_sendsAborted = true;
-    for (CWinInetHttpBase* client : m_activeClients) client->Abort();
+    std::lock_guard<std::mutex> lock(workers.sendMutex);
+    workers.sendsAborted = true;
+    for (CWinInetHttpBase* client : workers.activeClients) client->Abort();
   }
-  m_taskSvc.stopTaskSvc();
-  m_machineIdThread.Join();
+  workers.taskSvc.stopTaskSvc();
+  workers.machineIdThread.Join();
   {
-    std::lock_guard<std::mutex> lock(m_sendMutex);
-    m_sendsAborted = false;  // only the sends of the stopping library were cancelled
+    std::lock_guard<std::mutex> lock(workers.sendMutex);
+    workers.sendsAborted = false;  // only the sends of the stopping library were cancelled
   }
   std::lock_guard<std::mutex> lock(m_mutex);
   m_started = false;
@@ -135,8 +156,9 @@ std::u16string StatpostDataReport::queryFor(const ReportRequest& request, bool e
 
 bool StatpostDataReport::queue(std::u16string query) {
   if (query.empty()) return false;
-  const bool added = m_taskSvc.addTask(std::make_shared<StatpostSendTask>(this, std::move(query)), false);
-  m_taskSvc.execTask(false, INFINITE);
+  VPTaskSvc& taskSvc = m_workers->taskSvc;
+  const bool added = taskSvc.addTask(std::make_shared<StatpostSendTask>(this, std::move(query)), false);
+  taskSvc.execTask(false, INFINITE);
   return added;
 }
 
@@ -183,15 +205,16 @@ bool StatpostDataReport::send(const std::u16string& query) {
   CWinInetHttpBase client;
   client.SetTimeOut(settings.timeoutMs);
   if (!client.Open()) return false;
+  Workers& workers = *m_workers;
   {
-    std::lock_guard<std::mutex> lock(m_sendMutex);
-    if (m_sendsAborted) return false;
-    m_activeClients.insert(&client);
+    std::lock_guard<std::mutex> lock(workers.sendMutex);
+    if (workers.sendsAborted) return false;
+    workers.activeClients.insert(&client);
   }
   const bool result = client.Request(url.c_str(), nullptr, nullptr, 0, true);
   {
-    std::lock_guard<std::mutex> lock(m_sendMutex);
-    m_activeClients.erase(&client);
+    std::lock_guard<std::mutex> lock(workers.sendMutex);
+    workers.activeClients.erase(&client);
   }
   client.Close();
   return result;

@@ -31,6 +31,12 @@ constexpr auto kHelperTime = std::chrono::seconds(60);
 
 std::string Helper() { return (ks_testing::BinDir() / "statpost_helper").string(); }
 
+// One command to a "serve" helper, and its answer.
+std::string Ask(ChildProcess& helper, const std::string& command) {
+  if (!helper.writeLine(command)) return "<gone>";
+  return helper.readLine(kHelperTime).value_or("<no answer>");
+}
+
 class SharedParameterBlockTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(m_block.attach()); }
@@ -114,10 +120,10 @@ TEST_F(SharedParameterBlockTest, AProcessKilledWhileHoldingTheLockBlocksNobody) 
   EXPECT_EQ(m_block.text(), u"a=x=1---b=y=2");
 }
 
-// A process stopped while it holds the block's lock: the first export that needs the block waits
-// for the bound, gives the block up and says so once; the others go on at once with the process's
-// own copy.
-TEST_F(SharedParameterBlockTest, ALockThatIsNeverLetGoHoldsAProcessOnlyOnce) {
+// A process stopped while it holds the block's lock: every export that needs the block waits for
+// the bound and goes on with the process's own copy; the stall is said once.
+TEST_F(SharedParameterBlockTest, ALockThatIsNeverLetGoCostsEachCallTheBoundAndIsLoggedOnce) {
+  constexpr int kCallsOnTheBlock = 7;  // two sets, four reports, the read at the end
   m_block.setProductParams(u"veyo", u"x=0");
   ChildProcess holder(Helper(), {"hold", "stop"});
   ASSERT_EQ(holder.readLine(kHelperTime), "locked");
@@ -126,22 +132,62 @@ TEST_F(SharedParameterBlockTest, ALockThatIsNeverLetGoHoldsAProcessOnlyOnce) {
   ChildProcess user(Helper(), {"exports"}, options);
   const std::optional<std::string> output = user.readToEnd(kHelperTime);  // for ever without a bound
   holder.kill();
+  // Gone for good before this process takes the lock (a holder dying while the lock is waited for
+  // is not what this test is about).
+  ASSERT_EQ(holder.exitCode(kHelperTime), -1);
   ASSERT_TRUE(output.has_value());
   EXPECT_EQ(user.exitCode(kHelperTime), 0);
-  int givenUp = 0;
+  int stalls = 0;
   long long waited = 0;
   std::istringstream lines(*output);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("cannot be used (its lock was not let go within 2000 ms)") != std::string::npos) ++givenUp;
+    if (line.find("its lock was not let go within 2000 ms") != std::string::npos) ++stalls;
     const std::size_t space = line.find(' ');
     if (line.rfind("statpost:", 0) != 0 && space != std::string::npos && std::isdigit(line[space + 1])) {
       waited += std::stoll(line.substr(space + 1));
     }
   }
-  EXPECT_EQ(givenUp, 1) << *output;
-  EXPECT_GE(waited, SharedParameterBlock::kLockWait.count() * 9 / 10) << *output;  // clocks may differ a little
-  EXPECT_NE(output->find("params [x=2]\ndone\n"), std::string::npos) << *output;  // kept to itself
+  EXPECT_EQ(stalls, 1) << *output;
+  // Each timed export waited again (clocks may differ a little); the read at the end is not timed.
+  EXPECT_GE(waited, (kCallsOnTheBlock - 1) * SharedParameterBlock::kLockWait.count() * 9 / 10) << *output;
+  EXPECT_NE(output->find("params [x=2]\ndone\n"), std::string::npos) << *output;  // its own copy
   EXPECT_EQ(m_block.text(), u"veyo=x=0");
+}
+
+// A holder keeps the lock past the bound, then lets it go or dies. The call that waited works on
+// the process's own copy; the next call takes the lock again and writes what was set meanwhile, and
+// from then on the processes see each other's values again.
+TEST_F(SharedParameterBlockTest, ALockHeldPastTheBoundIsTakenAgainByTheNextCall) {
+  struct Stall {
+    const char* how;
+    bool holderDies;
+  };
+  for (const Stall& stall : {Stall {"the holder lets go", false}, Stall {"the holder dies", true}}) {
+    ChildProcess a(Helper(), {"serve"});
+    ChildProcess b(Helper(), {"serve"});
+    ASSERT_EQ(Ask(a, "start a"), "1") << stall.how;
+    ASSERT_EQ(Ask(b, "start b"), "1") << stall.how;
+    ASSERT_EQ(Ask(a, "set x=1"), "set") << stall.how;
+    ASSERT_EQ(Ask(b, "set y=2"), "set") << stall.how;
+
+    ChildProcess holder(Helper(), {"hold"});
+    ASSERT_EQ(holder.readLine(kHelperTime), "locked") << stall.how;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Ask(a, "set x=3"), "set") << stall.how;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, SharedParameterBlock::kLockWait * 9 / 10) << stall.how;
+    if (stall.holderDies) {
+      holder.kill();
+      ASSERT_EQ(holder.exitCode(kHelperTime), -1) << stall.how;
+    } else {
+      ASSERT_TRUE(holder.writeLine("go")) << stall.how;
+      ASSERT_EQ(holder.readLine(kHelperTime), "let go") << stall.how;
+    }
+
+    EXPECT_EQ(Ask(a, "text"), "[a=x=3---b=y=2]") << stall.how;
+    EXPECT_EQ(Ask(b, "text"), "[a=x=3---b=y=2]") << stall.how;  // A's value reached B
+    ASSERT_EQ(Ask(b, "set y=4"), "set") << stall.how;
+    EXPECT_EQ(Ask(a, "text"), "[a=x=3---b=y=4]") << stall.how;  // and A reads B's
+  }
 }
 
 namespace {
@@ -149,10 +195,6 @@ namespace {
 // The test process holds no block here, so what a block lives through is up to the helpers.
 class SharedParameterBlockLifetime : public ::testing::Test {
  protected:
-  static std::string Ask(ChildProcess& helper, const std::string& command) {
-    if (!helper.writeLine(command)) return "<gone>";
-    return helper.readLine(kHelperTime).value_or("<no answer>");
-  }
   static bool NameExists() {
     const int fd = shm_open(SharedParameterBlock::DefaultName().c_str(), O_RDONLY, 0);
     if (fd >= 0) close(fd);

@@ -2,8 +2,9 @@
 // parameter block or the machine id, as its first argument says.
 //   set <product> <params>           start up as product, set the params, shut down
 //   stress <product> <count>         set "n=<i>" for i = 1..count, checking each write reads back
-//   hold [stop]                      take the block's lock, say "locked", then wait to be killed
-//                                    (stopped by its own SIGSTOP with "stop")
+//   hold [stop]                      take the block's lock, say "locked", keep it until a line
+//                                    comes on the input (stopped by its own SIGSTOP first with
+//                                    "stop"), then let it go and say "let go"
 //   serve                            one command a line from the input, each answered by a line:
 //                                    "start <product>", "set <params>", "shutdown", "text"
 //   exports                          call every export once, its log on the output, and print
@@ -11,8 +12,16 @@
 //   machineid                        start up, wait for the machine id, print it
 //   early                            post before start-up, start up on the input line "start",
 //                                    shut down when the input ends
+//   forkexit <rounds> <ms>           start up as "veyo" with x=1, then each round fork a child that
+//                                    calls exit() at once; print "ended <n> hung <m>" (n children
+//                                    ended with 0, m did not end within ms and were killed), then
+//                                    keep going until the input ends
+//   forkset <product> <params>       start up, set the params, fork, print "child <pid>", shut down
+//                                    and end; the child sets the params of each input line "set
+//                                    <params>" (answering "set"), and calls exit() when the input ends
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,11 +29,12 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <thread>
 
+#include "MachineId.h"
 #include "Statpost.h"
 #include "StatpostDataReport.h"
 #include "kernel/TextConversion.h"
+#include "testing/WaitUntil.h"
 
 using vp::tally::StatpostDataReport;
 
@@ -53,12 +63,17 @@ int Stress(const char* product, int count) {
 }
 
 int Hold(bool stop) {
-  auto hold = StatpostDataReport::Instance().parameterBlock().hold();
-  if (!hold.locked()) return 2;
-  std::printf("locked\n");
+  {
+    auto hold = StatpostDataReport::Instance().parameterBlock().hold();
+    if (!hold.locked()) return 2;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    if (stop) raise(SIGSTOP);
+    std::string line;
+    std::getline(std::cin, line);
+  }
+  std::printf("let go\n");
   std::fflush(stdout);
-  if (stop) raise(SIGSTOP);
-  std::this_thread::sleep_for(std::chrono::seconds(60));  // the test kills it long before
   return 0;
 }
 
@@ -138,6 +153,73 @@ int Early() {
   return 0;
 }
 
+// Starts up with the machine id already cached and waits until the machine-id thread has published
+// it, so that no fork copies that thread half-way through a library's set-up (its locks held by a
+// thread the child has not).
+bool StartWithKnownMachineId(const char* product) {
+  constexpr char16_t kKnownId[] = u"0123456789abcdef0123456789abcdef";
+  if (!vp::tally::MachineId::WriteCache(kKnownId)) return false;
+  if (!StartUpTallyModule(Wide(product).c_str(), u"helper", u"", u"")) return false;
+  return ks_testing::WaitUntil([&] { return StatpostDataReport::Instance().fields().machineId == kKnownId; });
+}
+
+enum class ChildEnd { Clean, Failed, Hung };
+
+// How the child ended; one that has not within the time is killed.
+ChildEnd WaitForEnd(pid_t child, std::chrono::milliseconds time) {
+  int status = 0;
+  if (!ks_testing::WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, time)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return ChildEnd::Hung;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildEnd::Clean : ChildEnd::Failed;
+}
+
+int ForkExit(int rounds, std::chrono::milliseconds time) {
+  if (!StartWithKnownMachineId("veyo")) return 2;
+  SetGlobalExtendParam(u"x=1");
+  int ended = 0;
+  int hung = 0;
+  // Each child is made while the worker waits for tasks. (One made while the worker runs a task
+  // never frees that task, which only the parent's thread holds: LeakSanitizer reports it.)
+  for (int round = 0; round < rounds; ++round) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) std::exit(0);  // the exit handlers run, the report object's teardown among them
+    const ChildEnd end = child > 0 ? WaitForEnd(child, time) : ChildEnd::Failed;
+    if (end == ChildEnd::Clean) ++ended;
+    if (end == ChildEnd::Hung) ++hung;
+  }
+  std::printf("ended %d hung %d\n", ended, hung);
+  std::fflush(stdout);
+  for (std::string line; std::getline(std::cin, line);) {
+  }
+  ShutDownTallyModule();
+  return 0;
+}
+
+int ForkSet(const char* product, const char* params) {
+  if (!StartWithKnownMachineId(product)) return 2;
+  SetGlobalExtendParam(Wide(params).c_str());
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) return 2;
+  if (child > 0) {
+    std::printf("child %d\n", static_cast<int>(child));
+    std::fflush(stdout);
+    ShutDownTallyModule();
+    return 0;  // ends first; its exit handlers let the block go
+  }
+  for (std::string line; std::getline(std::cin, line);) {
+    if (line.rfind("set ", 0) != 0) std::exit(64);
+    SetGlobalExtendParam(Wide(line.substr(4).c_str()).c_str());
+    std::printf("set\n");
+    std::fflush(stdout);
+  }
+  std::exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +230,10 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "exports") == 0) return Exports();
   if (argc >= 2 && std::strcmp(argv[1], "machineid") == 0) return MachineIdOf();
   if (argc >= 2 && std::strcmp(argv[1], "early") == 0) return Early();
-  std::fprintf(stderr, "usage: statpost_helper set|stress|hold|serve|exports|machineid|early ...\n");
+  if (argc >= 4 && std::strcmp(argv[1], "forkexit") == 0) {
+    return ForkExit(std::atoi(argv[2]), std::chrono::milliseconds(std::atoi(argv[3])));
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "forkset") == 0) return ForkSet(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: statpost_helper set|stress|hold|serve|exports|machineid|early|forkexit|forkset ...\n");
   return 64;
 }
