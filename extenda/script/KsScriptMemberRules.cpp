@@ -291,9 +291,8 @@ const QHash<QByteArray, ClassRows>& table() {
   return rows;
 }
 
-const MethodRule kHostOffered = rule(Call::Api);
+const MethodRule kHostMethod = rule(Call::Api);
 const MethodRule kHostSignal = rule(Call::Emit);
-const MethodRule kHostMethod = rule(Call::Change);
 
 }  // namespace
 
@@ -306,14 +305,13 @@ const QMetaObject* declaringClass(const QMetaObject* meta, int methodIndex) {
 
 bool isKnown(const QMetaObject* meta) { return meta != nullptr && table().contains(QByteArray(meta->className())); }
 
-const MethodRule* ruleOf(const QMetaObject* meta, int methodIndex, bool offeredByHost) {
+const MethodRule* ruleOf(const QMetaObject* meta, int methodIndex) {
   const QMetaObject* declaring = declaringClass(meta, methodIndex);
   if (declaring == nullptr) return nullptr;
   const auto ofClass = table().constFind(QByteArray(declaring->className()));
   if (ofClass == table().constEnd()) {
     // A signal is the host's to emit, even on what it offers.
-    if (meta->method(methodIndex).methodType() == QMetaMethod::Signal) return &kHostSignal;
-    return offeredByHost ? &kHostOffered : &kHostMethod;
+    return meta->method(methodIndex).methodType() == QMetaMethod::Signal ? &kHostSignal : &kHostMethod;
   }
   const auto found = ofClass->constFind(meta->method(methodIndex).methodSignature());
   return found == ofClass->constEnd() ? nullptr : &found.value();
