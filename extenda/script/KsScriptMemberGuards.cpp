@@ -7,6 +7,8 @@
 #include "script/KsScriptWrap.h"
 
 #include <QHash>
+#include <QGraphicsObject>
+#include <QGraphicsScene>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QScriptClass>
@@ -106,6 +108,14 @@ class StandInClass : public QScriptClass {
       if ((holder != nullptr || member->placesItem) && !ownership->mayUse(holder, Use::BuildInto)) {
         const QString what = holder != nullptr ? KsScriptWrap::nameOf(holder) : QStringLiteral("the scene");
         KsScriptWrap::refuseWrite(context, KsScriptWrap::notTheAddons(what + QStringLiteral(" cannot hold the add-on's widgets")));
+        return;
+      }
+      // Qt cannot move an item from one scene into another (it crashes): each window has its own.
+      const auto* item = qobject_cast<const QGraphicsObject*>(target);
+      const auto* into = qobject_cast<const QGraphicsObject*>(holder);
+      if (member->placesItem && item != nullptr && into != nullptr && item->scene() != nullptr && into->scene() != nullptr &&
+          item->scene() != into->scene()) {
+        KsScriptWrap::typeError(context, QStringLiteral("%1 cannot move into another window").arg(KsScriptWrap::nameOf(target)));
         return;
       }
     }

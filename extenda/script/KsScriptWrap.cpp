@@ -332,7 +332,8 @@ void install(QScriptEngine* engine) {
   prototype.setProperty(QStringLiteral("toString"), engine->newFunction(objectToString), hidden);
   // QtScript's own prototype of its wrappers, which a script meets above a value prototype: its
   // searches would hand out QtScript's wrappers of whatever they find.
-  QScriptValue qtObjectPrototype = engine->newQObject(engine, QScriptEngine::QtOwnership).prototype();
+  QObject probe;
+  QScriptValue qtObjectPrototype = engine->newQObject(&probe, QScriptEngine::QtOwnership).prototype();
   qtObjectPrototype.setProperty(QStringLiteral("findChild"), QScriptValue());
   qtObjectPrototype.setProperty(QStringLiteral("findChildren"), QScriptValue());
 }

@@ -394,6 +394,49 @@ TEST_F(ScriptMemberWalkTest, EveryMemberOfWhatTheAddonDoesNotOwnIsReadOnly) {
   EXPECT_TRUE(run(attacker.get(), "Panel.label.text == 'panel' && Sys.addonId() == '30001'").toBool());
 }
 
+// Members whose kind Qt's documentation (or the class's own header) states, not read from the rules:
+// a row that calls a change a read fails here. A change is refused or out of a script's reach; a
+// read is not refused.
+TEST_F(ScriptMemberWalkTest, MembersWhoseKindIsKnownAreRuledSo) {
+  struct Known {
+    const char* target;
+    const char* member;  // a method with its arguments, or a property
+    bool changes;
+  };
+  const Known known[] = {
+      {"window", "update()", true},        {"window", "adjustSize()", true}, {"window", "setFocus()", true},
+      {"window", "raise()", true},         {"window", "lower()", true},      {"window", "grab()", true},
+      {"window", "winId()", true},         {"window", "repaint()", true},    {"window", "showFullScreen()", true},
+      {"window", "setWindowTitle('x')", true},
+      {"window", "geometry", false},       {"window", "isVisible()", false}, {"window", "windowTitle", false},
+      {"window", "rootWidget()", false},   {"widget", "close()", true},      {"widget", "updateMicroFocus()", true},
+      {"widget", "geometry", false},       {"widget", "opacity", false},     {"widget", "isVisible()", false},
+      {"stream", "writeInt32(1)", true},   {"stream", "writeString('x')", true},
+      {"stream", "readInt32()", false},    {"stream", "size()", false},      {"stream", "atEnd()", false},
+  };
+  auto* widget = hostWidget<DuiWidget>("known");
+  QObject holder;
+  auto* stream = new KsBinaryStream(QByteArray("\0\0\0\1", 4), &holder);
+  engine->globalObject().setProperty(QStringLiteral("window"), KsScriptWrap::reachedObject(engine, &hostWindow));
+  engine->globalObject().setProperty(QStringLiteral("widget"), KsScriptWrap::reachedObject(engine, widget));
+  engine->globalObject().setProperty(QStringLiteral("stream"), KsScriptWrap::reachedObject(engine, stream));
+  for (const Known& one : known) {
+    const QString member = QString::fromLatin1(one.member);
+    const int call = member.indexOf(QLatin1Char('('));
+    const QString name = call < 0 ? member : member.left(call);
+    const QString use = call < 0 ? QStringLiteral("var read = %1.%2;").arg(QLatin1String(one.target), member)
+                                 : QStringLiteral("%1.%2").arg(QLatin1String(one.target), member);
+    const bool reachable = engine->evaluate(QStringLiteral("%1.%2 !== undefined").arg(QLatin1String(one.target), name)).toBool();
+    const int refused = refusalsOf(use);
+    const QString what = QString::fromLatin1(one.target) + QLatin1Char('.') + member;
+    if (one.changes) {
+      EXPECT_TRUE(refused == 1 || !reachable) << what.toStdString() << " runs on what is not the add-on's";
+    } else {
+      EXPECT_EQ(refused, 0) << what.toStdString() << " is refused";
+    }
+  }
+}
+
 TEST_F(ScriptMemberWalkTest, TheAddonsOwnObjectsEmitAllButTheBookkeepingSignals) {
   for (const char* made : {"new Widget(null)", "new PushButton(null)", "new LabelWidget(null)", "new CheckBox(null)",
                            "new ComboBox(null)", "new ImageWidget(null)", "new LineEdit(null)", "new ProgessBar(null)",
