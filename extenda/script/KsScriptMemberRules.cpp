@@ -143,7 +143,8 @@ const Row kRows[] = {
     // Belongs to the window that asks.
     {"DuiSysCommandRequest", "accept()", kChange},
     {"DuiSysCommandRequest", "ignore()", kChange},
-    // Reading moves only the reading position of a stream, which is never shared between add-ons.
+    // Reading moves only the reading position of the stream read: a stream the add-on does not own
+    // reaches it as a copy of its own (KsScriptWrap).
     {"KsBinaryStream", "writeInt32(int)", kChange},
     {"KsBinaryStream", "writeUInt32(uint)", kChange},
     {"KsBinaryStream", "writeString(QString)", kChange},
