@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kRounds = 21;
+constexpr int kRounds = 61;
 constexpr int kUsesPerRound = 20000;
 
 const char kScript[] = R"(
