@@ -20,6 +20,28 @@ struct ScriptCase {
   const char* expected;
 };
 
+// The host's window: in its root widget "area", the widget "hostPanel" registered for a panel, and
+// the widget "sibling" beside it.
+struct HostWindow {
+  HostWindow() {
+    area->setObjectName(QStringLiteral("area"));
+    panel->resize(70, 20);
+    getScriptObjectManager()->registeScriptUIParentWidget(panel);
+  }
+
+  DuiWidget* child(const char* name) {
+    auto* widget = new DuiWidget(area);
+    widget->setParent(area);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+  }
+
+  DuiFrameWindow window;
+  DuiWidget* area { window.rootWidget() };
+  DuiWidget* panel { child("hostPanel") };
+  DuiWidget* sibling { child("sibling") };
+};
+
 // A host proxy that hands out other objects: the host's object for built-in add-ons, and another
 // add-on's Sys.
 class HandingTestProxy : public KsScriptObjectProxy {
@@ -162,17 +184,9 @@ TEST_F(ScriptWrapTest, DestroyedHandlersRunAlsoAsTheEngineGoes) {
 }
 
 TEST_F(ScriptWrapTest, HostsWidgetOfThePanelCanBeReadButNotDeletedMovedOrRenamed) {
-  DuiFrameWindow host;
-  DuiWidget* area = host.rootWidget();
-  area->setObjectName(QStringLiteral("area"));
-  auto* hostPanel = new DuiWidget(area);
-  hostPanel->setParent(area);
-  hostPanel->setObjectName(QStringLiteral("hostPanel"));
-  hostPanel->resize(70, 20);
-  auto* sibling = new DuiWidget(area);
-  sibling->setParent(area);
-  sibling->setObjectName(QStringLiteral("sibling"));
-  getScriptObjectManager()->registeScriptUIParentWidget(hostPanel);
+  HostWindow host;
+  DuiWidget* area = host.area;
+  DuiWidget* hostPanel = host.panel;
   AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
   ASSERT_TRUE(addon->createWidget(QStringLiteral("*30001/ui/panel.xml"), QStringLiteral("hostPanel")));
   expectAnswers(addon.get(), {
@@ -207,15 +221,10 @@ TEST_F(ScriptWrapTest, HostsWidgetOfThePanelCanBeReadButNotDeletedMovedOrRenamed
 // An item without a parent item would lie loose in the host's scene, above its widgets; whatever
 // the add-on put in the host's widget goes when the add-on does.
 TEST_F(ScriptWrapTest, TheAddonsWidgetsStayInsideWhatItFillsAndGoWithIt) {
-  DuiFrameWindow host;
-  DuiWidget* area = host.rootWidget();
-  area->setObjectName(QStringLiteral("area"));
-  auto* hostPanel = new DuiWidget(area);
-  hostPanel->setParent(area);
-  hostPanel->setObjectName(QStringLiteral("hostPanel"));
-  auto* sibling = new DuiLabelWidget(area);
-  sibling->setParent(area);
-  getScriptObjectManager()->registeScriptUIParentWidget(hostPanel);
+  HostWindow host;
+  DuiWidget* area = host.area;
+  DuiWidget* hostPanel = host.panel;
+  DuiWidget* sibling = host.sibling;
   const QList<QGraphicsItem*> hostItems = area->scene()->items();
   AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
   ASSERT_TRUE(addon->createWindow(QStringLiteral("*30001/ui/main.xml")));
