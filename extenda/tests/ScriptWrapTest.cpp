@@ -110,6 +110,8 @@ TEST_F(ScriptWrapTest, FrameworkObjectsCannotBeDeletedButWhatTheScriptMadeCan) {
                                  {"typeof new BinaryStream().deleteLater", "function"},
                                  {"typeof new HttpDownloader().deleteLater", "function"},
                                  {"typeof new SingleShotTimer(10, function() {}).deleteLater", "function"},
+                                 // A stand-in lists no members.
+                                 {"var n = 0; for (var k in new Widget(null)) ++n; n + JSON.stringify(new Widget(null))", "0{}"},
                              });
   // A handler gets the host's bytes in a stream that lives while it runs: not the script's to delete.
   run(addon.get(), "Sys.messageArrived.connect(function(msg) {"
