@@ -298,8 +298,9 @@ QScriptValue StandInClass::call(QScriptContext* context, const KsScriptMember& m
     QScriptValue function = qtWrapper.property(chosen >= 0 ? member.methods[chosen].signature : member.name);
     result = function.call(qtWrapper, context->argumentsObject());
   }
-  if (engine()->hasUncaughtException()) return result;
-  return KsScriptWrap::reachedValue(engine(), result);
+  // (The engine may be going: its destructor deletes objects whose destroyed handlers still run.)
+  if (context->state() == QScriptContext::ExceptionState) return result;
+  return KsScriptWrap::reachedValue(context->engine(), result);
 }
 
 QScriptValue StandInClass::memberFunction(const QScriptValue& standIn, const QScriptValue& qtWrapper, const KsScriptMember& member) {
