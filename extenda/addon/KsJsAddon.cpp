@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsObject>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QWidget>
@@ -65,8 +66,24 @@ KsJsAddon::~KsJsAddon() {
   delete d->dialog.data();
   delete d->frameWindow.data();
   for (const QPointer<DuiFrameWindow>& window : d->extraWindows) delete window.data();
+  clearPanel();
   d->objectCache.clear();
+  // What its script did last is logged before its engine goes.
+  KsScriptWrap::finishRefusals(d->engine.get());
   d->engine.reset();
+}
+
+// Nothing it put in the host's widget outlives it there.
+void KsJsAddon::clearPanel() {
+  // Unless another add-on has filled it since this one was released.
+  const KsJsAddon* filler = fillerOf(d->panel);
+  if (!d->panel || (filler != nullptr && filler != this)) return;
+  QList<QPointer<QGraphicsObject>> items;
+  for (QGraphicsItem* item : d->panel->childItems()) {
+    if (QGraphicsObject* object = item->toGraphicsObject()) items << object;
+  }
+  // Deleting one may delete another that is its child object.
+  for (const QPointer<QGraphicsObject>& item : items) delete item.data();
 }
 
 QScriptEngine* KsJsAddon::engine() const { return d->engine.get(); }
@@ -239,7 +256,9 @@ bool KsJsAddon::connectOneScriptSlot(QObject* sender, const QString& signalName,
     const QMetaMethod method = meta->method(i);
     if (method.methodType() != QMetaMethod::Signal || QString::fromLatin1(method.name()) != signalName) continue;
     const QByteArray signal = QByteArray::number(QSIGNAL_CODE) + method.methodSignature();
-    return qScriptConnect(sender, signal.constData(), QScriptValue(), function);
+    const QScriptValue handler =
+        KsScriptWrap::hasPlainArguments(method) ? function : KsScriptWrap::guardedHandler(d->engine.get(), function);
+    return qScriptConnect(sender, signal.constData(), QScriptValue(), handler);
   }
   return false;
 }
@@ -310,8 +329,12 @@ bool KsJsAddon::createWidget(const QString& xml, const QString& parentName) {
   }
   const KsJsAddon* filler = fillerOf(widget);
   if (filler != nullptr && filler != this) {
-    ADDON_LOG(1, QStringLiteral("addonId:%1 %2 holds the panel of add-on %3: it is not the add-on's")
-                     .arg(addonId(), parentName, filler->addonId()));
+    const QString why = KsScriptWrap::notTheAddons(QStringLiteral("%1 holds the panel of add-on %2").arg(parentName, filler->addonId()));
+    if (d->context() != nullptr) {
+      KsScriptWrap::logRefusal(d->context(), why);
+    } else {
+      ADDON_LOG(1, QStringLiteral("addonId:%1 ").arg(addonId()) + why);
+    }
     return false;
   }
   // The host's widget keeps what it has unless the panel's XML builds.

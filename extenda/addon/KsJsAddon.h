@@ -85,6 +85,8 @@ class EXTENDA_EXPORT KsJsAddon : public KsAddon {
 
  private:
   void setGlobal(const char* name, QObject* object);
+  // Deletes what the add-on put in the host's widget of its panel.
+  void clearPanel();
   DuiFrameWindow* buildWindow(const QString& xml, QWidget* parent);
 
   std::unique_ptr<KsSysObjectProxy> d;

@@ -5,7 +5,6 @@
 #include "addonmanager/KsAddonHelper.h"
 #include "component/KsServiceRoot.h"
 #include "ksutility/KsOpenUrl.h"
-#include "script/KsScriptObjectManager.h"
 #include "uiforge/DuiApplication.h"
 #include "uiforge/DuiXmlUI.h"
 #include "uiforge/KsBinaryStream.h"
@@ -33,7 +32,12 @@ void KsSysObjectProxy::deliver(const QByteArray& bytes) {
   KsScriptWrap::logPendingRefusals(engine.get());
 }
 
-QObject* KsSysObjectProxy::getObject(const QString& name) { return addon->getObject(name); }
+QObject* KsSysObjectProxy::getObject(const QString& name) {
+  QObject* object = addon->getObject(name);
+  // Offered to this add-on; reached any other way, it is only read.
+  KsScriptWrap::offer(engine.get(), object);
+  return object;
+}
 
 bool KsSysObjectProxy::createWindow(const QString& xml) { return addon->createWindow(xml); }
 
@@ -43,19 +47,7 @@ QObject* KsSysObjectProxy::createWindowWithoutParent(const QString& xml) { retur
 
 bool KsSysObjectProxy::createDialog(const QString& xml) { return addon->createDialog(xml); }
 
-bool KsSysObjectProxy::createWidget(const QString& xml, const QString& parent) {
-  const KsJsAddon* filler = KsJsAddon::fillerOf(getScriptObjectManager()->getScriptUIParent(parent));
-  if (filler != nullptr && filler != addon) {
-    const QString why = KsScriptWrap::notTheAddons(QStringLiteral("%1 holds the panel of add-on %2").arg(parent, filler->addonId()));
-    if (context() != nullptr) {
-      KsScriptWrap::logRefusal(context(), why);
-    } else {
-      ADDON_LOG(1, QStringLiteral("addonId:%1 ").arg(addon->addonId()) + why);
-    }
-    return false;
-  }
-  return addon->createWidget(xml, parent);
-}
+bool KsSysObjectProxy::createWidget(const QString& xml, const QString& parent) { return addon->createWidget(xml, parent); }
 
 bool KsSysObjectProxy::createWidget(const QString& xml, QObject* parent) {
   auto* widget = qobject_cast<DuiWidget*>(parent);

@@ -21,3 +21,10 @@ State* engineState(QScriptEngine* engine, const char* name) {
   engine->setProperty(name, QVariant::fromValue(state));
   return state.data();
 }
+
+// The same, shared: for what keeps it beyond the engine's dynamic property.
+template <class State>
+QSharedPointer<State> sharedEngineState(QScriptEngine* engine, const char* name) {
+  engineState<State>(engine, name);
+  return engine->property(name).value<QSharedPointer<State>>();
+}

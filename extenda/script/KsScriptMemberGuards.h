@@ -11,8 +11,12 @@
 // - reading a property is free; writing one changes its object, and writing an object into one
 //   (parent) builds onto that object.
 // The method itself runs through QtScript's wrapper, which the script never sees, so arguments and
-// results convert as QtScript converts them. Stand-ins of one object are one value while it is in
-// use. User-interface thread.
+// results convert as QtScript converts them; one whose arguments are plain values (numbers, texts,
+// truth values) runs straight, its arguments and result converted by QtScript's own conversions,
+// unless its object is QScriptable and reads the script's context. A property is read straight the
+// same way. What a member name stands for, with its rule, is found once per class
+// (KsScriptClassMembers). Stand-ins of one object are one value while it is in use.
+// User-interface thread.
 
 #include <QScriptEngine>
 #include <QScriptValue>

@@ -143,7 +143,8 @@ const Row kRows[] = {
     // Belongs to the window that asks.
     {"DuiSysCommandRequest", "accept()", kChange},
     {"DuiSysCommandRequest", "ignore()", kChange},
-    // Reading moves only the reading position of a stream, which is never shared between add-ons.
+    // Reading moves only the reading position of the stream read: a stream the add-on does not own
+    // reaches it as a copy of its own (KsScriptWrap).
     {"KsBinaryStream", "writeInt32(int)", kChange},
     {"KsBinaryStream", "writeUInt32(uint)", kChange},
     {"KsBinaryStream", "writeString(QString)", kChange},
@@ -291,9 +292,8 @@ const QHash<QByteArray, ClassRows>& table() {
   return rows;
 }
 
-const MethodRule kHostOffered = rule(Call::Api);
+const MethodRule kHostMethod = rule(Call::Api);
 const MethodRule kHostSignal = rule(Call::Emit);
-const MethodRule kHostMethod = rule(Call::Change);
 
 }  // namespace
 
@@ -306,14 +306,13 @@ const QMetaObject* declaringClass(const QMetaObject* meta, int methodIndex) {
 
 bool isKnown(const QMetaObject* meta) { return meta != nullptr && table().contains(QByteArray(meta->className())); }
 
-const MethodRule* ruleOf(const QMetaObject* meta, int methodIndex, bool offeredByHost) {
+const MethodRule* ruleOf(const QMetaObject* meta, int methodIndex) {
   const QMetaObject* declaring = declaringClass(meta, methodIndex);
   if (declaring == nullptr) return nullptr;
   const auto ofClass = table().constFind(QByteArray(declaring->className()));
   if (ofClass == table().constEnd()) {
     // A signal is the host's to emit, even on what it offers.
-    if (meta->method(methodIndex).methodType() == QMetaMethod::Signal) return &kHostSignal;
-    return offeredByHost ? &kHostOffered : &kHostMethod;
+    return meta->method(methodIndex).methodType() == QMetaMethod::Signal ? &kHostSignal : &kHostMethod;
   }
   const auto found = ofClass->constFind(meta->method(methodIndex).methodSignature());
   return found == ofClass->constEnd() ? nullptr : &found.value();

@@ -3,10 +3,10 @@
 // to it, for every class of the framework, of the widget library and of Qt below them: one row per
 // method, so that a method that gets no row is refused and found by the tests. Properties need no
 // row: reading one is free, writing one changes its object. A class the framework does not know
-// (the host's own) follows one rule for all its methods: what the host offers to scripts on purpose
-// (addGlobalObject, the proxies of Sys.getObject) keeps its slots and invokable methods, anything
-// else may call them only on what the add-on owns, and its signals are emitted by scripts only on
-// what the add-on owns. Whose an object is, and which object is which, is KsScriptWrap's.
+// (the host's own) follows one rule for all its methods: its slots and invokable methods are its
+// script interface, which serves what is offered to the add-on (addGlobalObject, Sys.getObject)
+// and what the add-on owns, and its signals are emitted by scripts only on what the add-on owns.
+// Whose an object is, and which object is which, is KsScriptWrap's.
 
 #include <QByteArray>
 #include <QList>
@@ -20,7 +20,7 @@ namespace KsScriptMemberRules {
 // What a call of the method is.
 enum class Call {
   Read,          // reads its object (a query, or reading a stream it was handed): on any object
-  Api,           // the script interface of a framework or host object: on any object of its class
+  Api,           // the script interface of a framework or host object: on what is offered to the add-on
   Change,        // changes its object: on the add-on's own objects and windows
   Delete,        // deletes its object: on the add-on's own objects
   Emit,          // emits a signal, a change of its object: on the add-on's own objects and windows
@@ -47,9 +47,8 @@ struct MethodRule {
 
 // The rule of the method at methodIndex of the meta-object. For a method of a known class, its row;
 // null when that class has none for it. For a method of a class the framework does not know, the
-// rule of a host's method: Emit for a signal, else Api on an object the host offers and Change on
-// any other.
-const MethodRule* ruleOf(const QMetaObject* meta, int methodIndex, bool offeredByHost);
+// rule of a host's method: Emit for a signal, else Api.
+const MethodRule* ruleOf(const QMetaObject* meta, int methodIndex);
 
 // Whether the class is one whose methods the rows name (the framework's, the widget library's, Qt's).
 bool isKnown(const QMetaObject* meta);

@@ -3,9 +3,8 @@
 #include "KsAddonLog.h"
 #include "script/KsScriptEngineState.h"
 #include "script/KsScriptMemberGuards.h"
-#include "script/KsScriptObjectProxy.h"
-#include "uiforge/DuiFrameWindow.h"
-#include "uiforge/DuiWidget.h"
+#include "script/KsScriptOwnership.h"
+#include "uiforge/KsBinaryStream32.h"
 
 #include <QGraphicsEffect>
 #include <QGraphicsObject>
@@ -13,28 +12,20 @@
 #include <QHash>
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <QPointer>
 #include <QRegExp>
 #include <QScriptContext>
-#include <QScriptContextInfo>
+#include <QScriptValueIterator>
 #include <QSet>
-#include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <array>
-#include <atomic>
 #include <utility>
 
 namespace {
 
 using KsScriptWrap::Use;
 
-constexpr char kScopeProperty[] = "KsScriptScope";
-constexpr char kObjectsProperty[] = "KsScriptObjects";
 constexpr char kTypesProperty[] = "KsScriptObjectTypes";
-constexpr char kPendingProperty[] = "KsScriptPendingRefusals";
-const QString kLoggedMark = QStringLiteral("ksLogged");
 
 // QtScript's wrapper behind every stand-in: all members (the stand-in decides who may use them),
 // no children by name (the stand-in reaches those itself).
@@ -44,63 +35,6 @@ constexpr QScriptEngine::QObjectWrapOptions kQtWrapper =
 constexpr QScriptEngine::QObjectWrapOptions kValuePrototype =
     QScriptEngine::ExcludeSuperClassContents | QScriptEngine::ExcludeDeleteLater | QScriptEngine::ExcludeSlots |
     QScriptEngine::ExcludeChildObjects | QScriptEngine::PreferExistingWrapperObject;
-
-// Objects of a set that count only while they live: a new object at the address of a deleted one
-// is not in it.
-template <class Value>
-class LiveObjects {
- public:
-  void insert(QObject* object, Value value) {
-    m_objects.insert(object, Entry {object, value});
-    if (m_objects.size() < m_sweepAt) return;
-    for (auto it = m_objects.begin(); it != m_objects.end();) {
-      if (it->object.isNull()) {
-        it = m_objects.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    m_sweepAt = std::max(kFirstSweep, 2 * m_objects.size());
-  }
-
-  const Value* find(const QObject* object) const {
-    const auto found = m_objects.constFind(object);
-    return found != m_objects.constEnd() && found->object == object ? &found->value : nullptr;
-  }
-
- private:
-  struct Entry {
-    QPointer<QObject> object;
-    Value value;
-  };
-  static constexpr int kFirstSweep = 64;
-  QHash<const QObject*, Entry> m_objects;
-  int m_sweepAt { kFirstSweep };
-};
-
-// What an add-on's script constructed (with the ownership its value has), and what the host
-// offered it on purpose.
-struct ScriptObjects {
-  explicit ScriptObjects(QScriptEngine* /*engine*/) {}
-
-  LiveObjects<QScriptEngine::ValueOwnership> made;
-  LiveObjects<bool> offered;
-};
-
-// How many refusals of all engines wait for their line: most of the time none, and the framework
-// asks on every return from a script.
-std::atomic<int> g_pendingRefusals { 0 };
-
-// Refusals thrown where the script's line is not known yet, with the errors that will carry it.
-struct PendingRefusals {
-  explicit PendingRefusals(QScriptEngine* /*engine*/) {}
-  ~PendingRefusals() { g_pendingRefusals -= refusals.size(); }
-  PendingRefusals(const PendingRefusals&) = delete;
-  PendingRefusals& operator=(const PendingRefusals&) = delete;
-
-  QList<QPair<QScriptValue, QString>> refusals;
-  bool flushPosted { false };
-};
 
 // The pointer types the engine converts through reachedObject, and the classes whose types it
 // has walked.
@@ -113,70 +47,9 @@ struct ObjectTypes {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(QSharedPointer<ScriptObjects>)
-Q_DECLARE_METATYPE(QSharedPointer<PendingRefusals>)
 Q_DECLARE_METATYPE(QSharedPointer<ObjectTypes>)
 
 namespace {
-
-// Whose an object is, as far as a script is concerned.
-enum class Owner {
-  Addon,      // made by its script or for it, or inside its windows, its panel or what it made
-  Window,     // one of its windows
-  Container,  // a widget it fills: its windows' root widgets, the host's widget of its panel
-  Other,      // framework objects, the host's and other add-ons' objects
-};
-
-const KsScriptScope* scopeOf(const QScriptEngine* engine) {
-  return static_cast<const KsScriptScope*>(engine->property(kScopeProperty).value<void*>());
-}
-
-QList<const QObject*> containersOf(const KsScriptScope* scope) {
-  QList<const QObject*> containers;
-  if (scope == nullptr) return containers;
-  for (QWidget* window : scope->addonWindows()) {
-    auto* frame = qobject_cast<DuiFrameWindow*>(window);
-    if (frame && frame->rootWidget()) containers << frame->rootWidget();
-  }
-  if (scope->addonPanel()) containers << scope->addonPanel();
-  return containers;
-}
-
-// Whether the item, or an item or object above it, is one the test accepts.
-template <class Test>
-bool isAbove(const QGraphicsObject* item, const Test& test) {
-  for (const QGraphicsItem* above = item->parentItem(); above != nullptr; above = above->parentItem()) {
-    if (test(above->toGraphicsObject())) return true;
-  }
-  for (const QObject* above = item->parent(); above != nullptr; above = above->parent()) {
-    if (test(above)) return true;
-  }
-  return false;
-}
-
-Owner ownerOf(const QScriptEngine* engine, const QObject* object) {
-  const ScriptObjects* objects = findEngineState<ScriptObjects>(engine, kObjectsProperty);
-  const auto isMade = [objects](const QObject* one) {
-    return one != nullptr && objects != nullptr && objects->made.find(one) != nullptr;
-  };
-  if (isMade(object)) return Owner::Addon;
-  const KsScriptScope* scope = scopeOf(engine);
-  if (auto* item = qobject_cast<const QGraphicsObject*>(object)) {
-    const QList<const QObject*> containers = containersOf(scope);
-    if (containers.contains(item)) return Owner::Container;
-    const bool inside = isAbove(item, [&](const QObject* above) { return isMade(above) || containers.contains(above); });
-    return inside ? Owner::Addon : Owner::Other;
-  }
-  if (auto* widget = qobject_cast<const QWidget*>(object)) {
-    return scope != nullptr && scope->addonWindows().contains(const_cast<QWidget*>(widget)) ? Owner::Window : Owner::Other;
-  }
-  // A plain object inside one of the add-on's objects or windows (a window's request) is theirs.
-  if (object != nullptr && object->parent() != nullptr) {
-    const Owner parent = ownerOf(engine, object->parent());
-    if (parent == Owner::Addon || parent == Owner::Window) return parent;
-  }
-  return Owner::Other;
-}
 
 QScriptValue wrap(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
   if (object == nullptr) return engine->nullValue();
@@ -184,17 +57,12 @@ QScriptValue wrap(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOw
   return KsScriptMemberGuards::standIn(engine, engine->newQObject(object, ownership, kQtWrapper));
 }
 
-// The file and line of the script code nearest to the context.
-QString scriptPlace(QScriptContext* context) {
-  for (QScriptContext* frame = context; frame != nullptr; frame = frame->parentContext()) {
-    const QScriptContextInfo info(frame);
-    if (info.lineNumber() > 0) return QStringLiteral("file:%1 line:%2").arg(info.fileName()).arg(info.lineNumber());
-  }
-  return QStringLiteral("file: line:0");
-}
-
-void logRefusalAt(const QScriptEngine* engine, const QString& place, const QString& why) {
-  ADDON_LOG(1, QStringLiteral("[Script refusal] addonId:%1 %2 %3").arg(engine->property("AddonId").toString(), place, why));
+// A copy of a stream the add-on does not own, which it reads from the start without moving the
+// position of the stream, or of any other reader's copy. Its own neither: it is read, not changed.
+QScriptValue streamCopy(QScriptEngine* engine, const KsBinaryStream* stream) {
+  KsBinaryStream* copy = qobject_cast<const KsBinaryStream32*>(stream) != nullptr ? new KsBinaryStream32(stream->data())
+                                                                                 : new KsBinaryStream(stream->data());
+  return wrap(engine, copy, QScriptEngine::ScriptOwnership);
 }
 
 // No argument: any name; a regular expression: names it matches; else the exact name.
@@ -239,6 +107,20 @@ QScriptValue objectToString(QScriptContext* context, QScriptEngine* /*engine*/) 
   const QObject* object = KsScriptWrap::objectOf(context->thisObject());
   if (object == nullptr) return QStringLiteral("[object Object]");
   return QStringLiteral("%1(name = \"%2\")").arg(QString::fromLatin1(object->metaObject()->className()), object->objectName());
+}
+
+// Calls the handler, its data, with the stand-ins of what it is handed.
+QScriptValue callGuarded(QScriptContext* context, QScriptEngine* engine) {
+  QScriptValueList arguments;
+  for (int i = 0; i < context->argumentCount(); ++i) arguments << KsScriptWrap::reachedValue(engine, context->argument(i));
+  QScriptValue handler = context->callee().data();
+  return handler.call(KsScriptWrap::reachedValue(engine, context->thisObject()), arguments);
+}
+
+// The object a variant holds a pointer to; null when it holds none.
+QObject* objectInVariant(const QVariant& variant) {
+  if (!QMetaType::typeFlags(variant.userType()).testFlag(QMetaType::PointerToQObject)) return nullptr;
+  return *static_cast<QObject* const*>(variant.constData());
 }
 
 // Objects of a pointer type come back from scripts only as that type's class. A conversion
@@ -295,28 +177,78 @@ QScriptValue objectToScript(QScriptEngine* engine, const void* in) {
 namespace KsScriptWrap {
 
 QScriptValue frameworkObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  return wrap(engine, object, ownership);
+  return offeredObject(engine, object, ownership);
 }
 
 QScriptValue offeredObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  if (object != nullptr) engineState<ScriptObjects>(engine, kObjectsProperty)->offered.insert(object, true);
+  KsScriptOwnership::of(engine)->offer(object);
   return wrap(engine, object, ownership);
 }
 
 QScriptValue scriptObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  if (object != nullptr) engineState<ScriptObjects>(engine, kObjectsProperty)->made.insert(object, ownership);
+  KsScriptOwnership::of(engine)->addMade(object, ownership);
   return wrap(engine, object, ownership);
 }
 
-void adopt(QScriptEngine* engine, QObject* object) {
-  if (object != nullptr) engineState<ScriptObjects>(engine, kObjectsProperty)->made.insert(object, QScriptEngine::QtOwnership);
-}
+void adopt(QScriptEngine* engine, QObject* object) { KsScriptOwnership::of(engine)->addMade(object, QScriptEngine::QtOwnership); }
+
+void offer(QScriptEngine* engine, QObject* object) { KsScriptOwnership::of(engine)->offer(object); }
 
 QScriptValue reachedObject(QScriptEngine* engine, QObject* object) {
+  const KsScriptOwnership* ownership = KsScriptOwnership::of(engine);
   // What the script made keeps the one value its constructor gave it.
-  const ScriptObjects* objects = findEngineState<ScriptObjects>(engine, kObjectsProperty);
-  const QScriptEngine::ValueOwnership* made = objects != nullptr ? objects->made.find(object) : nullptr;
-  return wrap(engine, object, made != nullptr ? *made : QScriptEngine::QtOwnership);
+  if (const QScriptEngine::ValueOwnership* made = ownership->madeAs(object)) return wrap(engine, object, *made);
+  const auto* stream = qobject_cast<const KsBinaryStream*>(object);
+  if (stream != nullptr && !ownership->isOffered(stream) && !ownership->mayUse(stream, Use::Change)) {
+    return streamCopy(engine, stream);
+  }
+  return wrap(engine, object, QScriptEngine::QtOwnership);
+}
+
+QScriptValue reachedValue(QScriptEngine* engine, const QScriptValue& value) {
+  if (!value.isObject() || value.scriptClass() != nullptr || value.isFunction()) return value;
+  if (value.isQObject()) return reachedObject(engine, value.toQObject());
+  if (value.isVariant()) {
+    QObject* object = objectInVariant(value.toVariant());
+    return object != nullptr ? reachedObject(engine, object) : value;
+  }
+  // Arrays and objects QtScript made of lists and maps, walked without recursion; each object once.
+  QList<QScriptValue> unwalked {value};
+  QSet<qint64> walked {value.objectId()};
+  while (!unwalked.isEmpty()) {
+    QScriptValue holder = unwalked.takeLast();
+    QScriptValueIterator it(holder);
+    while (it.hasNext()) {
+      it.next();
+      const QScriptValue inside = it.value();
+      if (!inside.isObject() || inside.scriptClass() != nullptr || inside.isFunction()) continue;
+      if (inside.isQObject() || inside.isVariant()) {
+        const QScriptValue guarded = reachedValue(engine, inside);
+        if (!guarded.strictlyEquals(inside)) holder.setProperty(it.scriptName(), guarded);
+      } else if (!walked.contains(inside.objectId())) {
+        walked.insert(inside.objectId());
+        unwalked.append(inside);
+      }
+    }
+  }
+  return value;
+}
+
+bool hasPlainArguments(const QMetaMethod& signal) {
+  for (int i = 0; i < signal.parameterCount(); ++i) {
+    const int type = signal.parameterType(i);
+    if (type == QMetaType::UnknownType || type == QMetaType::QVariant || type == QMetaType::QVariantList ||
+        type == QMetaType::QVariantMap || type == QMetaType::QVariantHash || type == qMetaTypeId<QObjectList>()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+QScriptValue guardedHandler(QScriptEngine* engine, const QScriptValue& handler) {
+  QScriptValue through = engine->newFunction(callGuarded);
+  through.setData(handler);
+  return through;
 }
 
 QScriptValue valuePrototype(QScriptEngine* engine, QObject* prototype) {
@@ -329,27 +261,19 @@ QObject* objectOf(const QScriptValue& value) {
 }
 
 bool mayUse(const QScriptEngine* engine, const QObject* object, Use use) {
-  if (object == nullptr) return false;
-  const Owner owner = ownerOf(engine, object);
-  switch (use) {
-    case Use::Read: return true;
-    case Use::Delete: return owner == Owner::Addon;
-    case Use::Change: return owner == Owner::Addon || owner == Owner::Window;
-    case Use::BuildInto:
-    case Use::ReachChildren: return owner == Owner::Addon || owner == Owner::Container;
-  }
-  return false;
+  const KsScriptOwnership* ownership = KsScriptOwnership::find(engine);
+  if (ownership == nullptr) return object != nullptr && use == Use::Read;
+  return ownership->mayUse(object, use);
 }
 
 bool isOffered(const QScriptEngine* engine, const QObject* object) {
-  if (qobject_cast<const KsScriptObjectProxy*>(object) != nullptr) return true;
-  const ScriptObjects* objects = findEngineState<ScriptObjects>(engine, kObjectsProperty);
-  return objects != nullptr && objects->offered.find(object) != nullptr;
+  const KsScriptOwnership* ownership = KsScriptOwnership::find(engine);
+  return ownership != nullptr && ownership->isOffered(object);
 }
 
 bool isScriptInterface(const QScriptEngine* engine, const QObject* object) {
-  const KsScriptScope* scope = scopeOf(engine);
-  return object != nullptr && scope != nullptr && scope->scriptInterface() == object;
+  const KsScriptOwnership* ownership = KsScriptOwnership::find(engine);
+  return ownership != nullptr && ownership->isScriptInterface(object);
 }
 
 QString nameOf(const QObject* object) {
@@ -359,59 +283,12 @@ QString nameOf(const QObject* object) {
 
 QString notTheAddons(const QString& what) { return what + QStringLiteral(": it is not the add-on's"); }
 
-void logRefusal(QScriptContext* context, const QString& why) {
-  logPendingRefusals(context->engine());
-  logRefusalAt(context->engine(), scriptPlace(context), why);
-}
-
-QScriptValue refuse(QScriptContext* context, const QString& why) {
-  logRefusal(context, why);
-  QScriptValue error = context->throwError(QScriptContext::TypeError, why);
-  markLogged(error);
-  return error;
-}
-
-void refuseWrite(QScriptContext* context, const QString& why) {
-  QScriptEngine* engine = context->engine();
-  logPendingRefusals(engine);
-  QScriptValue error = context->throwError(QScriptContext::TypeError, why);
-  markLogged(error);
-  PendingRefusals* pending = engineState<PendingRefusals>(engine, kPendingProperty);
-  pending->refusals.append(qMakePair(error, why));
-  ++g_pendingRefusals;
-  // Should no script run again soon, the event loop logs it.
-  if (pending->flushPosted) return;
-  pending->flushPosted = true;
-  QTimer::singleShot(0, engine, [engine] { logPendingRefusals(engine); });
-}
-
-void logPendingRefusals(QScriptEngine* engine) {
-  if (g_pendingRefusals.load(std::memory_order_relaxed) == 0) return;
-  PendingRefusals* pending = findEngineState<PendingRefusals>(engine, kPendingProperty);
-  if (pending == nullptr) return;
-  pending->flushPosted = false;
-  g_pendingRefusals -= pending->refusals.size();
-  for (const auto& refusal : std::exchange(pending->refusals, {})) {
-    const QScriptValue error = refusal.first;
-    const QString place = QStringLiteral("file:%1 line:%2")
-                              .arg(error.property(QStringLiteral("fileName")).toString())
-                              .arg(error.property(QStringLiteral("lineNumber")).toInt32());
-    logRefusalAt(engine, place, refusal.second);
-  }
-}
-
 QScriptValue refuseBuildingInto(QScriptContext* context, const QObject* object) {
   return refuse(context, notTheAddons(nameOf(object) + QStringLiteral(" cannot hold the add-on's widgets")));
 }
 
 QScriptValue typeError(QScriptContext* context, const QString& what) {
   return context->throwError(QScriptContext::TypeError, what);
-}
-
-bool isLogged(const QScriptValue& exception) { return exception.isObject() && exception.property(kLoggedMark).toBool(); }
-
-void markLogged(QScriptValue exception) {
-  if (exception.isObject()) exception.setProperty(kLoggedMark, true, QScriptValue::SkipInEnumeration);
 }
 
 void registerObjectType(QScriptEngine* engine, int pointerTypeId) {
@@ -453,10 +330,14 @@ void install(QScriptEngine* engine) {
   prototype.setProperty(QStringLiteral("findChild"), engine->newFunction(findChild), hidden);
   prototype.setProperty(QStringLiteral("findChildren"), engine->newFunction(findChildren), hidden);
   prototype.setProperty(QStringLiteral("toString"), engine->newFunction(objectToString), hidden);
+  // QtScript's own prototype of its wrappers, which a script meets above a value prototype: its
+  // searches would hand out QtScript's wrappers of whatever they find.
+  QObject probe;
+  QScriptValue qtObjectPrototype = engine->newQObject(&probe, QScriptEngine::QtOwnership).prototype();
+  qtObjectPrototype.setProperty(QStringLiteral("findChild"), QScriptValue());
+  qtObjectPrototype.setProperty(QStringLiteral("findChildren"), QScriptValue());
 }
 
-void setScope(QScriptEngine* engine, const KsScriptScope* scope) {
-  engine->setProperty(kScopeProperty, QVariant::fromValue(const_cast<void*>(static_cast<const void*>(scope))));
-}
+void setScope(QScriptEngine* engine, const KsScriptScope* scope) { KsScriptOwnership::of(engine)->setScope(scope); }
 
 }  // namespace KsScriptWrap

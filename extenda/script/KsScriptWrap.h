@@ -11,18 +11,25 @@
 // - its windows (Window, Dialog): every use but deleteLater;
 // - the widgets it fills but does not own (its windows' root widgets and the host's widget that
 //   holds its panel, "Panel"): readable; widgets are built into them and their children reached;
-// - framework objects (Sys, Logger, Utility, the tooltip, what Sys.getObject hands out), what the
-//   host offers on purpose (addGlobalObject), objects handed to a handler, and any other widget
-//   (the host's, or another add-on's): readable, and their script interface callable.
-// A refusal is logged at once with the add-on's id and the file and line of the script that made
-// it, caught or not, and then throws a TypeError ending in "it is not the add-on's" (or answers the
-// method's failure result). User-interface thread.
+// - what the framework and the host offer it (its own Sys, Logger, Utility, the tooltip, what
+//   Sys.getObject hands it, what the host adds as a global): readable, and their script interface
+//   callable;
+// - objects handed to a handler, reached through other objects, and any other widget (the host's,
+//   or another add-on's): readable only. A stream among them reaches the script as a copy of its
+//   bytes, so that its reads move no one else's position.
+// Every value on its way to a script holds stand-ins only: the objects inside lists, maps and
+// variants too, whatever their class. A refusal throws a TypeError ending in "it is not the
+// add-on's" (or answers the method's failure result) and is logged once, caught or not, with the
+// add-on's id and the file and line of the script that made it: at once, or, for a refused
+// property write, whose line QtScript knows only once the error has left the write, as soon as
+// control is back with the framework. User-interface thread.
 
 #include <QList>
 #include <QScriptEngine>
 #include <QScriptValue>
 
 class DuiWidget;
+class QMetaMethod;
 class QObject;
 class QScriptContext;
 class QWidget;
@@ -52,7 +59,7 @@ enum class Use {
   ReachChildren,  // reach its child objects by name
 };
 
-// An object the framework gives a script knowingly.
+// An object the framework gives a script knowingly: offered to the add-on.
 QScriptValue frameworkObject(QScriptEngine* engine, QObject* object,
                              QScriptEngine::ValueOwnership ownership = QScriptEngine::QtOwnership);
 
@@ -67,8 +74,24 @@ QScriptValue scriptObject(QScriptEngine* engine, QObject* object, QScriptEngine:
 // Makes an object that native code made for the add-on its own (a window it asked for).
 void adopt(QScriptEngine* engine, QObject* object);
 
+// Offers the object to the add-on whose script runs in the engine (what Sys.getObject hands it).
+void offer(QScriptEngine* engine, QObject* object);
+
 // An object met on the way (a result, a property, a signal argument, a search); null for null.
 QScriptValue reachedObject(QScriptEngine* engine, QObject* object);
+
+// A value QtScript converted on its way to the script, with each of QtScript's own wrappers in it
+// (alone, or inside an array, an object or a variant) replaced by the object's stand-in.
+QScriptValue reachedValue(QScriptEngine* engine, const QScriptValue& value);
+
+// Whether each argument of the signal reaches a script handler as a value with no QtScript
+// wrapper in it (QtScript makes its own wrappers of the objects inside variants, lists and maps,
+// and of objects of types the engine did not know when the handler was connected).
+bool hasPlainArguments(const QMetaMethod& signal);
+
+// A function that calls the handler with its this-object and its arguments made reachedValue:
+// what a handler of a signal without plain arguments is connected through.
+QScriptValue guardedHandler(QScriptEngine* engine, const QScriptValue& handler);
 
 // A value prototype: QtScript's own wrapper that shows only the properties its class declares,
 // which read and write the script value they are used on.
@@ -80,8 +103,8 @@ QObject* objectOf(const QScriptValue& value);
 // Whether the add-on whose script runs in the engine may do that to the object (null: no).
 bool mayUse(const QScriptEngine* engine, const QObject* object, Use use);
 
-// Whether the host offers the object to the add-on on purpose: it added it as a global, or it is a
-// script object proxy (Sys.getObject).
+// Whether the object is offered to the add-on: the framework or the host handed it to this add-on
+// on purpose (a global, Sys.getObject, the tooltip).
 bool isOffered(const QScriptEngine* engine, const QObject* object);
 
 // Whether the object is the add-on's own script interface object.
@@ -103,11 +126,15 @@ QScriptValue refuse(QScriptContext* context, const QString& why);
 
 // The same where QtScript knows the script's line only once the exception has left it (a property
 // write): the refusal is logged with that line as soon as control is back with the framework
-// (logPendingRefusals), caught or not.
+// (logPendingRefusals, or the event loop), caught or not.
 void refuseWrite(QScriptContext* context, const QString& why);
 
 // Logs the refusals of the engine that wait for their line.
 void logPendingRefusals(QScriptEngine* engine);
+
+// Logs what waits before the engine goes: the refusals waiting for their line, and the count of
+// those left out. An add-on logs 100 refusal lines a second at most; one line then counts the rest.
+void finishRefusals(QScriptEngine* engine);
 
 // The same for a widget that may not take the add-on's widgets.
 QScriptValue refuseBuildingInto(QScriptContext* context, const QObject* object);

@@ -15,7 +15,7 @@ KsLoggerScriptObjectProxy::KsLoggerScriptObjectProxy() = default;
 
 KsLoggerScriptObjectProxy::~KsLoggerScriptObjectProxy() = default;
 
-void KsLoggerScriptObjectProxy::log(const QString& msg) { qDebug().noquote() << msg; }
+void KsLoggerScriptObjectProxy::log(const QString& msg) { qDebug().noquote() << KsAddonLog::oneLine(msg); }
 
 void KsLoggerScriptObjectProxy::permanentLog(const QString& filter, const QString& msg) {
   ADDON_LOG(1, QStringLiteral("from js: ") + filter + QLatin1Char(' ') + msg);

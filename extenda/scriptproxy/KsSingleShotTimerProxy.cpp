@@ -80,8 +80,8 @@ void KsSingleShotTimerProxy::reportCrash(QScriptEngine* engine, const QString& t
   ADDON_LOG(1, message);
   ksAssertReport("false", message, __FILE__, __LINE__);
   QString callstack;
-  for (const QString& frame : backtrace) callstack += QStringLiteral("  Callstack: ") + frame + QLatin1Char('\n');
+  for (const QString& frame : backtrace) callstack += QStringLiteral("  Callstack: ") + KsAddonLog::oneLine(frame) + QLatin1Char('\n');
   if (callstack.isEmpty()) return;
-  ADDON_LOG(1, callstack);
+  ADDON_LOG_LINES(1, callstack);
   ksAssertReport("false", callstack, __FILE__, __LINE__);
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-// An add-on's downloads to disk share the bound of its HTTP downloads and their cache.
+// The updater's downloads to disk count against the one bound of the process's HTTP downloads and
+// their cache, whichever add-on started them.
 class SharedDiskBudget : public IKSDownloadBudget {
  public:
   bool reserve(qint64 bytes) override { return m_manager && m_manager->reserveDownload(bytes); }

@@ -82,11 +82,15 @@ const RefusedLine kRefused[] = {
     {"new Widget(Panel.parent, 'VBox')", kNotTheAddons},
     {"new PushButton(theirs())", kNotTheAddons},
     {"new AnimationWidget(Panel.parent, Point(1, 1))", kNotTheAddons},
-    // A refusal gives the failure result where the Part gives one (Sys is no widget either).
+    // A refusal gives the failure result where the function has one (Sys is no widget either).
     {"var answer = Sys.createWidget('*' + id + '/ui/panel.xml', Sys); verify = function() { return answer === false; }",
      kNotTheAddons},
     {"own.parent = Panel.parent", kNotTheAddons},
     {"own.parent = theirs()", kNotTheAddons},
+    // An item without a parent item would lie loose in the host's scene, above its widgets.
+    {"var x = new Widget(Panel); x.parent = null; x.pos = Point(-1000, -1000); x.size = SizeF(5000, 5000); x.z = 1e6",
+     kNotTheAddons},
+    {"var y = new Widget(Window.rootWidget()); y.parent = null", kNotTheAddons},
 
     // Signals are members too: destroyed never comes from a script, on any object, its own included.
     {"Panel.destroyed()", kNeverEmitted},
@@ -156,8 +160,8 @@ const char* const kAllowed[] = {
     "var d = new PushButton(Panel); Function.prototype.apply.call(d.close, d, []); verify = function() { return !d.visible; }",
     "var e = new Widget(null), f = new Widget(Panel); f.objectName = 'holder'; e.parent = f; e.pos = Point(3, 4);"
     " verify = function() { return e.parent.objectName == 'holder' && e.x == 3; }",
-    "var g = new Widget(Panel); Sys.createWidget('*' + id + '/ui/panel.xml', g); own.parent = Panel; own.parent = null;"
-    " verify = function() { return g.label.text == 'panel' && own.parent === null; }",
+    "var g = new Widget(Panel); Sys.createWidget('*' + id + '/ui/panel.xml', g); var h = new Widget(null); h.parent = g;"
+    " h.parent = Panel; verify = function() { return g.label.text == 'panel' && h.parent.objectName == Panel.objectName; }",
     "new Widget(Window.rootWidget()).objectName = 'added'; Window.hide();"
     " verify = function() { var hidden = !Window.visible; Window.show();"
     " return hidden && Window.visible && Window.rootWidget().added.objectName == 'added'; }",

@@ -43,6 +43,7 @@
 #include <QGraphicsEffect>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -176,14 +177,23 @@ class ScriptMemberWalkTest : public ScriptAddonFixture {
     return widget;
   }
 
-  // The number of refusals the attacker's script logged, each with its id, file and line.
-  int refusals() const { return log.count(QStringLiteral("[Script refusal] addonId:30001 file:walk.js line:1 ")); }
+  // The number of refusals the attacker's script logged: each with its id, file and line, or, past
+  // the add-on's lines for a second, in the line that counts the rest.
+  int refusals() const {
+    const QRegularExpression counted(QStringLiteral(R"(^\[Script refusal\] addonId:30001 (\d+) more refusals)"));
+    int found = log.count(QStringLiteral("[Script refusal] addonId:30001 file:walk.js line:1 "));
+    for (const QString& line : log.lines()) {
+      const QRegularExpressionMatch match = counted.match(line);
+      if (match.hasMatch()) found += match.captured(1).toInt();
+    }
+    return found;
+  }
 
   // Runs the code in the attacker's script, an exception caught; the refusals it logged.
   int refusalsOf(const QString& code) {
     log.clear();
     engine->evaluate(QStringLiteral("try { %1 } catch (e) { lastError = String(e); }").arg(code), QStringLiteral("walk.js"));
-    KsScriptWrap::logPendingRefusals(engine);  // as the framework does when a script returns
+    KsScriptWrap::finishRefusals(engine);  // as the framework does when a script returns, and the count
     EXPECT_FALSE(engine->hasUncaughtException()) << code.toStdString();
     if (qEnvironmentVariableIsSet("WALK_DEBUG")) qWarning() << code << log.lines();
     engine->clearExceptions();
@@ -198,8 +208,8 @@ class ScriptMemberWalkTest : public ScriptAddonFixture {
   // Whether the script's call of the method on the object is one of the uses its rule allows.
   bool mayCall(const MethodRule& rule, const QObject* object) const {
     switch (rule.call) {
-      case Call::Read:
-      case Call::Api: return true;
+      case Call::Read: return true;
+      case Call::Api: return KsScriptWrap::isOffered(engine, object);
       case Call::ScriptSignal: return object == KsScriptWrap::objectOf(engine->globalObject().property(QStringLiteral("Sys")));
       default: return false;
     }
@@ -218,7 +228,7 @@ class ScriptMemberWalkTest : public ScriptAddonFixture {
       if (!isReachable(method)) continue;
       const QString signature = QString::fromLatin1(method.methodSignature());
       const QString what = className + QStringLiteral("::") + signature;
-      const MethodRule* rule = KsScriptMemberRules::ruleOf(meta, i, offered);
+      const MethodRule* rule = KsScriptMemberRules::ruleOf(meta, i);
       if (rule == nullptr) {
         ADD_FAILURE() << "no rule for " << KsScriptMemberRules::declaringClass(meta, i)->className() << "::"
                       << signature.toStdString();
@@ -274,7 +284,7 @@ class ScriptMemberWalkTest : public ScriptAddonFixture {
     for (int i = 0; i < meta->methodCount(); ++i) {
       const QMetaMethod method = meta->method(i);
       if (method.methodType() != QMetaMethod::Signal) continue;
-      const MethodRule* rule = KsScriptMemberRules::ruleOf(meta, i, false);
+      const MethodRule* rule = KsScriptMemberRules::ruleOf(meta, i);
       ASSERT_NE(rule, nullptr) << meta->className() << "::" << method.methodSignature().constData();
       expectRefused(QStringLiteral("target['%1'](%2)").arg(QString::fromLatin1(method.methodSignature()), argumentsOf(method)),
                     rule->call == Call::Never, expression + QStringLiteral(" emits ") + QString::fromLatin1(method.methodSignature()));
@@ -382,6 +392,49 @@ TEST_F(ScriptMemberWalkTest, EveryMemberOfWhatTheAddonDoesNotOwnIsReadOnly) {
   }
   EXPECT_EQ(run(witness.get(), "check() + ' ' + heard").toString(), QStringLiteral("true 0"));
   EXPECT_TRUE(run(attacker.get(), "Panel.label.text == 'panel' && Sys.addonId() == '30001'").toBool());
+}
+
+// Members whose kind Qt's documentation (or the class's own header) states, not read from the rules:
+// a row that calls a change a read fails here. A change is refused or out of a script's reach; a
+// read is not refused.
+TEST_F(ScriptMemberWalkTest, MembersWhoseKindIsKnownAreRuledSo) {
+  struct Known {
+    const char* target;
+    const char* member;  // a method with its arguments, or a property
+    bool changes;
+  };
+  const Known known[] = {
+      {"window", "update()", true},        {"window", "adjustSize()", true}, {"window", "setFocus()", true},
+      {"window", "raise()", true},         {"window", "lower()", true},      {"window", "grab()", true},
+      {"window", "winId()", true},         {"window", "repaint()", true},    {"window", "showFullScreen()", true},
+      {"window", "setWindowTitle('x')", true},
+      {"window", "geometry", false},       {"window", "isVisible()", false}, {"window", "windowTitle", false},
+      {"window", "rootWidget()", false},   {"widget", "close()", true},      {"widget", "updateMicroFocus()", true},
+      {"widget", "geometry", false},       {"widget", "opacity", false},     {"widget", "isVisible()", false},
+      {"stream", "writeInt32(1)", true},   {"stream", "writeString('x')", true},
+      {"stream", "readInt32()", false},    {"stream", "size()", false},      {"stream", "atEnd()", false},
+  };
+  auto* widget = hostWidget<DuiWidget>("known");
+  QObject holder;
+  auto* stream = new KsBinaryStream(QByteArray("\0\0\0\1", 4), &holder);
+  engine->globalObject().setProperty(QStringLiteral("window"), KsScriptWrap::reachedObject(engine, &hostWindow));
+  engine->globalObject().setProperty(QStringLiteral("widget"), KsScriptWrap::reachedObject(engine, widget));
+  engine->globalObject().setProperty(QStringLiteral("stream"), KsScriptWrap::reachedObject(engine, stream));
+  for (const Known& one : known) {
+    const QString member = QString::fromLatin1(one.member);
+    const int call = member.indexOf(QLatin1Char('('));
+    const QString name = call < 0 ? member : member.left(call);
+    const QString use = call < 0 ? QStringLiteral("var read = %1.%2;").arg(QLatin1String(one.target), member)
+                                 : QStringLiteral("%1.%2").arg(QLatin1String(one.target), member);
+    const bool reachable = engine->evaluate(QStringLiteral("%1.%2 !== undefined").arg(QLatin1String(one.target), name)).toBool();
+    const int refused = refusalsOf(use);
+    const QString what = QString::fromLatin1(one.target) + QLatin1Char('.') + member;
+    if (one.changes) {
+      EXPECT_TRUE(refused == 1 || !reachable) << what.toStdString() << " runs on what is not the add-on's";
+    } else {
+      EXPECT_EQ(refused, 0) << what.toStdString() << " is refused";
+    }
+  }
 }
 
 TEST_F(ScriptMemberWalkTest, TheAddonsOwnObjectsEmitAllButTheBookkeepingSignals) {

@@ -2,8 +2,10 @@
 #include "support/TestProxies.h"
 #include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiLabelWidget.h"
+#include "uiforge/KsBinaryStream.h"
 
 #include <QCoreApplication>
+#include <QGraphicsScene>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,52 @@ namespace {
 struct ScriptCase {
   const char* script;
   const char* expected;
+};
+
+// The host's window: in its root widget "area", the widget "hostPanel" registered for a panel, and
+// the widget "sibling" beside it.
+struct HostWindow {
+  HostWindow() {
+    area->setObjectName(QStringLiteral("area"));
+    panel->resize(70, 20);
+    getScriptObjectManager()->registeScriptUIParentWidget(panel);
+  }
+
+  DuiWidget* child(const char* name) {
+    auto* widget = new DuiWidget(area);
+    widget->setParent(area);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+  }
+
+  DuiFrameWindow window;
+  DuiWidget* area { window.rootWidget() };
+  DuiWidget* panel { child("hostPanel") };
+  DuiWidget* sibling { child("sibling") };
+};
+
+// A host proxy that hands out other objects: the host's object for built-in add-ons, and another
+// add-on's Sys.
+class HandingTestProxy : public KsScriptObjectProxy {
+  Q_OBJECT
+
+ public:
+  HandingTestProxy(QObject* secret, QObject* otherSys) : m_secret(secret), m_otherSys(otherSys) {}
+  QString fullName() override { return QStringLiteral("rich"); }
+  Q_INVOKABLE QObject* secretObj() const { return m_secret; }
+  Q_INVOKABLE QObject* otherSys() const { return m_otherSys; }
+
+ private:
+  QObject* m_secret;
+  QObject* m_otherSys;
+};
+
+// A host's object whose signal hands its handlers one stream.
+class StreamingHost : public QObject {
+  Q_OBJECT
+
+ signals:
+  void streamed(KsBinaryStream* stream);
 };
 
 class ScriptWrapTest : public ScriptAddonFixture {
@@ -62,6 +110,8 @@ TEST_F(ScriptWrapTest, FrameworkObjectsCannotBeDeletedButWhatTheScriptMadeCan) {
                                  {"typeof new BinaryStream().deleteLater", "function"},
                                  {"typeof new HttpDownloader().deleteLater", "function"},
                                  {"typeof new SingleShotTimer(10, function() {}).deleteLater", "function"},
+                                 // A stand-in lists no members.
+                                 {"var n = 0; for (var k in new Widget(null)) ++n; n + JSON.stringify(new Widget(null))", "0{}"},
                              });
   // A handler gets the host's bytes in a stream that lives while it runs: not the script's to delete.
   run(addon.get(), "Sys.messageArrived.connect(function(msg) {"
@@ -136,17 +186,9 @@ TEST_F(ScriptWrapTest, DestroyedHandlersRunAlsoAsTheEngineGoes) {
 }
 
 TEST_F(ScriptWrapTest, HostsWidgetOfThePanelCanBeReadButNotDeletedMovedOrRenamed) {
-  DuiFrameWindow host;
-  DuiWidget* area = host.rootWidget();
-  area->setObjectName(QStringLiteral("area"));
-  auto* hostPanel = new DuiWidget(area);
-  hostPanel->setParent(area);
-  hostPanel->setObjectName(QStringLiteral("hostPanel"));
-  hostPanel->resize(70, 20);
-  auto* sibling = new DuiWidget(area);
-  sibling->setParent(area);
-  sibling->setObjectName(QStringLiteral("sibling"));
-  getScriptObjectManager()->registeScriptUIParentWidget(hostPanel);
+  HostWindow host;
+  DuiWidget* area = host.area;
+  DuiWidget* hostPanel = host.panel;
   AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
   ASSERT_TRUE(addon->createWidget(QStringLiteral("*30001/ui/panel.xml"), QStringLiteral("hostPanel")));
   expectAnswers(addon.get(), {
@@ -178,4 +220,87 @@ TEST_F(ScriptWrapTest, HostsWidgetOfThePanelCanBeReadButNotDeletedMovedOrRenamed
   EXPECT_NE(hostPanel->findChild<DuiWidget*>(QStringLiteral("mine")), nullptr);
 }
 
+// An item without a parent item would lie loose in the host's scene, above its widgets; whatever
+// the add-on put in the host's widget goes when the add-on does.
+TEST_F(ScriptWrapTest, TheAddonsWidgetsStayInsideWhatItFillsAndGoWithIt) {
+  HostWindow host;
+  DuiWidget* area = host.area;
+  DuiWidget* hostPanel = host.panel;
+  DuiWidget* sibling = host.sibling;
+  const QList<QGraphicsItem*> hostItems = area->scene()->items();
+  AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
+  ASSERT_TRUE(addon->createWindow(QStringLiteral("*30001/ui/main.xml")));
+  ASSERT_TRUE(addon->createWidget(QStringLiteral("*30001/ui/panel.xml"), QStringLiteral("hostPanel")));
+  expectAnswers(addon.get(), {
+                                 {"var x = new Widget(Panel); x.parent = null",
+                                  "thrown: TypeError: the scene cannot hold the add-on's widgets: it is not the add-on's"},
+                                 {"x.parent = Panel.parent", "thrown: TypeError: area cannot hold the add-on's widgets: it is not the add-on's"},
+                                 {"x.parent === Panel", "true"},
+                                 // Qt moves no item from one window's scene into another's.
+                                 {"x.parent = Window.rootWidget()", "thrown: TypeError: DuiWidget cannot move into another window"},
+                                 {"var z = new Widget(Window.rootWidget()); z.parent = Window.rootWidget().box;"
+                                  " z.parent === Window.rootWidget().box && x.parent === Panel",
+                                  "true"},
+                                 {"var y = new Widget(x); y.parent = Panel; var w = new Widget(null); w.parent = Panel;"
+                                  " Panel.findChildren().length + ',' + (w.parent === Panel)",
+                                  "3,true"},
+                             });
+  addon.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QGraphicsItem* item : area->scene()->items()) EXPECT_TRUE(hostItems.contains(item)) << "an item the add-on made is left";
+  EXPECT_TRUE(hostPanel->childItems().isEmpty());
+  EXPECT_EQ(sibling->parentItem(), area);
+}
+
+// The host's object that only built-in add-ons get, and another add-on's Sys, reached through an
+// object the add-on was handed: read, never called.
+TEST_F(ScriptWrapTest, WhatIsOfferedToOneAddonIsOnlyReadReachedAnotherWay) {
+  BuiltInOnlyTestProxy secret(QStringLiteral("probe.secret"));
+  secret.setObjectName(QStringLiteral("secret"));
+  AddonPtr other = make(30002, "function main() {}", KsAddon::OrdinaryUnlisted, files);
+  HandingTestProxy rich(&secret, KsScriptWrap::objectOf(run(other.get(), "Sys")));
+  getScriptObjectManager()->registeScriptObjectProxy(&secret);
+  getScriptObjectManager()->registeScriptObjectProxy(&rich);
+  AddonPtr addon = make(30001, "function main() {}", KsAddon::OrdinaryUnlisted, files);
+  AddonPtr builtIn = make(30003, "function main() {}", KsAddon::BuildIn, files);
+  expectAnswers(addon.get(), {
+                                 {"Sys.getObject('probe.secret')", "null"},
+                                 {"Sys.getObject('rich').secretObj().objectName", "secret"},
+                                 {"Sys.getObject('rich').secretObj().hello()",
+                                  "thrown: TypeError: hello of secret cannot be called: it is not the add-on's"},
+                                 {"Sys.getObject('rich').otherSys().addonId()",
+                                  "thrown: TypeError: addonId of KsSysObjectProxy cannot be called: it is not the add-on's"},
+                                 {"Sys.getObject('rich').otherSys().createWindow('*30001/ui/main.xml')",
+                                  "thrown: TypeError: createWindow of KsSysObjectProxy cannot be called: it is not the add-on's"},
+                                 {"Sys.getObject('rich').otherSys().visible", "false"},
+                                 {"Sys.addonId()", "30001"},
+                             });
+  expectAnswers(builtIn.get(), {{"Sys.getObject('probe.secret').hello()", "shared probe.secret"},
+                                {"Sys.getObject('rich').secretObj().hello()", "shared probe.secret"}});
+  EXPECT_EQ(run(other.get(), "typeof Window").toString(), QStringLiteral("undefined"));
+}
+
+// Each handler reads the stream from its start, and the host, after them, from where it was.
+TEST_F(ScriptWrapTest, AStreamHandedToSeveralHandlersIsReadWholeByEachAndMovesForNoneOfThem) {
+  StreamingHost host;
+  AddonPtr first = make(30001, "function main() {}");
+  AddonPtr second = make(30002, "function main() {}");
+  for (KsJsAddon* addon : {first.get(), second.get()}) addon->addGlobalObject("Streams", &host, QScriptEngine::QtOwnership);
+  run(first.get(), "Streams.streamed.connect(function(s) { Recorder.record('a ' + s.readString()); });"
+                   "Streams.streamed.connect(function(s) { Recorder.record('b ' + s.readString() + ' ' + s.readString()); });");
+  run(second.get(), "Streams.streamed.connect(function(s) {"
+                    " try { s.writeString('x'); } catch (e) { Recorder.record(e.message); } Recorder.record('c ' + s.readString()); });");
+  KsBinaryStream stream;
+  stream.writeString(QStringLiteral("one"));
+  stream.writeString(QStringLiteral("two"));
+  emit host.streamed(&stream);
+  EXPECT_EQ(recorder.values, (QVariantList {QStringLiteral("a one"), QStringLiteral("b one two"),
+                                            QStringLiteral("writeString of KsBinaryStream cannot be called: it is not the add-on's"),
+                                            QStringLiteral("c one")}));
+  EXPECT_EQ(stream.readString(), QStringLiteral("one"));
+  EXPECT_EQ(stream.size(), 14);
+}
+
 }  // namespace
+
+#include "ScriptWrapTest.moc"

@@ -24,7 +24,10 @@ bool WriteAll(QFileDevice* file, const QByteArray& bytes, QString* why) {
     }
     done += written;
   }
-  if (file->flush() || file->flush()) return true;
+  // So does a flush: the first writes what it can and fails without a reason, the second writes the
+  // rest or fails with the reason.
+  if (file->flush()) return true;
+  if (file->flush()) return true;
   *why = file->errorString();
   return false;
 }
