@@ -306,15 +306,21 @@ TEST_F(QueuedShutDownTest, AServerWith256MiBWaitingForStoppedClientsShutsDownWit
   ServicePeerProcess marker_client;
   std::optional<int> marker_id = marker_client.Connect(2, name);
   ASSERT_TRUE(marker_id);
+  // Every peer is started before anything is queued: a fork would make the pages that hold it
+  // copy-on-write, and their freeing would then pay a fault for each page it touches.
   std::vector<std::unique_ptr<ServicePeerProcess>> stopped;
+  std::vector<int> stopped_ids;
   for (int i = 0; i < kStoppedClients; ++i) {
     stopped.push_back(std::make_unique<ServicePeerProcess>());
     std::optional<int> id = stopped.back()->Connect(2, name);
     ASSERT_TRUE(id);
+    stopped_ids.push_back(*id);
     ASSERT_EQ(kill(stopped.back()->process().pid(), SIGSTOP), 0);
+  }
+  for (int id : stopped_ids) {
     // Refused only while the control thread has not yet taken up what came before.
     for (int sent = 0; sent < kMessagesEach; ++sent) {
-      ASSERT_TRUE(ks_testing::WaitUntil([&] { return VPIPC_Send(*id, data.data(), kMessageSize) == 0; }));
+      ASSERT_TRUE(ks_testing::WaitUntil([&] { return VPIPC_Send(id, data.data(), kMessageSize) == 0; }));
     }
   }
   // Messages leave in order: once the marker arrived, everything sent before it waits in the pipes'
