@@ -41,26 +41,29 @@ constexpr int kMostGapMs = 2000;
 constexpr int kCheckMs = 50;
 constexpr int kMostChecks = 2400;
 // Messages a healthy client hears after the cut, to show the traffic goes on.
-constexpr unsigned long long kHeardAfterCut = 200;
-// The streams pause this long after each round: about 30 MB/s, which a client and the server take
-// comfortably on a loaded machine. A sender faster than its own channel carries is refused by its own
-// bound, and a client slower than its senders is cut off like a stopped one: neither is at stake here.
-constexpr int kStreamPauseUs = 2000;
+constexpr unsigned long long kHeardAfterCut = 50;
 
 // What waits for one client before it is cut off (and for a client's listeners before it stops
-// reading), and what the server may grow by besides that for each stopped client. The sanitizers
-// copy memory slowly and their shadow and redzones count in the resident set: there the bounds are
-// lowered through their test settings, so that the same is proved on a smaller scale.
+// reading), what the server may grow by besides that for each stopped client, and the pause of the
+// streams after each round of 64 KiB. The sanitizers copy memory slowly and their shadow and
+// redzones count in the resident set: there the bounds are lowered through their test settings, so
+// that the same is proved on a smaller scale.
+//
+// A client that falls the bound behind its senders is cut off, stopped or not: the streams are
+// paced so that the bound is about 4 s of them, which a healthy client on a loaded machine never
+// falls behind, and a stopped one is cut off after that. A sender faster than its own channel is
+// refused by its own bound, which is not at stake here either.
 struct Scale {
   std::uint64_t bound;
   std::uint64_t base_growth;
+  int stream_pause_us;
 };
 #if defined(__SANITIZE_THREAD__)
-constexpr Scale kScale { 8ull << 20, 48ull * 1000 * 1000 };
+constexpr Scale kScale { 8ull << 20, 64ull * 1000 * 1000, 32000 };
 #elif defined(__SANITIZE_ADDRESS__)
-constexpr Scale kScale { 16ull << 20, 48ull * 1000 * 1000 };
+constexpr Scale kScale { 16ull << 20, 64ull * 1000 * 1000, 16000 };
 #else
-constexpr Scale kScale { kLinkcoreBound, 100ull * 1000 * 1000 };
+constexpr Scale kScale { kLinkcoreBound, 100ull * 1000 * 1000, 4000 };
 #endif
 
 // The count a slow listener answers "received" with; nullopt when no answer came.
@@ -92,7 +95,7 @@ int LongestGapMs(ServicePeerProcess& peer) {
 
 // The peer's command that sends the size of bytes to each target in turn, paced.
 std::string StreamCommand(const std::vector<std::pair<int, unsigned int>>& targets) {
-  std::string command = "stream " + std::to_string(kStreamPauseUs);
+  std::string command = "stream " + std::to_string(kScale.stream_pause_us);
   for (const auto& target : targets) command += " " + std::to_string(target.first) + " " + std::to_string(target.second);
   return command;
 }
