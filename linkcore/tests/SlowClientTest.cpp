@@ -31,6 +31,7 @@ using linkcore_testing::ServicePeerProcess;
 
 constexpr int kEveryClient = -1;
 constexpr std::uint64_t kLinkcoreBound = 64ull << 20;
+constexpr std::uint64_t kLinkcoreSendBound = 256ull << 20;
 constexpr unsigned int kBigSize = 64u << 10;
 constexpr unsigned int kSmallSize = 64;
 // The longest a healthy client may wait between two messages while others are stopped. An upper
@@ -259,11 +260,22 @@ TEST_F(SlowClientTest, TheServersBroadcastCutsOffOnlyItsStoppedClients) {
   }
 }
 
+// What waits at the ShutDown. ThreadSanitizer clears the shadow of every byte freed, four times its
+// size, which for 256 MiB takes it seconds of its own: there a quarter waits, and VPIPC_Send's bound
+// is lowered to match.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::uint64_t kQueuedBytes = 64ull << 20;
+#else
+constexpr std::uint64_t kQueuedBytes = 256ull << 20;
+#endif
+
 // VPIPC_ShutDown drops what waits to be written without copying it, and so returns within its 2 s
-// whatever its queues hold: here 256 MiB, for a stopped server or for five stopped clients. The
-// bounds are linkcore's own.
+// whatever its queues hold: here 256 MiB, for a stopped server or for five stopped clients.
 class QueuedShutDownTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (kQueuedBytes != kLinkcoreSendBound) home.setEnv("LINKCORE_TEST_SEND_BOUND_BYTES", std::to_string(kQueuedBytes));
+  }
   ~QueuedShutDownTest() override { VPIPC_UnInitialize(); }
 
   // Times the closing VPIPC_ShutDown, which also stops the library.
@@ -275,7 +287,6 @@ class QueuedShutDownTest : public ::testing::Test {
 
   static constexpr std::chrono::milliseconds kMostShutDown { 2000 };
   static constexpr unsigned int kMessageSize = 64u << 10;
-  static constexpr std::uint64_t kQueuedBytes = 256ull << 20;
   static constexpr int kQueuedMessages = static_cast<int>(kQueuedBytes / kMessageSize);
 
   ks_testing::TempHome home;
