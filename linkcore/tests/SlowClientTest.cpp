@@ -110,6 +110,26 @@ std::vector<unsigned long long> StopStream(ServicePeerProcess& peer) {
   return numbers;
 }
 
+// The stream goes on after the cut until the watching client heard a few more messages, then stops.
+// The watcher must have heard every message the stream sent it (the `watched`th of the stream's
+// `targets`) with no long wait between two, and the stream was never refused. The watcher's longest
+// wait in ms.
+int StopAfterTheCutAndCheckTheWatcher(ServicePeerProcess& streamer, std::size_t targets, ServicePeerProcess& watcher,
+                                      std::size_t watched, ResidentPeak* peak) {
+  const unsigned long long heard_at_cut = ReceivedCount(watcher).value_or(0);
+  EXPECT_TRUE(WaitForCount(watcher, heard_at_cut + kHeardAfterCut, peak));
+  const std::vector<unsigned long long> streamed = StopStream(streamer);
+  EXPECT_EQ(streamed.size(), targets + 1);
+  if (streamed.size() != targets + 1) return -1;
+  EXPECT_EQ(streamed.back(), 0u) << "the stream's sends were refused";
+  EXPECT_TRUE(WaitForCount(watcher, streamed[watched], peak));
+  EXPECT_EQ(ReceivedCount(watcher), streamed[watched]);
+  const int gap_ms = LongestGapMs(watcher);
+  EXPECT_GE(gap_ms, 0);
+  EXPECT_LT(gap_ms, kMostGapMs);
+  return gap_ms;
+}
+
 // Reads the server's output until `count` clients have been cut off, sampling its memory meanwhile:
 // the ids its log lines name, sorted.
 std::vector<int> WaitForCutOffs(ServicePeerProcess& server, std::size_t count, ResidentPeak* peak) {
@@ -175,16 +195,7 @@ TEST_F(SlowClientTest, AClientThatStopsReadingIsCutOffAloneAndConnectsAgain) {
     ASSERT_TRUE(a.WaitForLine("streaming"));
     EXPECT_EQ(WaitForCutOffs(server, 1, &server_memory), std::vector<int> { *idb });
     if (stop == Stop::kStalledListener) b_memory.Sample();
-    const unsigned long long heard_at_cut = ReceivedCount(c).value_or(0);
-    EXPECT_TRUE(WaitForCount(c, heard_at_cut + kHeardAfterCut, &server_memory));
-    const std::vector<unsigned long long> streamed = StopStream(a);
-    ASSERT_EQ(streamed.size(), 3u);
-    EXPECT_EQ(streamed[2], 0u) << "A's sends were refused";
-    EXPECT_TRUE(WaitForCount(c, streamed[1], &server_memory));
-    EXPECT_EQ(ReceivedCount(c), streamed[1]);
-    const int gap_ms = LongestGapMs(c);
-    EXPECT_GE(gap_ms, 0);
-    EXPECT_LT(gap_ms, kMostGapMs);
+    const int gap_ms = StopAfterTheCutAndCheckTheWatcher(a, 2, c, 1, &server_memory);
     EXPECT_LT(server_memory.growth(), kScale.base_growth);
     if (stop == Stop::kStalledListener) {
       EXPECT_LT(b_memory.growth(), kScale.base_growth);
@@ -238,16 +249,7 @@ TEST_F(SlowClientTest, TheServersBroadcastCutsOffOnlyItsStoppedClients) {
     server.Command(StreamCommand({ { kEveryClient, kBigSize } }));
     ASSERT_TRUE(server.WaitForLine("streaming"));
     EXPECT_EQ(WaitForCutOffs(server, stopped_count, &server_memory), stopped_ids);
-    const unsigned long long heard_at_cut = ReceivedCount(healthy).value_or(0);
-    EXPECT_TRUE(WaitForCount(healthy, heard_at_cut + kHeardAfterCut, &server_memory));
-    const std::vector<unsigned long long> streamed = StopStream(server);
-    ASSERT_EQ(streamed.size(), 2u);
-    EXPECT_EQ(streamed[1], 0u) << "the server's sends were refused";
-    EXPECT_TRUE(WaitForCount(healthy, streamed[0], &server_memory));
-    EXPECT_EQ(ReceivedCount(healthy), streamed[0]);
-    const int gap_ms = LongestGapMs(healthy);
-    EXPECT_GE(gap_ms, 0);
-    EXPECT_LT(gap_ms, kMostGapMs);
+    const int gap_ms = StopAfterTheCutAndCheckTheWatcher(server, 1, healthy, 0, &server_memory);
     EXPECT_LT(server_memory.growth(), kScale.base_growth + stopped_count * kScale.bound);
     const std::string variant = "_" + std::to_string(stopped_count) + "_stopped";
     RecordProperty("healthy_longest_gap_ms" + variant, gap_ms);
