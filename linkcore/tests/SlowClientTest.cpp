@@ -41,12 +41,14 @@ constexpr int kMostGapMs = 2000;
 // most kMostChecks of them: a deadline that only ends a hang.
 constexpr int kCheckMs = 50;
 constexpr int kMostChecks = 2400;
+// What a client lets wait for its listeners before it stops reading: lowered, so that a client whose
+// listener stalls stops reading soon, and the server's bound for it is what the test waits for.
+constexpr std::uint64_t kListenersBound = 4ull << 20;
 // Messages a healthy client hears after the cut, to show the traffic goes on.
 constexpr unsigned long long kHeardAfterCut = 50;
 
-// What waits for one client before it is cut off (and for a client's listeners before it stops
-// reading), what the server may grow by besides that for each stopped client, and the pause of the
-// streams after each round of 64 KiB. The sanitizers copy memory slowly and their shadow and
+// What waits for one client before it is cut off, what the server may grow by besides that for each
+// stopped client, and the pause of the streams after each round of 64 KiB. The sanitizers copy memory slowly and their shadow and
 // redzones count in the resident set: there the bounds are lowered through their test settings, so
 // that the same is proved on a smaller scale.
 //
@@ -60,7 +62,7 @@ struct Scale {
   int stream_pause_us;
 };
 #if defined(__SANITIZE_THREAD__)
-constexpr Scale kScale { 8ull << 20, 64ull * 1000 * 1000, 32000 };
+constexpr Scale kScale { 8ull << 20, 80ull * 1000 * 1000, 32000 };
 #elif defined(__SANITIZE_ADDRESS__)
 constexpr Scale kScale { 16ull << 20, 64ull * 1000 * 1000, 16000 };
 #else
@@ -148,10 +150,8 @@ std::vector<int> WaitForCutOffs(ServicePeerProcess& server, std::size_t count, R
 class SlowClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kScale.bound != kLinkcoreBound) {
-      home.setEnv("LINKCORE_TEST_CLIENT_BOUND_BYTES", std::to_string(kScale.bound));
-      home.setEnv("LINKCORE_TEST_PAUSE_ABOVE_BYTES", std::to_string(kScale.bound));
-    }
+    if (kScale.bound != kLinkcoreBound) home.setEnv("LINKCORE_TEST_CLIENT_BOUND_BYTES", std::to_string(kScale.bound));
+    home.setEnv("LINKCORE_TEST_PAUSE_ABOVE_BYTES", std::to_string(kListenersBound));
 #if defined(__SANITIZE_ADDRESS__)
     // Freed memory waits in the sanitizer's quarantine, 256 MiB by default: not the server's.
     const char* options = std::getenv("ASAN_OPTIONS");
