@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "channel/ControlMessages.h"
-#include "channel/WaitSettings.h"
 #include "channel/ServerChannelHost.h"
+#include "channel/WaitSettings.h"
 
 ServerWorkerFilter::ServerWorkerFilter(int worker_id, ServerChannelHost* host) : worker_id_(worker_id), host_(host) {}
 
