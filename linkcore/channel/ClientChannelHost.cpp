@@ -86,8 +86,7 @@ bool ClientChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
 
 void ClientChannelHost::OnRoutingMessage(int source_id, RoutingMessageParams params,
                                          base::scoped_refptr<ClientWorkerFilter> from) {
-  deliveries_.Push(Deliveries::Incoming { Delivery { source_id, params.tag, std::move(from) }, std::move(params.data) },
-                   [this] {
+  deliveries_.Push(source_id, params.tag, std::move(params.data), std::move(from), [this] {
     return BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ClientChannelHost::OnRoutingMessage"),
                                 base::Bind(&ClientChannelHost::DeliverQueued, base::scoped_refptr<ClientChannelHost>(this)));
   });
@@ -100,17 +99,7 @@ void ClientChannelHost::OnChannelError() {
                                   kStatusWorkerFailed));
 }
 
-void ClientChannelHost::DeliverQueued() {
-  deliveries_.Take(&delivering_);
-  for (Deliveries::Item& item : delivering_.items()) {
-    if (delegate_) {
-      auto buffer = delivering_.TakeBuffer(item);
-      delegate_->OnMessage(item.info.source_id, buffer.get(), item.info.tag);
-    }
-    item.info.from->Delivered(BoundedReadFilter::Weight(item.size));
-  }
-  delivering_.clear();
-}
+void ClientChannelHost::DeliverQueued() { deliveries_.DeliverTo(delegate_.get()); }
 
 void ClientChannelHost::DeliverStatus(int code) {
   if (delegate_) delegate_->OnStatus(code);

@@ -13,9 +13,8 @@
 #include "channel/ChannelHost.h"
 #include "channel/ClientChannel.h"
 #include "channel/ControlMessages.h"
-#include "channel/DeliveryBatch.h"
+#include "channel/ListenerDeliveries.h"
 #include "channel/filter/ClientWorkerFilter.h"
-#include "vpbase/HandOffQueue.h"
 
 class ClientChannelHost : public ChannelHost {
  public:
@@ -46,13 +45,6 @@ class ClientChannelHost : public ChannelHost {
 
   ~ClientChannelHost() override;
 
-  struct Delivery {
-    int source_id;
-    int tag;
-    base::scoped_refptr<ClientWorkerFilter> from;
-  };
-  using Deliveries = DeliveryBatch<Delivery>;
-
   // Thread 3: every message read by then, in order.
   void DeliverQueued();
   void DeliverStatus(int code);
@@ -65,6 +57,5 @@ class ClientChannelHost : public ChannelHost {
   std::unique_ptr<MessageDelegate> delegate_;  // thread 3
   bool connected_ = false;
   std::atomic<bool> failure_reported_ { false };
-  base::HandOffQueue<Deliveries::Incoming, Deliveries> deliveries_;
-  Deliveries delivering_;  // thread 3
+  ListenerDeliveries deliveries_;
 };

@@ -4,7 +4,10 @@
 #include <mutex>
 
 #include "channel/ServerFilter.h"
+#include "channel/WaitSettings.h"
 #include "vpbase/BaseThread.h"
+#include "vpbase/Bind.h"
+#include "vpbase/Logging.h"
 #include "vpbase/PlatformThread.h"
 
 namespace {
@@ -16,9 +19,25 @@ int NextChannelId() {
   return counter.fetch_add(1) + 1;
 }
 
+// Rides on a message until it has been written or dropped, holding its weight in its channel's count.
+class UnwrittenShare {
+ public:
+  UnwrittenShare(std::shared_ptr<std::atomic<std::uint64_t>> unwritten, std::uint64_t weight)
+      : unwritten_(std::move(unwritten)), weight_(weight) {
+    unwritten_->fetch_add(weight_);
+  }
+  ~UnwrittenShare() { unwritten_->fetch_sub(weight_); }
+  UnwrittenShare(const UnwrittenShare&) = delete;
+  UnwrittenShare& operator=(const UnwrittenShare&) = delete;
+
+ private:
+  const std::shared_ptr<std::atomic<std::uint64_t>> unwritten_;
+  const std::uint64_t weight_;
+};
+
 }  // namespace
 
-ServerChannel::ServerChannel() : id_(NextChannelId()) {}
+ServerChannel::ServerChannel() : id_(NextChannelId()), bound_(WaitSettings::ClientBoundBytes()) {}
 
 ServerChannel::~ServerChannel() = default;
 
@@ -52,12 +71,32 @@ bool ServerChannel::Send(IPC::Message* message) {
     queued_.push_back(std::move(owned));
     return true;
   }
-  if (!connected_ || failed_) return false;
+  if (!connected_ || failed_ || !CountUntilWritten(owned.get())) return false;
   while (!queued_.empty()) {
     proxy_->Send(queued_.front().release());
     queued_.pop_front();
   }
   return proxy_->Send(owned.release());
+}
+
+bool ServerChannel::CountUntilWritten(IPC::Message* message) {
+  const std::uint64_t weight = WaitSettings::MessageWeight(message->size());
+  const std::uint64_t waiting = unwritten_->load();
+  if (waiting + weight > bound_) {
+    CutOff(waiting + weight);
+    return false;
+  }
+  message->set_keepalive(std::make_shared<const UnwrittenShare>(unwritten_, weight));
+  return true;
+}
+
+void ServerChannel::CutOff(std::uint64_t waiting) {
+  LOG(WARNING) << "Client " << id_ << " is cut off: " << waiting << " bytes would wait to be written to it, more than "
+               << "its bound of " << bound_ << "; what waited is dropped";
+  Close();
+  // Posted: the host's routing may be under way.
+  base::BaseThread::PostTask(base::BaseThread::IPC_CONTROL_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannel::CutOff"),
+                             base::Bind(&ServerChannel::OnChannelError, base::scoped_refptr<ServerChannel>(this)));
 }
 
 bool ServerChannel::Close() {

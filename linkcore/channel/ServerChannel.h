@@ -1,10 +1,16 @@
 #pragma once
 // One server end: the listening channel or a worker channel handed to one client. Messages sent
 // before the channel is connected wait in order; once the pipe has failed or been closed, sends fail.
+// What waits to be written to the client is bounded (64 MiB; lower in tests: WaitSettings), each
+// message counting its bytes and the objects that carry them: a send that would pass the bound cuts
+// the client off instead. The channel closes, what waited for it is dropped, and the host hears of
+// it as of any failure; the client hears of it when it reads again. So a client that stops reading
+// holds back no sender and costs the server no more than its bound.
 //
 // Threads: made, connected, used and closed on the control thread (thread 0), which is also its
 // listener thread.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -28,6 +34,8 @@ class ServerChannel : public ChannelBase {
   bool Close() override;
   std::string GetName() override { return name_; }
   int GetId() override { return id_; }
+  // False, the message dropped, when the channel is closed or failed, or when the message cuts the
+  // client off.
   bool Send(IPC::Message* message) override;
   void AddFilter(IPC::ChannelProxy::MessageFilter* filter) override;
   void RemoveFilter(IPC::ChannelProxy::MessageFilter* filter) override;
@@ -36,12 +44,17 @@ class ServerChannel : public ChannelBase {
   bool pipe_created() const { return proxy_ && proxy_->pipe_created(); }
   // True once a client's hello has been accepted.
   bool peer_connected() const { return peer_connected_; }
-  // Runs (on thread 0) when the channel reports an error.
+  // Runs (on thread 0) when the channel reports an error or cuts its client off.
   void set_error_callback(base::Closure callback) { error_callback_ = std::move(callback); }
 
  private:
   ~ServerChannel() override;
   void Open(IPC::Channel::Mode mode);
+  // Counts the message against the bound until it is written or dropped; false when it would pass
+  // the bound, and the client is cut off.
+  bool CountUntilWritten(IPC::Message* message);
+  // `waiting`: the bytes that would wait with the message that passed the bound.
+  void CutOff(std::uint64_t waiting);
 
   std::unique_ptr<IPC::ChannelProxy> proxy_;
   std::deque<std::unique_ptr<IPC::Message>> queued_;  // sent before the proxy existed
@@ -51,4 +64,7 @@ class ServerChannel : public ChannelBase {
   bool peer_connected_ = false;
   bool failed_ = false;
   base::Closure error_callback_;
+  const std::uint64_t bound_;
+  // What waits to be written, shared with the messages that count in it: they may outlive the channel.
+  const std::shared_ptr<std::atomic<std::uint64_t>> unwritten_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };

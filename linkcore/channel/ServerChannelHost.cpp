@@ -171,14 +171,13 @@ void ServerChannelHost::ReopenListening() {
 
 void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, RoutingMessageParams params,
                                          base::scoped_refptr<ServerWorkerFilter> from) {
-  const std::uint64_t weight = BoundedReadFilter::Weight(params.data.size());
+  const std::uint64_t weight = WaitSettings::MessageWeight(params.data.size());
   if (params.data.empty()) {
     from->Delivered(weight);
     return;
   }
   if (target_id == kServerCommunicationID) {
-    deliveries_.Push(Deliveries::Incoming { Delivery { source_id, params.tag, std::move(from) }, std::move(params.data) },
-                     [this] {
+    deliveries_.Push(source_id, params.tag, std::move(params.data), std::move(from), [this] {
       return BaseThread::PostTask(BaseThread::IPC_CALLBACK_THREAD, FROM_HERE_WITH_FUNCTION("ServerChannelHost::OnRoutingMessage"),
                                   base::Bind(&ServerChannelHost::DeliverQueued, base::scoped_refptr<ServerChannelHost>(this)));
     });
@@ -190,72 +189,36 @@ void ServerChannelHost::OnRoutingMessage(int source_id, int target_id, RoutingMe
                                   target_id, base::Passed(std::move(message)), from, weight));
 }
 
-namespace {
-
-// Rides on a routed copy until it has been written or dropped, holding its weight in the count of
-// the channel it came from: a client that reads slowly so makes the server stop reading its senders.
-class RoutedCopyHold {
- public:
-  RoutedCopyHold(base::scoped_refptr<ServerWorkerFilter> from, std::uint64_t weight)
-      : from_(std::move(from)), weight_(weight) {
-    from_->Hold(weight_);
-  }
-  ~RoutedCopyHold() { from_->Delivered(weight_); }
-  RoutedCopyHold(const RoutedCopyHold&) = delete;
-  RoutedCopyHold& operator=(const RoutedCopyHold&) = delete;
-
- private:
-  const base::scoped_refptr<ServerWorkerFilter> from_;
-  const std::uint64_t weight_;
-};
-
-}  // namespace
-
 void ServerChannelHost::RouteTask(int source_id, int target_id, std::unique_ptr<IPC::Message> message,
                                   base::scoped_refptr<ServerWorkerFilter> from, std::uint64_t weight) {
-  Route(source_id, target_id, message.release(), [&from, weight](IPC::Message* copy) {
-    copy->set_keepalive(std::make_shared<const RoutedCopyHold>(from, weight));
-  });
-  // What the worker filter held while the message came here; its copies hold their own now.
+  Route(source_id, target_id, message.release());
+  // Routed, it counts against its recipients' bounds, and holds back its sender's channel no more.
   from->Delivered(weight);
 }
 
-void ServerChannelHost::DeliverQueued() {
-  deliveries_.Take(&delivering_);
-  for (Deliveries::Item& item : delivering_.items()) {
-    if (delegate_) {
-      auto buffer = delivering_.TakeBuffer(item);
-      delegate_->OnMessage(item.info.source_id, buffer.get(), item.info.tag);
-    }
-    item.info.from->Delivered(BoundedReadFilter::Weight(item.size));
-  }
-  delivering_.clear();
-}
+void ServerChannelHost::DeliverQueued() { deliveries_.DeliverTo(delegate_.get()); }
 
-bool ServerChannelHost::Route(int source_id, int target_id, IPC::Message* message, const Accounting& account) {
+bool ServerChannelHost::Route(int source_id, int target_id, IPC::Message* message) {
   std::unique_ptr<IPC::Message> owned(message);
   if (routing_table_.empty()) return false;
-  auto hand_to = [&account](ServerChannel* channel, std::unique_ptr<IPC::Message> message) {
-    if (account) account(message.get());
-    return channel->Send(message.release());
-  };
   if (target_id == kEveryClient) {
+    // Every client's copy shares the one message's bytes.
+    const std::shared_ptr<const IPC::Message> shared(std::move(owned));
     bool sent = false;
     for (auto& entry : routing_table_) {
-      if (entry.first != source_id && hand_to(entry.second.get(), std::make_unique<IPC::Message>(*owned))) sent = true;
+      if (entry.first != source_id && entry.second->Send(IPC::Message::SharingBytesOf(shared).release())) sent = true;
     }
     return sent;
   }
   auto found = routing_table_.find(target_id);
   if (found == routing_table_.end()) return false;
-  return hand_to(found->second.get(), std::move(owned));
+  return found->second->Send(owned.release());
 }
 
 bool ServerChannelHost::Send(int target_id, MessageBuffer* buffer, int tag) {
   if (target_id == GetId() || !buffer || buffer->size() == 0) return false;
-  auto* message = new ChannelMsg_RoutingMessage(GetId(), buffer->data(), buffer->size(), false, tag);
-  message->set_keepalive(buffer->keepalive());
-  return Route(GetId(), target_id, message);
+  // What waits for the clients counts against their own bounds, not against this process's sends.
+  return Route(GetId(), target_id, new ChannelMsg_RoutingMessage(GetId(), buffer->data(), buffer->size(), false, tag));
 }
 
 void ServerChannelHost::Close() {

@@ -2,14 +2,15 @@
 // The server side of a service. It listens on one pipe named after the service; a client that
 // connects there asks for a worker channel and gets the one spare worker the host keeps ready. Every
 // client so has a private worker channel, entered into the routing table under its id, and the host
-// routes messages between clients and to its own listeners.
+// routes messages between clients and to its own listeners. A message for every client is held once,
+// its bytes shared by each client's copy; a client that does not read is cut off alone once its
+// bound waits for it (see ServerChannel), and leaves the routing table.
 //
 // Threads: Init, Close, Send, routing, the routing table and the spares are made on the control
 // thread (0); the filters call in on the I/O thread (2) and only post; the delegate lives on the
 // callback thread (3).
 
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -17,12 +18,11 @@
 
 #include "channel/ChannelHost.h"
 #include "channel/ControlMessages.h"
-#include "channel/DeliveryBatch.h"
 #include "channel/GuardedRef.h"
+#include "channel/ListenerDeliveries.h"
 #include "channel/ServerChannel.h"
 #include "channel/filter/ServerHostFilter.h"
 #include "channel/filter/ServerWorkerFilter.h"
-#include "vpbase/HandOffQueue.h"
 #include "vpbase/Lock.h"
 #include "vpbase/WeakPtr.h"
 
@@ -47,10 +47,9 @@ class ServerChannelHost : public ChannelHost {
   void OnHostChannelConnected();
   void OnHostChannelError();
 
-  // Thread 0. Each message handed to a channel (the one given, or one copy per client) first goes to
-  // `account`, which attaches to it what must live until it has been written.
-  using Accounting = std::function<void(IPC::Message* message)>;
-  bool Route(int source_id, int target_id, IPC::Message* message, const Accounting& account = Accounting());
+  // Thread 0: hands the message to the client it names, or a copy sharing its bytes to every client
+  // but the source.
+  bool Route(int source_id, int target_id, IPC::Message* message);
   std::size_t routed_count() const { return routing_table_.size(); }
 
  private:
@@ -67,15 +66,7 @@ class ServerChannelHost : public ChannelHost {
   void OnWorkerChannelError(int id);
   void ReopenListening();
   void CheckListeningHold(std::uint64_t generation);
-  // A message from a client to this server's listeners; `from` hears when it has been delivered.
-  struct Delivery {
-    int source_id;
-    int tag;
-    base::scoped_refptr<ServerWorkerFilter> from;
-  };
-  using Deliveries = DeliveryBatch<Delivery>;
-
-  // Thread 3: every message read by then, in order.
+  // Thread 3: every message for this server's listeners read by then, in order.
   void DeliverQueued();
   void ReplaceDelegate(std::unique_ptr<MessageDelegate> delegate);
 
@@ -90,7 +81,6 @@ class ServerChannelHost : public ChannelHost {
   bool closed_ = false;                        // thread 0
   std::uint64_t listening_generation_ = 0;     // thread 0: one more on every reopen
   std::int64_t reopen_backoff_ms_ = 0;         // thread 0: 0 while the pipe could be created
-  base::HandOffQueue<Deliveries::Incoming, Deliveries> deliveries_;
-  Deliveries delivering_;                      // thread 3
+  ListenerDeliveries deliveries_;
   base::WeakPtrFactory<ServerChannelHost> weak_factory_ { this };  // thread 0
 };

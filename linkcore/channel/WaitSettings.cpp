@@ -16,6 +16,7 @@ std::int64_t ShortenedBy(const char* variable, std::int64_t default_value) {
 
 constexpr std::int64_t kMaxUnwrittenBytes = 256ll * 1024 * 1024;
 constexpr std::int64_t kPauseAboveBytes = 64ll * 1024 * 1024;
+constexpr std::int64_t kClientBoundBytes = 64ll * 1024 * 1024;
 
 }  // namespace
 
@@ -25,5 +26,6 @@ std::int64_t ReopenBackoffFirstMs() { return ShortenedBy("LINKCORE_TEST_REOPEN_B
 
 std::uint64_t MaxUnwrittenBytes() { return ShortenedBy("LINKCORE_TEST_SEND_BOUND_BYTES", kMaxUnwrittenBytes); }
 std::uint64_t PauseAboveBytes() { return ShortenedBy("LINKCORE_TEST_PAUSE_ABOVE_BYTES", kPauseAboveBytes); }
+std::uint64_t ClientBoundBytes() { return ShortenedBy("LINKCORE_TEST_CLIENT_BOUND_BYTES", kClientBoundBytes); }
 
 }  // namespace WaitSettings

@@ -1,6 +1,7 @@
 #include "framework/BaseService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -103,18 +104,24 @@ class BaseService::ServiceImpl : public base::RefCountedThreadSafe<ServiceImpl> 
     host_ = nullptr;
   }
 
-  // Thread 0: the messages VPIPC_Send queued since the last batch, in order.
+  // Thread 0: the messages VPIPC_Send queued since the last batch, in order; once the service is
+  // closing they are dropped as they are, so that its close waits for no copy of them.
   void SendQueued() {
     IPC::HopTrace::Stamp(IPC::HopTrace::kControl);
     sends_.Take(&sending_);
     for (QueuedSend& send : sending_) {
+      if (closing_.load(std::memory_order_relaxed)) break;
       if (host_ && send.buffer) host_->Send(send.target_id, send.buffer.get(), kPlainMessageTag);
     }
     sending_.clear();
   }
 
+  // Any thread: nothing more is sent, whatever waits for the control thread.
+  void StopSending() { closing_ = true; }
+
   // Any thread.
   void QueueSend(int target_id, base::scoped_refptr<MessageBuffer> buffer) {
+    if (closing_.load(std::memory_order_relaxed)) return;
     sends_.Push(QueuedSend { target_id, std::move(buffer) }, [this] {
       return BaseThread::PostTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE,
                                   base::Bind(&ServiceImpl::SendQueued, base::scoped_refptr<ServiceImpl>(this)));
@@ -166,6 +173,7 @@ class BaseService::ServiceImpl : public base::RefCountedThreadSafe<ServiceImpl> 
 
   base::HandOffQueue<QueuedSend> sends_;
   std::vector<QueuedSend> sending_;             // thread 0
+  std::atomic<bool> closing_ { false };
   base::scoped_refptr<ChannelHost> host_;       // thread 0
   bool initialised_ = false;                    // thread 0
   std::vector<MessageListener> listeners_;      // thread 3
@@ -190,11 +198,13 @@ bool BaseService::Init(const std::string& name) {
 }
 
 void BaseService::Shutdown() {
+  impl_->StopSending();
   BaseThread::PostWaitableTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE, base::Bind(&ServiceImpl::UnInit, impl_),
                                kShutdownTimeoutMs);
 }
 
 void BaseService::ReleaseChannels() {
+  impl_->StopSending();
   BaseThread::PostTask(BaseThread::IPC_CONTROL_THREAD, FROM_HERE, base::Bind(&ServiceImpl::ReleaseChannels, impl_));
 }
 

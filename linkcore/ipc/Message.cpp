@@ -33,6 +33,12 @@ Message& Message::operator=(const Message& other) = default;
 
 Message::~Message() = default;
 
+std::unique_ptr<Message> Message::SharingBytesOf(std::shared_ptr<const Message> original) {
+  auto copy = std::make_unique<Message>(static_cast<const char*>(original->data()), static_cast<int>(original->size()));
+  copy->shared_ = std::move(original);
+  return copy;
+}
+
 std::int32_t Message::RoutingId() const { return data() ? headerCopy<Header>().routing : kRoutingIdNone; }
 
 std::uint32_t Message::Type() const { return headerCopy<Header>().type; }

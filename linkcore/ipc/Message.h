@@ -43,6 +43,10 @@ class Message : public base::Pickle {
   Message& operator=(const Message& other);
   ~Message() override;
 
+  // A read-only message with the bytes of `original`, which it shares instead of copying (each
+  // client's copy of a broadcast): the bytes live as long as any message that shares them.
+  static std::unique_ptr<Message> SharingBytesOf(std::shared_ptr<const Message> original);
+
   std::int32_t RoutingId() const;
   std::uint32_t Type() const;
   std::uint32_t Flags() const;
@@ -72,6 +76,7 @@ class Message : public base::Pickle {
 
   void SetFlag(std::uint32_t flag);
 
+  std::shared_ptr<const Message> shared_;  // whose bytes this one views
   std::shared_ptr<const void> keepalive_;
 };
 

@@ -27,7 +27,7 @@ constexpr int kWaitMs = 20000;
 
 // VPIPC_Send's bound on what waits unwritten. The sanitizers copy memory so slowly that filling
 // linkcore's own 256 MiB takes ThreadSanitizer minutes (and AddressSanitizer half a minute on a busy
-// machine): there the tests with a client lower the bound through its test setting, from before the
+// machine): there the test that fills it lowers the bound through its test setting, from before the
 // library starts.
 constexpr std::uint64_t kLinkcoreSendBound = 256ull << 20;
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
@@ -234,7 +234,6 @@ TEST_F(ExportsTest, UnInitializeWithAnOpenServiceFreesItsNameAndConnectStartsAga
 class ExportsWithClientTest : public ExportsTest {
  protected:
   void SetUp() override {
-    if (kSendBound != kLinkcoreSendBound) home.setEnv("LINKCORE_TEST_SEND_BOUND_BYTES", std::to_string(kSendBound));
     server = VPIPC_Connect(1, name.c_str());
     ASSERT_NE(server, nullptr);
     auto id = client.Connect(2, name);
@@ -308,19 +307,24 @@ TEST_F(ExportsWithClientTest, RemoveListenerTakesOnlyListenersWithANullContext) 
   EXPECT_EQ(g_nullContextCalls.load(), 0);
 }
 
-// Four threads send without pause to a client that reads nothing. What waits to be written stays
-// at the bound (the sockets between the processes hold a little more), the refusals are logged once,
-// and once the client reads again every accepted message arrives: the channel was never closed for
-// holding too much.
-TEST_F(ExportsWithClientTest, FourSendersIntoAPeerThatDoesNotReadStopAtTheBoundAndLoseNothing) {
+// Four threads of a client send without pause to a server that reads nothing. What waits to be
+// written stays at the bound (the sockets between the processes hold a little more), the refusals are
+// logged once, and once the server reads again every accepted message arrives: a client waits for
+// its own channel only, and that channel is never closed for holding too much.
+TEST_F(ExportsTest, FourSendersOfAClientIntoAServerThatDoesNotReadStopAtTheBoundAndLoseNothing) {
   constexpr std::uint64_t kBound = kSendBound;
   constexpr std::uint64_t kSocketSlack = 16ull << 20;
   constexpr unsigned int kSize = 64 * 1024 + 1;
   constexpr int kRefusalsPerSender = 100;
   constexpr int kMostAttemptsPerSender = 2 * static_cast<int>(kBound / kSize);
-  client.Command("slow 0");
-  ASSERT_TRUE(client.WaitForLine("slow", kWaitMs));
-  ASSERT_EQ(kill(client.process().pid(), SIGSTOP), 0);
+  if (kSendBound != kLinkcoreSendBound) home.setEnv("LINKCORE_TEST_SEND_BOUND_BYTES", std::to_string(kSendBound));
+  ServicePeerProcess server_process;
+  ASSERT_TRUE(server_process.Connect(1, name));
+  server_process.Command("slow 0");
+  ASSERT_TRUE(server_process.WaitForLine("slow", kWaitMs));
+  void* client = VPIPC_Connect(2, name.c_str());
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(kill(server_process.process().pid(), SIGSTOP), 0);
 
   logging::LogCapture capture;
   std::atomic<std::uint64_t> accepted_bytes { 0 };
@@ -331,7 +335,7 @@ TEST_F(ExportsWithClientTest, FourSendersIntoAPeerThatDoesNotReadStopAtTheBoundA
       std::vector<char> data(kSize, 'f');
       int refusals = 0;
       for (int attempt = 0; attempt < kMostAttemptsPerSender && refusals < kRefusalsPerSender; ++attempt) {
-        if (VPIPC_Send(client_id, data.data(), kSize) == 0) {
+        if (VPIPC_Send(10000, data.data(), kSize) == 0) {
           accepted_bytes += kSize;
           ++accepted_count;
         } else {
@@ -345,18 +349,19 @@ TEST_F(ExportsWithClientTest, FourSendersIntoAPeerThatDoesNotReadStopAtTheBoundA
   EXPECT_LE(accepted_bytes.load(), kBound + kSocketSlack);
   EXPECT_EQ(capture.Count("VPIPC_Send refused", logging::LOG_WARNING), 1);
 
-  ASSERT_EQ(kill(client.process().pid(), SIGCONT), 0);
+  ASSERT_EQ(kill(server_process.process().pid(), SIGCONT), 0);
   const std::string expected =
       "received " + std::to_string(accepted_bytes.load()) + " " + std::to_string(accepted_count.load());
   std::string received;
-  // However long the client takes to read it all: each check waits at least 50 ms.
+  // However long the server takes to read it all: each check waits at least 50 ms.
   for (int check = 0; check < 6000 && received != expected; ++check) {
-    client.Command("received");
-    received = client.WaitForLine("received ", kWaitMs).value_or("");
+    server_process.Command("received");
+    received = server_process.WaitForLine("received ", kWaitMs).value_or("");
     if (received != expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(received, expected);
-  EXPECT_EQ(VPIPC_Send(client_id, "after", 5), 0);
+  EXPECT_EQ(VPIPC_Send(10000, "after", 5), 0);
+  EXPECT_EQ(VPIPC_ShutDown(client), 0);
 }
 
 TEST_F(ExportsTest, StatusCallbackRegisteredBeforeAnyServiceIsNeverCalled) {

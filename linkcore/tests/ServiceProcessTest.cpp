@@ -1,6 +1,5 @@
 // One server and several clients, each a real process running liblinkcore.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -21,15 +18,16 @@
 #include "pipe/PipeApi.h"
 #include "support/ChannelHarness.h"
 #include "support/ProgramCopyForOthers.h"
+#include "support/ResidentSize.h"
 #include "support/ServicePeerProcess.h"
 #include "support/ServiceProtocol.h"
 #include "testing/BuildPaths.h"
 #include "testing/TempHome.h"
-#include "vpbase/LogCapture.h"
 
 namespace {
 
 using linkcore_testing::MessageLine;
+using linkcore_testing::ResidentBytes;
 using ks_testing::ChildProcess;
 using linkcore_testing::ServicePeerProcess;
 
@@ -221,15 +219,6 @@ TEST_F(ServiceProcessTest, AnotherUserCannotLockClientsOut) {
   EXPECT_EQ(file.st_uid, geteuid());
 }
 
-// The server's resident memory in bytes, from /proc; 0 when it cannot be read.
-std::uint64_t ResidentBytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
-}
-
 // What the slow-listener test sends, and the bounds it holds the server to. The sanitizers copy
 // memory so slowly that 2 GiB would take them longer than a test may run (minutes under
 // AddressSanitizer on a busy machine): there the test lowers linkcore's two bounds through their
@@ -309,105 +298,6 @@ TEST_F(ServiceProcessTest, ASlowListenerKeepsTheServerSmallAndLosesNothing) {
   }
   EXPECT_EQ(received, all_received);
   EXPECT_LT(most_resident - start_resident, kFlood.max_growth);
-}
-
-// Client A (this process) floods client B through the server while B reads nothing: B is stopped
-// by a signal, or its listener stalls. The server holds at most what its bound lets wait for B and
-// stops reading A; A's own bound then refuses its sends (logged once); B is never cut off, and once
-// it reads again it receives every message A's sends accepted, in order. The bounds are lowered
-// through their test settings, so that a flood of a few times them proves the same quickly.
-TEST_F(ServiceProcessTest, AClientThatDoesNotReadHoldsItsSenderBackAndLosesNothing) {
-  constexpr std::uint64_t kSendBound = 8ull << 20;
-  constexpr std::uint64_t kPauseAbove = 1ull << 20;
-  constexpr unsigned int kSize = 64u << 10;
-  // Never reached while the bounds hold: past it, everything A sent would sit in the server or B.
-  constexpr std::uint64_t kMostSent = 128ull << 20;
-  // A's sends are refused this many times in a row, each after a pause, before it stops trying.
-  constexpr int kRefusedInARow = 200;
-  // Holding what A sent past its bound would cost over 100 MB; the bound a few: the sanitizers'
-  // shadow and redzones count in the resident set too.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  constexpr std::uint64_t kMaxGrowth = 48ull * 1000 * 1000;
-#else
-  constexpr std::uint64_t kMaxGrowth = 12ull * 1000 * 1000;
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-  const char* options = std::getenv("ASAN_OPTIONS");
-  home.setEnv("ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=16");
-#endif
-  home.setEnv("LINKCORE_TEST_SEND_BOUND_BYTES", std::to_string(kSendBound));
-  home.setEnv("LINKCORE_TEST_PAUSE_ABOVE_BYTES", std::to_string(kPauseAbove));
-
-  enum class Stop { kSignal, kStalledListener };
-  for (Stop stop : { Stop::kSignal, Stop::kStalledListener }) {
-    SCOPED_TRACE(stop == Stop::kSignal ? "B stopped by a signal" : "B's listener stalls");
-    const std::string service = name + (stop == Stop::kSignal ? "s" : "l");
-    // Started here, after the settings: the fixture's peers were started before them.
-    ServicePeerProcess slow_server;
-    ServicePeerProcess receiver;
-    ASSERT_TRUE(slow_server.Connect(1, service));
-    auto idb = receiver.Connect(2, service);
-    ASSERT_TRUE(idb);
-    receiver.Command(stop == Stop::kSignal ? "slow 0" : "slow 600000");
-    ASSERT_TRUE(receiver.WaitForLine("slow"));
-    struct Sender {
-      void* handle = nullptr;
-      ~Sender() {
-        if (handle) VPIPC_ShutDown(handle);
-      }
-    } a;
-    a.handle = VPIPC_Connect(2, service.c_str());
-    ASSERT_NE(a.handle, nullptr);
-    const pid_t server_pid = slow_server.process().pid();
-    const pid_t b_pid = receiver.process().pid();
-    const std::uint64_t server_start = ResidentBytes(server_pid);
-    const std::uint64_t b_start = ResidentBytes(b_pid);
-    ASSERT_GT(server_start, 0u);
-    ASSERT_GT(b_start, 0u);
-    if (stop == Stop::kSignal) {
-      ASSERT_EQ(kill(b_pid, SIGSTOP), 0);
-    }
-
-    logging::LogCapture capture;
-    std::uint64_t server_most = server_start, b_most = b_start;
-    std::uint64_t sent = 0, accepted = 0;
-    std::vector<char> data(kSize, 'a');
-    for (int refused_in_a_row = 0; refused_in_a_row < kRefusedInARow && sent < kMostSent;) {
-      std::memcpy(data.data(), &accepted, sizeof(accepted));
-      if (VPIPC_Send(*idb, data.data(), kSize) == 0) {
-        ++accepted;
-        sent += kSize;
-        refused_in_a_row = 0;
-        continue;
-      }
-      ++refused_in_a_row;
-      server_most = std::max(server_most, ResidentBytes(server_pid));
-      if (stop == Stop::kStalledListener) b_most = std::max(b_most, ResidentBytes(b_pid));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    server_most = std::max(server_most, ResidentBytes(server_pid));
-    if (stop == Stop::kStalledListener) b_most = std::max(b_most, ResidentBytes(b_pid));
-    EXPECT_LT(sent, kMostSent);
-    EXPECT_EQ(capture.Count("VPIPC_Send refused", logging::LOG_WARNING), 1);
-    EXPECT_LT(server_most - server_start, kMaxGrowth);
-    EXPECT_LT(b_most - b_start, kMaxGrowth);
-
-    if (stop == Stop::kSignal) {
-      ASSERT_EQ(kill(b_pid, SIGCONT), 0);
-    }
-    receiver.Command("slow 0");
-    const std::string all_received = "received " + std::to_string(sent) + " " + std::to_string(accepted);
-    std::string received;
-    // However long B takes to read it all: each check waits at least 50 ms.
-    for (int check = 0; check < 2400 && received != all_received; ++check) {
-      receiver.Command("received");
-      received = receiver.WaitForLine("received ").value_or("");
-      if (received != all_received) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(received, all_received);
-    receiver.Command("order");
-    EXPECT_EQ(receiver.WaitForLine("order "), "order " + std::to_string(accepted) + " 0");
-  }
 }
 
 // An exception inside an export (here memory that cannot be had) ends as the export's failure value,

@@ -17,11 +17,14 @@ constexpr std::size_t AlignInt(std::size_t value) { return (value + 3) & ~static
 // Buffers of finished pickles wait here for the next ones. Messages come and go in bursts; handed
 // back to the allocator, a burst's buffers shrink the heap and the next burst faults every page in
 // again, which costs more than the messages themselves. Buffers are kept by power-of-two size
-// class (capacities are powers of two from 1 KiB to 1 MiB), boundedly, so it never holds much.
+// class (capacities are powers of two from 1 KiB to 64 KiB), boundedly, so it never holds much. A
+// larger buffer is taken at its own size: rounded up, one just above 64 KiB would take twice its
+// bytes, in a mapping of its own that the allocator unmaps on its own when it is freed, and a
+// process freeing many at once (the queue of a peer that stopped reading) stalls for seconds.
 class BufferCache {
  public:
   static constexpr int kSmallestClass = 10;
-  static constexpr int kLargestClass = 20;
+  static constexpr int kLargestClass = 16;
   static constexpr std::size_t kMaxPerClass = 512;
   static constexpr std::size_t kMaxBytes = 8 << 20;
 

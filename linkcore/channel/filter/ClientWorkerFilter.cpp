@@ -4,6 +4,7 @@
 
 #include "channel/ClientChannelHost.h"
 #include "channel/ControlMessages.h"
+#include "channel/WaitSettings.h"
 
 void ClientWorkerFilter::OnChannelError() {
   if (auto host = host_.Get()) host->OnChannelError();
@@ -23,7 +24,7 @@ bool ClientWorkerFilter::OnMessageReceived(const IPC::Message& message) {
   // An empty block reaches no listener.
   if (!host || params.data.empty()) return true;
   // Held before the host sees it: the callback thread may deliver it before this call returns.
-  Hold(Weight(params.data.size()));
+  Hold(WaitSettings::MessageWeight(params.data.size()));
   host->OnRoutingMessage(source_id, std::move(params), base::scoped_refptr<ClientWorkerFilter>(this));
   HandedOver();
   return true;

@@ -4,7 +4,7 @@
 // listener so makes the client stop reading instead of holding what the server sends (see
 // BoundedReadFilter).
 //
-// Threads: the I/O thread; Hold and Delivered from any thread.
+// Threads: the I/O thread; Delivered from any thread.
 
 #include "channel/GuardedRef.h"
 #include "channel/filter/BoundedReadFilter.h"

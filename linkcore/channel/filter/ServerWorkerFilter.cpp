@@ -4,6 +4,7 @@
 
 #include "channel/ControlMessages.h"
 #include "channel/ServerChannelHost.h"
+#include "channel/WaitSettings.h"
 
 ServerWorkerFilter::ServerWorkerFilter(int worker_id, ServerChannelHost* host) : worker_id_(worker_id), host_(host) {}
 
@@ -20,7 +21,7 @@ bool ServerWorkerFilter::OnMessageReceived(const IPC::Message& message) {
   auto host = host_.Get();
   if (!host) return true;
   // Held before the host sees it: the host may deliver it before this call returns.
-  Hold(Weight(params.data.size()));
+  Hold(WaitSettings::MessageWeight(params.data.size()));
   host->OnRoutingMessage(worker_id_, target_id, std::move(params), base::scoped_refptr<ServerWorkerFilter>(this));
   HandedOver();
   return true;

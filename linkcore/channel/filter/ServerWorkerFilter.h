@@ -1,10 +1,12 @@
 #pragma once
 // On each worker channel of the server: hands routed data from that channel's client to the host.
-// What it handed over stays held until it is delivered to the server's listeners, or written to the
-// client it was routed to, or dropped: a slow listener or a slow client so makes the server stop
-// reading the senders instead of holding their messages (see BoundedReadFilter).
+// What it handed over stays held until it is delivered to the server's listeners, or routed, or
+// dropped: slow listeners of the server, or a control thread that falls behind, so make the server
+// stop reading the senders instead of holding their messages (see BoundedReadFilter). A client that
+// reads slowly holds back nobody: what is routed to it counts against its own bound
+// (ServerChannel).
 //
-// Threads: the I/O thread; Hold and Delivered from any thread.
+// Threads: the I/O thread; Delivered from any thread.
 
 #include "channel/GuardedRef.h"
 #include "channel/filter/BoundedReadFilter.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "ipc/Message.h"
 
@@ -65,6 +66,32 @@ TEST(MessageTest, AViewAtAnyAddressReadsItsHeader) {
     const IPC::Message copy(view);
     EXPECT_EQ(copy.Type(), 77u) << offset;
   }
+}
+
+// Each client's copy of a broadcast writes the one message's bytes, which live until the last copy
+// is gone, whatever order the copies and the original go in.
+TEST(MessageTest, CopiesSharingBytesPointAtTheOriginalsAndKeepThemAlive) {
+  auto original = std::make_shared<IPC::Message>(IPC::kRoutingIdControl, 34, IPC::Message::kPriorityNormal);
+  original->WriteInt(1234);
+  original->set_keepalive(std::make_shared<int>(0));
+  const void* bytes = original->data();
+  std::unique_ptr<IPC::Message> first = IPC::Message::SharingBytesOf(original);
+  std::unique_ptr<IPC::Message> second = IPC::Message::SharingBytesOf(original);
+  std::weak_ptr<IPC::Message> watch = original;
+  original.reset();
+  EXPECT_EQ(first->data(), bytes);
+  EXPECT_EQ(second->data(), bytes);
+  // A copy is accounted for by whoever sends it, not by the original's sender.
+  EXPECT_FALSE(first->accounted());
+  first.reset();
+  EXPECT_FALSE(watch.expired());
+  EXPECT_EQ(second->Type(), 34u);
+  base::PickleIterator reader(*second);
+  int value = 0;
+  ASSERT_TRUE(reader.ReadInt(&value));
+  EXPECT_EQ(value, 1234);
+  second.reset();
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(MessageTest, ViewOfTooFewBytesIsEmpty) {

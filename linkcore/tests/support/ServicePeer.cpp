@@ -1,12 +1,16 @@
 // The other process of the service tests: one server or client of liblinkcore, driven line by line
-// on standard input, reporting on standard output.
+// on standard input, reporting on standard output. Started with "log-on-output", it writes its log
+// lines there too.
 //   connect <mode> <name>      -> "handle <id>" or "handle null"
 //   send <target> <text>       -> "sent <result>"
 //   burst <target> <count>     -> sends "0".."count-1" to the target, then "burst <count>"
 //   sendbig <target> <size>    -> sends size bytes of PatternByte, then "sent <result>"
 //   slow <ms>                  -> the listener sleeps ms per message and only counts them: "slow"
-//                                 (a later "slow" shortens a sleep under way)
+//                                 (a later "slow" shortens a sleep under way; a negative ms makes
+//                                 the listener report each message again)
 //   received                   -> "received <bytes> <count>" counted by a slow listener
+//   gap                        -> "gap <ms>": the longest time a slow listener waited between two
+//                                 messages since its "slow"
 //   order                      -> "order <next> <breaks>": a slow listener also reads the first 8
 //                                 bytes of each message as a sequence number; next is the one after
 //                                 the last, breaks counts the messages that did not follow theirs
@@ -14,6 +18,11 @@
 //                                 until all went: "refused" at the first refusal, then
 //                                 "flooded <bytes sent> <refusals>" (a test bounds its own wait; the
 //                                 peer gives up after kMostFloodTime only so that an orphan ends)
+//   stream <pause_us> <target> <size> [<target> <size> ...] -> "streaming"; a thread sends size
+//                                 bytes to each target in turn, pausing pause_us after each round
+//                                 (0: none), trying a refused send again after 1 ms
+//   stop                       -> ends the stream: "streamed <accepted to each target...> <refusals>"
+//   statuses                   -> "statuses <count>": the status reports heard so far
 //   send-no-memory <target> <size> -> sends with every allocation of this thread failing inside
 //                                 VPIPC_Send: "sent <result>"
 //   shutdown                   -> "shutdown <result>"
@@ -54,6 +63,14 @@ std::atomic<unsigned long long> g_received_bytes { 0 };
 std::atomic<unsigned long long> g_received_count { 0 };
 std::atomic<std::uint64_t> g_next_sequence { 0 };
 std::atomic<unsigned long long> g_sequence_breaks { 0 };
+std::atomic<std::int64_t> g_last_message_ns { 0 };
+std::atomic<std::int64_t> g_longest_gap_ns { 0 };
+std::atomic<int> g_statuses { 0 };
+
+std::int64_t NowNs() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
 
 void Say(const std::string& line) {
   std::lock_guard<std::mutex> hold(g_output_lock);
@@ -61,8 +78,16 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// Called by the slow listener, on the callback thread only.
+void NoteArrival() {
+  const std::int64_t now = NowNs();
+  const std::int64_t last = g_last_message_ns.exchange(now);
+  if (last != 0 && now - last > g_longest_gap_ns.load()) g_longest_gap_ns = now - last;
+}
+
 bool OnMessage(void*, int source_id, const void* data, unsigned int size, void**, unsigned int*) {
   if (g_listener_sleep_ms.load() >= 0) {
+    NoteArrival();
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(g_listener_sleep_ms.load())) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -87,7 +112,60 @@ bool OnMessage(void*, int source_id, const void* data, unsigned int size, void**
   return true;
 }
 
-void OnStatus(void*, void*, int status) { Say("status " + std::to_string(status)); }
+void OnStatus(void*, void*, int status) {
+  ++g_statuses;
+  Say("status " + std::to_string(status));
+}
+
+// Sends to each target in turn until stopped; see "stream".
+class Stream {
+ public:
+  struct Target {
+    int id;
+    std::vector<char> data;
+    unsigned long long accepted = 0;
+  };
+
+  void Start(std::vector<Target> targets, int pause_us) {
+    Stop();
+    targets_ = std::move(targets);
+    refusals_ = 0;
+    running_ = true;
+    thread_ = std::thread([this, pause_us] { Run(pause_us); });
+  }
+
+  std::string Stop() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+    std::string line = "streamed";
+    for (const Target& target : targets_) line += " " + std::to_string(target.accepted);
+    return line + " " + std::to_string(refusals_);
+  }
+
+ private:
+  void Run(int pause_us) {
+    const auto deadline = std::chrono::steady_clock::now() + kMostFloodTime;
+    while (running_ && std::chrono::steady_clock::now() < deadline) {
+      for (Target& target : targets_) {
+        for (bool sent = false; !sent && running_;) {
+          sent = VPIPC_Send(target.id, target.data.data(), static_cast<unsigned int>(target.data.size())) == 0;
+          if (sent) {
+            ++target.accepted;
+          } else {
+            ++refusals_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }
+      }
+      if (pause_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
+    }
+  }
+
+  std::vector<Target> targets_;
+  unsigned long long refusals_ = 0;
+  std::atomic<bool> running_ { false };
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -100,7 +178,9 @@ __attribute__((visibility("default"))) void* operator new(std::size_t size) {
 __attribute__((visibility("default"))) void operator delete(void* memory) noexcept { std::free(memory); }
 __attribute__((visibility("default"))) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "log-on-output") dup2(STDOUT_FILENO, STDERR_FILENO);
+  Stream stream;
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream words(line);
@@ -141,8 +221,25 @@ int main() {
     } else if (command == "slow") {
       int sleep_ms = 0;
       words >> sleep_ms;
+      g_last_message_ns = 0;
+      g_longest_gap_ns = 0;
       g_listener_sleep_ms = sleep_ms;
       Say("slow");
+    } else if (command == "gap") {
+      Say("gap " + std::to_string(g_longest_gap_ns.load() / 1000000));
+    } else if (command == "statuses") {
+      Say("statuses " + std::to_string(g_statuses.load()));
+    } else if (command == "stream") {
+      int pause_us = 0;
+      words >> pause_us;
+      std::vector<Stream::Target> targets;
+      int target = 0;
+      std::size_t size = 0;
+      while (words >> target >> size) targets.push_back(Stream::Target { target, std::vector<char>(size, 's') });
+      stream.Start(std::move(targets), pause_us);
+      Say("streaming");
+    } else if (command == "stop") {
+      Say(stream.Stop());
     } else if (command == "received") {
       Say("received " + std::to_string(g_received_bytes.load()) + " " + std::to_string(g_received_count.load()));
     } else if (command == "order") {
@@ -182,6 +279,7 @@ int main() {
       break;
     }
   }
+  stream.Stop();
   VPIPC_UnInitialize();
   return 0;
 }

@@ -4,7 +4,9 @@
 
 namespace linkcore_testing {
 
-ServicePeerProcess::ServicePeerProcess() : process_((ks_testing::BinDir() / "linkcore_service_peer").string(), {}) {}
+ServicePeerProcess::ServicePeerProcess(Log log)
+    : process_((ks_testing::BinDir() / "linkcore_service_peer").string(),
+               log == Log::kOnOutput ? std::vector<std::string> { "log-on-output" } : std::vector<std::string> {}) {}
 
 std::optional<int> ServicePeerProcess::Connect(int mode, const std::string& name) {
   process_.writeLine("connect " + std::to_string(mode) + " " + name);
@@ -42,6 +44,17 @@ std::optional<std::string> ServicePeerProcess::NextMessage(int timeout_ms) {
   std::optional<std::string> line = process_.waitForLine("msg ", std::chrono::milliseconds(timeout_ms));
   if (!line) return std::nullopt;
   return line->substr(4);
+}
+
+std::optional<std::string> ServicePeerProcess::WaitForLineContaining(const std::string& text, int timeout_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+    std::optional<std::string> line =
+        process_.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(end - now));
+    if (!line) return std::nullopt;
+    if (line->find(text) != std::string::npos) return line;
+  }
+  return std::nullopt;
 }
 
 std::string MessageLine(int source, const std::string& text) {

@@ -13,7 +13,10 @@ constexpr int kAnswerMs = 20000;
 
 class ServicePeerProcess {
  public:
-  ServicePeerProcess();
+  // Where the peer's log lines go: standard error, or its output with its answers.
+  enum class Log { kOnErrorOutput, kOnOutput };
+
+  explicit ServicePeerProcess(Log log = Log::kOnErrorOutput);
 
   // The communication id, or nullopt when VPIPC_Connect gave NULL (or no answer came).
   std::optional<int> Connect(int mode, const std::string& name);
@@ -27,6 +30,8 @@ class ServicePeerProcess {
   std::optional<std::string> WaitForLine(const std::string& prefix, int timeout_ms = kAnswerMs) {
     return process_.waitForLine(prefix, std::chrono::milliseconds(timeout_ms));
   }
+  // The next line that contains the text anywhere (a log line, say), earlier lines skipped.
+  std::optional<std::string> WaitForLineContaining(const std::string& text, int timeout_ms = kAnswerMs);
   ks_testing::ChildProcess& process() { return process_; }
 
  private:
