@@ -222,7 +222,7 @@ TEST(VeyoUninstallControl, AsAUserWhatAnUnenterableFolderHoldsIsListedAndTheRest
   EXPECT_EQ(left, (std::set<std::string>{base + "/aaa_locked/inner.txt", base + "/aaa_locked/sub", base + "/aaa_locked",
                                          base + "/closed"}));
   for (int i = 0; i < 100; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "f%03d", i);
     EXPECT_FALSE(std::filesystem::exists(sandbox.install() / name)) << name;
   }

@@ -163,7 +163,7 @@ std::filesystem::path UninstallSandbox::addStuckFile() {
 }
 
 void UninstallSandbox::addUnenterableFolders() {
-  char name[8];
+  char name[16];
   for (int i = 0; i < 100; ++i) {
     std::snprintf(name, sizeof name, "f%03d", i);
     std::filesystem::create_directories(m_install / name);
