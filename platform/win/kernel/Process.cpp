@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <initializer_list>
 
 #include "base/ErrorCodes.h"
 #include "base/ErrorFromErrno.h"
@@ -148,21 +149,30 @@ BOOL RegisterChild(pid_t pid, PROCESS_INFORMATION* processInformation) {
   return TRUE;
 }
 
+// Closes every descriptor above 2 but the two given.
+void CloseAllAbove2But(int first, int second) {
+  unsigned from = 3;
+  for (const int keep : {std::min(first, second), std::max(first, second)}) {
+    if (keep < 0 || static_cast<unsigned>(keep) < from) continue;
+    if (static_cast<unsigned>(keep) > from) close_range(from, static_cast<unsigned>(keep) - 1, 0);
+    from = static_cast<unsigned>(keep) + 1;
+  }
+  close_range(from, ~0U, 0);
+}
+
 // In the child between fork and exec, where only async-signal-safe calls are sound: default signal
-// actions, an empty mask, and every descriptor above 2 closed at exec.
-void PrepareChildForExec(int program) {
+// actions, an empty mask, and no descriptor above 2 left open by the exec but the program's own (a
+// script's interpreter reads the script through it). `report` closes at exec.
+void PrepareChildForExec(int program, int report) {
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaultAction, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-    // Older kernels: everything but the program (which exec needs open) goes now.
-    if (program > 3) close_range(3, static_cast<unsigned>(program) - 1, 0);
-    close_range(static_cast<unsigned>(program) + 1, ~0U, 0);
-  }
-  fcntl(program, F_SETFD, FD_CLOEXEC);
+  // Older kernels cannot mark them all: everything else goes now.
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) CloseAllAbove2But(program, report);
+  fcntl(program, F_SETFD, 0);
 }
 
 }  // namespace
@@ -228,7 +238,7 @@ BOOL CreateProcessFromFileW(int program, LPCWSTR applicationName, LPWSTR command
   pthread_sigmask(SIG_SETMASK, &all, &saved);
   const pid_t pid = fork();
   if (pid == 0) {
-    PrepareChildForExec(program);
+    PrepareChildForExec(program, report[1]);
     fexecve(program, argv.data(), environ);
     const int execError = errno;
     [[maybe_unused]] const ssize_t written = write(report[1], &execError, sizeof execError);

@@ -60,7 +60,8 @@ std::vector<std::string> SplitParameters(std::u16string_view commandLine);
 // CreateProcessW for a program file opened already (`program`, opened with O_PATH or for reading,
 // not taken over): the file that runs is that one, whatever its path names by then. argv[0] is
 // `applicationName`, which is only a name here; the rest is as for CreateProcessW (caller's
-// environment and folder, no descriptor beyond 0, 1 and 2, default signal actions).
+// environment and folder, default signal actions, no descriptor beyond 0, 1 and 2 but the program's
+// own, through which a script's interpreter reads the script).
 BOOL CreateProcessFromFileW(int program, LPCWSTR applicationName, LPWSTR commandLine,
                             PROCESS_INFORMATION* processInformation);
 

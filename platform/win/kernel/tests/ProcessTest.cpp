@@ -127,6 +127,21 @@ TEST_F(ProcessTest, StartsAProgramFromItsOpenFile) {
   EXPECT_EQ(ReadLines(record), expected);
 }
 
+TEST_F(ProcessTest, AScriptStartsFromItsOpenFileToo) {
+  const std::filesystem::path script = home.path() / "script.sh";
+  std::ofstream(script) << "#!/bin/sh\necho \"$1\" > \"$WINPORT_CHILD_RECORD\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const int file = open(script.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  PROCESS_INFORMATION info{};
+  std::u16string parameters = u"ran";
+  ASSERT_TRUE(winport::CreateProcessFromFileW(file, u"script", parameters.data(), &info)) << GetLastError();
+  close(file);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(info.hProcess));
+  EXPECT_EQ(ReadLines(record), std::vector<std::string>{"ran"});
+}
+
 TEST_F(ProcessTest, ReportsWhyAnOpenFileCannotStart) {
   const std::filesystem::path text = home.path() / "not-a-program";
   std::ofstream(text) << "plain text\n";
