@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <pwd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -78,20 +77,14 @@ UninstallSandbox::UninstallSandbox(std::size_t installPathLength, uid_t owner)
 
 namespace {
 
-gid_t PrimaryGroupOf(uid_t user) {
-  passwd entry {};
-  passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->pw_gid;
-  return static_cast<gid_t>(user);
-}
-
-// Gives `root` and everything under it (links themselves, never followed) to the user.
-void ChangeOwner(const std::filesystem::path& root, uid_t user, gid_t group) {
-  if (lchown(root.c_str(), user, group) != 0) throw std::runtime_error("cannot hand over " + root.string());
+// Gives `root` and everything under it (links themselves, never followed) to the user; the group
+// stays, since the owner's rights are what count.
+void ChangeOwner(const std::filesystem::path& root, uid_t user) {
+  constexpr gid_t kSameGroup = static_cast<gid_t>(-1);
+  if (lchown(root.c_str(), user, kSameGroup) != 0) throw std::runtime_error("cannot hand over " + root.string());
   for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
        ++it) {
-    if (lchown(it->path().c_str(), user, group) != 0) throw std::runtime_error("cannot hand over " + it->path().string());
+    if (lchown(it->path().c_str(), user, kSameGroup) != 0) throw std::runtime_error("cannot hand over " + it->path().string());
   }
 }
 
@@ -102,10 +95,7 @@ void UninstallSandbox::handOver() {
   // The setup log is opened once and kept: this process's lines would go into a file the owner
   // cannot take over.
   SetupLog::instance().reset();
-  const gid_t group = PrimaryGroupOf(m_owner);
-  for (const std::filesystem::path& folder : {m_home.path(), m_home.runtimeDir(), m_records}) {
-    ChangeOwner(folder, m_owner, group);
-  }
+  for (const std::filesystem::path& folder : {m_home.path(), m_home.runtimeDir(), m_records}) ChangeOwner(folder, m_owner);
 }
 
 ks_testing::ChildProcessOptions UninstallSandbox::ownerOptions() const {
