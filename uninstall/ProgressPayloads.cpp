@@ -14,9 +14,9 @@ constexpr std::chrono::milliseconds kRoomWait{50};
 }  // namespace
 
 ProgressPayloads::~ProgressPayloads() {
-  for (const auto& [text, ratio] : m_pending) {
+  for (const auto& [text, number] : m_pending) {
     delete text;
-    delete ratio;
+    delete number;
   }
 }
 
@@ -24,19 +24,19 @@ bool ProgressPayloads::post(HWND window, const std::u16string& text, double rati
   return post(window, WM_UNINSTALL_PROGRESS, text, ratio);
 }
 
-bool ProgressPayloads::post(HWND window, UINT message, const std::u16string& text, double ratio) {
+bool ProgressPayloads::post(HWND window, UINT message, const std::u16string& text, double number) {
   // A null window would make it a message to the posting thread's own queue, which no one reads.
   if (window == nullptr) return false;
   auto ownedText = std::make_unique<std::u16string>(text);
-  auto ownedRatio = std::make_unique<double>(ratio);
+  auto ownedNumber = std::make_unique<double>(number);
   const WPARAM wParam = reinterpret_cast<WPARAM>(ownedText.get());
-  const LPARAM lParam = reinterpret_cast<LPARAM>(ownedRatio.get());
+  const LPARAM lParam = reinterpret_cast<LPARAM>(ownedNumber.get());
   {
     std::unique_lock<std::mutex> lock(m_mutex);
     // A window that is gone takes nothing: its poster must not wait for it.
     while (m_pending.size() >= kMaxPending && IsWindow(window)) m_taken.wait_for(lock, kRoomWait);
     // Registered before the post: the window may take it before PostMessageW returns.
-    m_pending.emplace(ownedText.release(), ownedRatio.release());
+    m_pending.emplace(ownedText.release(), ownedNumber.release());
   }
   if (PostMessageW(window, message, wParam, lParam)) return true;
   take(wParam, lParam);  // freed as it goes out of scope
@@ -45,13 +45,13 @@ bool ProgressPayloads::post(HWND window, UINT message, const std::u16string& tex
 
 ProgressPayloads::Payload ProgressPayloads::take(WPARAM wParam, LPARAM lParam) {
   auto* text = reinterpret_cast<std::u16string*>(wParam);
-  auto* ratio = reinterpret_cast<double*>(lParam);
+  auto* number = reinterpret_cast<double*>(lParam);
   std::lock_guard<std::mutex> lock(m_mutex);
   const auto found = m_pending.find(text);
-  if (found == m_pending.end() || found->second != ratio) return {};
+  if (found == m_pending.end() || found->second != number) return {};
   m_pending.erase(found);
   m_taken.notify_one();
-  return {std::unique_ptr<std::u16string>(text), std::unique_ptr<double>(ratio)};
+  return {std::unique_ptr<std::u16string>(text), std::unique_ptr<double>(number)};
 }
 
 std::size_t ProgressPayloads::pending() const {

@@ -24,7 +24,8 @@ class ProgressPayloads {
  public:
   struct Payload {
     std::unique_ptr<std::u16string> text;
-    std::unique_ptr<double> ratio;
+    // WM_UNINSTALL_PROGRESS: the steps done / the total; WM_UNINSTALL_LEFT: how many were left.
+    std::unique_ptr<double> number;
     explicit operator bool() const { return text != nullptr; }
   };
 

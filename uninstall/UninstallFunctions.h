@@ -1,9 +1,9 @@
 #pragma once
 // Functions the uninstaller's classes share: starting programs, its folders under the per-user
-// application-data folder, emptying folders, and the installer's per-installation folder.
+// application-data folder, and the installer's per-installation folder (emptying folders:
+// FolderRemoval.h).
 // Paths are UTF-16 with "/" between folders; a folder name "ends in a separator" with "/".
 
-#include <functional>
 #include <string>
 
 #include "base/WinTypes.h"
@@ -12,6 +12,11 @@
 // true, waits for it at most the sibling wait (10 s). Failures and time-outs are logged; false when
 // the program could not be started.
 bool runExeFile(const std::u16string& program, const std::u16string& parameters, bool wait);
+// runExeFile for a program below the open folder `folder`: `relativePath` ("6.8.0.1/exitcount.exe")
+// is looked up one name at a time without following a link, and the file found there is what
+// starts, never the file that a path names; `program` is its path, for argv[0] and the log.
+bool runExeFileAt(int folder, const std::string& relativePath, const std::u16string& program,
+                  const std::u16string& parameters, bool wait);
 
 // The sibling wait in milliseconds: 10,000, or $VEYO_UNINSTALL_WAIT_MS, a setting only tests use.
 DWORD siblingWaitMilliseconds();
@@ -19,20 +24,6 @@ DWORD siblingWaitMilliseconds();
 // "<application data>/kestrin/veyo/", made on every call (without following a link, OwnFolders.h);
 // empty, with a log line, when it does not resolve or is refused.
 std::u16string applicationDataFolder();
-
-// What a removal tells of each entry: a file (or link) with 0 when it went or the Win32 error code
-// why not; a folder only when it stays, with the code why (ERROR_BUSY for a mount point).
-enum class RemovedKind { File, Folder };
-using RemovalReport = std::function<void(const std::u16string& path, RemovedKind kind, DWORD error)>;
-
-// Deletes everything inside `folder`; the folder itself stays. Links are removed, never followed,
-// and no mount point is entered, whatever it mounts: a mount point is left whole, with a log line.
-// Holds a few descriptors whatever the depth of the tree. True when everything inside went.
-bool deleteFolderContents(const std::u16string& folder, const RemovalReport& report);
-// The same inside the open folder `folder` (not taken over), named `path` in the reports.
-bool deleteFolderContentsAt(int folder, const std::u16string& path, const RemovalReport& report);
-// deleteFolderContents without reports.
-bool emptyFolder(const std::u16string& folder);
 
 // The installer's key for an installation folder: lower-case A-Z, "/" becomes "\", doubled "\"
 // become one, no leading or closing "\". Its MD5 names the installer's per-installation folder.

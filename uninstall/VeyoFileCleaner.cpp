@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "FolderRemoval.h"
 #include "OwnFolders.h"
 #include "SetupLog.h"
 #include "UninstallFunctions.h"
@@ -97,14 +100,14 @@ void VeyoFileCleaner::startExitcount() {
   const std::u16string parameters = u"\"|" + std::u16string(kVersionFolder) + u"|" + number + u"|u|\"";
   const std::u16string program = m_path + kVersionFolder + u"/exitcount.exe";
   reportProgress(program);
-  runExeFile(program, parameters, true);
+  runExeFileAt(m_folder.folder.get(), winport::Utf16ToUtf8(kVersionFolder) + "/exitcount.exe", program, parameters, true);
   log(u"VeyoFileCleaner::_startExitcount, path is %s, parameter is %s", program, parameters);
 }
 
 void VeyoFileCleaner::startVeyoRun() {
   const std::u16string program = m_path + kVersionFolder + u"/veyorun.exe";
   reportProgress(program);
-  runExeFile(program, u"-unreg", true);
+  runExeFileAt(m_folder.folder.get(), winport::Utf16ToUtf8(kVersionFolder) + "/veyorun.exe", program, u"-unreg", true);
   log(u"VeyoFileCleaner::_startVeyoRun, path is %s, parameter is %s", program, u"-unreg");
 }
 
@@ -121,20 +124,23 @@ void VeyoFileCleaner::endInstallationProcesses() {
     if (!modules) continue;
     MODULEENTRY32W module{};
     module.dwSize = sizeof module;
-    if (!Module32FirstW(modules.get(), &module) || folderOf(module.szExePath) != m_path) continue;
+    if (!Module32FirstW(modules.get(), &module) || !liesInInstallationFolder(module.szExePath)) continue;
     const winport::ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
     if (!process) continue;
     if (WaitForSingleObject(process.get(), kEndWaitMilliseconds) == WAIT_TIMEOUT) TerminateProcess(process.get(), 0);
   }
 }
 
-void VeyoFileCleaner::deleteDirectory(const std::u16string& folder) {
-  if (folder.empty()) {
-    log(u"VeyoFileCleaner::_deleteDirectory, directory is empty.");
-    return;
-  }
-  deleteFolderContents(folder, [this](const std::u16string& path, RemovedKind kind, DWORD error) {
-    if (kind == RemovedKind::Folder) {
+// By the folder itself, not its path: a folder above it may have been swapped since its check.
+bool VeyoFileCleaner::liesInInstallationFolder(const std::u16string& program) const {
+  struct stat info {};
+  return m_folder && stat(winport::Utf16ToUtf8(folderOf(program)).c_str(), &info) == 0 &&
+         info.st_dev == m_folder.device && info.st_ino == m_folder.inode;
+}
+
+void VeyoFileCleaner::deleteDirectory() {
+  deleteFolderContentsAt(m_folder.folder.get(), m_path, [this](const std::u16string& path, RemovedKind kind, DWORD error) {
+    if (kind == RemovedKind::FolderLeft) {
       log(u"RemoveDirectory %s fail, last error is %d", path, error);
       noteLeft(path);
       return;
@@ -147,6 +153,21 @@ void VeyoFileCleaner::deleteDirectory(const std::u16string& folder) {
     }
     reportProgress(path);
   });
+}
+
+// Through the folder above it, and only while its name there still names the folder emptied.
+void VeyoFileCleaner::removeInstallationFolder() {
+  int error = 0;
+  if (!m_folder.stillNamed()) {
+    log(u"VeyoFileCleaner::execute, %s was moved during the removal; it is left", m_path);
+    error = ENOTDIR;
+  } else if (unlinkat(m_folder.parent.get(), m_folder.name.c_str(), AT_REMOVEDIR) != 0) {
+    error = errno;
+  }
+  if (error == 0) return;
+  log(u"RemoveDirectory %s fail, last error is %d", m_path, winport::ErrorFromErrno(error));
+  // Whatever stays inside it was noted already; else the folder itself is what stays.
+  if (m_leftCount == 0) noteLeft(m_path);
 }
 
 void VeyoFileCleaner::noteLeft(const std::u16string& path) {
@@ -163,6 +184,11 @@ void VeyoFileCleaner::execute() {
     log(u"VeyoFileCleaner::execute, cannot enter %s, last error is %d", ownFolder, winport::ErrorFromErrno(errno));
   }
   reportProgress(m_path + u"UnInstall.exe");
+  // Without a folder checked by the core, the path is checked and opened here, before anything runs.
+  if (!m_folder && !m_path.empty()) {
+    const std::u16string refusal = openRemovalFolder(m_path, m_folder);
+    if (!refusal.empty()) log(u"VeyoFileCleaner::execute, path %s refused: %s", m_path, refusal);
+  }
   startExitcount();
   startVeyoRun();
   endInstallationProcesses();
@@ -171,14 +197,14 @@ void VeyoFileCleaner::execute() {
     log(u"Exception case.");
     return;
   }
-  deleteDirectory(m_path);
-  log(u"End delete files.");
-  std::string folder = winport::Utf16ToUtf8(m_path);
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (rmdir(folder.c_str()) != 0) {
-    log(u"RemoveDirectory %s fail, last error is %d", m_path, winport::ErrorFromErrno(errno));
-    // Whatever stays inside it was noted already; else the folder itself is what stays.
-    if (m_leftCount == 0) noteLeft(m_path);
+  if (m_folder) {
+    deleteDirectory();
+    log(u"End delete files.");
+    removeInstallationFolder();
+  } else {
+    noteLeft(m_path);
   }
+  // The folder serves this removal alone.
+  m_folder = RemovalFolder();
   if (m_observer != nullptr) m_observer->onCleanFinished();
 }

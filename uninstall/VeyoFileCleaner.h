@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RemovalFolderCheck.h"
 #include "WorkerThread.h"
 
 class VeyoUninstallObserver;
@@ -24,6 +25,9 @@ class VeyoFileCleaner : public WorkerThread {
   void setObserver(VeyoUninstallObserver* observer) { m_observer = observer; }
   // The installation folder, ending in "/"; an empty path keeps the old one.
   void setPath(const std::u16string& path);
+  // The installation folder as its check opened it: the removal works through it alone. Without
+  // it, the removal checks and opens the path itself when it starts.
+  void setFolder(RemovalFolder folder) { m_folder = std::move(folder); }
   using WorkerThread::execute;
   // The whole removal.
   void execute();
@@ -34,9 +38,10 @@ class VeyoFileCleaner : public WorkerThread {
   static int productInfoNumber(const std::u16string& installFolder);
 
   // What the last removal left in the installation folder: at most kMaxLeftPaths paths (files that
-  // could not be deleted, folders that could not be removed, the installation folder itself when
-  // nothing inside it stayed), in the order met, and how many there were. Read by the thread that
-  // ran the removal, or after it was joined.
+  // could not be deleted; folders that could not be removed, entered or listed, with the entries
+  // they listed; mount points; folders moved away, with what they still held; the installation
+  // folder itself when nothing inside it stayed), in the order met, and how many there were. Read
+  // by the thread that ran the removal, or after it was joined.
   static constexpr int kMaxLeftPaths = 199;
   const std::vector<std::u16string>& leftPaths() const { return m_leftPaths; }
   int leftCount() const { return m_leftCount; }
@@ -49,10 +54,13 @@ class VeyoFileCleaner : public WorkerThread {
   void startExitcount();
   void startVeyoRun();
   void endInstallationProcesses();
-  void deleteDirectory(const std::u16string& folder);
+  bool liesInInstallationFolder(const std::u16string& program) const;
+  void deleteDirectory();
+  void removeInstallationFolder();
   void noteLeft(const std::u16string& path);
 
   std::u16string m_path;
+  RemovalFolder m_folder;
   VeyoUninstallObserver* m_observer = nullptr;
   int m_step = 0;
   std::vector<std::u16string> m_leftPaths;

@@ -42,6 +42,29 @@ constexpr double kLeftListGap = 8;
 
 KsRttiObject* MakeMainWindow() { return new VeyoMainWindow(); }
 
+// A path as one line of the list: a line feed or other control character in a name is shown
+// escaped ("\n", "\x1b"), never as a break that would make it look like two entries.
+KsString OneLine(const std::u16string& text) {
+  std::u16string line;
+  for (const char16_t c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      line += c;
+    } else if (c == u'\n') {
+      line += u"\\n";
+    } else if (c == u'\r') {
+      line += u"\\r";
+    } else if (c == u'\t') {
+      line += u"\\t";
+    } else {
+      static constexpr char16_t kHex[] = u"0123456789abcdef";
+      line += u"\\x";
+      line += kHex[(c >> 4) & 0xF];
+      line += kHex[c & 0xF];
+    }
+  }
+  return KsString(line.data(), static_cast<int>(line.size()));
+}
+
 KsTextStyle StyleOf(KsGraphicsSimpleTextItem* item, int style, const KsColor& colour, int pixelSize) {
   KsTextStyle textStyle = item->textStyle();
   textStyle.setStyle(style);
@@ -258,8 +281,8 @@ void VeyoMainWindow::onProgress(std::uintptr_t wParam, std::intptr_t lParam) {
   if (m_payloads == nullptr) return;
   const ProgressPayloads::Payload payload = m_payloads->take(wParam, lParam);
   if (!payload) return;
-  appendLog(KsString(payload.text->data(), static_cast<int>(payload.text->size())));
-  m_progressBar->setValue(std::max(m_progressBar->value(), *payload.ratio));
+  appendLog(OneLine(*payload.text));
+  m_progressBar->setValue(std::max(m_progressBar->value(), *payload.number));
   frameDue();
 }
 
@@ -267,18 +290,17 @@ void VeyoMainWindow::onLeft(std::uintptr_t wParam, std::intptr_t lParam) {
   if (m_payloads == nullptr) return;
   const ProgressPayloads::Payload payload = m_payloads->take(wParam, lParam);
   if (!payload) return;
-  m_leftTotal = static_cast<int>(*payload.ratio);
-  // The list's first item says how many were left.
-  if (static_cast<int>(m_leftLines.size()) < kMaxLogItems - 1) {
-    m_leftLines.emplace_back(payload.text->data(), static_cast<int>(payload.text->size()));
-  }
+  m_leftTotal = static_cast<int>(*payload.number);
+  if (static_cast<int>(m_leftLines.size()) < kMaxLeftLines) m_leftLines.push_back(OneLine(*payload.text));
 }
 
 void VeyoMainWindow::showLeft() {
   std::vector<KsString> lines;
-  const int total = std::max<int>(m_leftTotal, static_cast<int>(m_leftLines.size()));
+  const int listed = static_cast<int>(m_leftLines.size());
+  const int total = std::max(m_leftTotal, listed);
   lines.emplace_back(KsString(u"以下 ").append(KsString::number(total)).append(u" 项未能删除："));
   lines.insert(lines.end(), m_leftLines.begin(), m_leftLines.end());
+  if (total > listed) lines.emplace_back(KsString(u"…及其他 ").append(KsString::number(total - listed)).append(u" 项"));
   const std::vector<KsGraphicsItem*> items = m_logColumn->children();
   for (std::size_t i = lines.size(); i < items.size(); ++i) delete items[i];
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -34,6 +34,9 @@ class VeyoMainWindow : public KsFrameWindow {
   static constexpr int kHeight = 360;
   // The list holds at most this many items; later lines replace the last item's text.
   static constexpr int kMaxLogItems = 200;
+  // At the end, the list names at most this many things left, under a line with their count and
+  // over one with the count of the rest.
+  static constexpr int kMaxLeftLines = kMaxLogItems - 1;
   static constexpr int kTickMs = 300;
   static constexpr double kTickStep = 0.01;
   static constexpr int kFrameMs = 16;

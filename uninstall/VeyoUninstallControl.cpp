@@ -1,6 +1,8 @@
 #include "VeyoUninstallControl.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "RemovalFolderCheck.h"
 #include "SetupLog.h"
@@ -22,6 +24,13 @@ std::u16string GivenPath(const KsCommandLine& commandLine) {
   return std::u16string(value.data(), static_cast<std::size_t>(value.length()));
 }
 
+// For the line on standard error when the windows have no display.
+std::string WhyNoDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == 0) return "neither DISPLAY nor QT_QPA_PLATFORM is set";
+  return std::string("the display ") + display + " cannot be opened";
+}
+
 }  // namespace
 
 VeyoUninstallControl::VeyoUninstallControl() : VeyoUninstallControl(nullptr) {}
@@ -41,19 +50,19 @@ VeyoUninstallControl::~VeyoUninstallControl() {
 
 void VeyoUninstallControl::onConfirm() { m_core->startCheck(); }
 
-bool VeyoUninstallControl::isPathValid(const KsCommandLine& commandLine, std::u16string& path) {
+bool VeyoUninstallControl::isPathValid(const KsCommandLine& commandLine, RemovalFolder& folder) {
   const std::u16string given = GivenPath(commandLine);
   if (given.empty()) return false;
-  const std::u16string refusal = refuseRemovalFolder(given, path);
+  const std::u16string refusal = openRemovalFolder(given, folder);
   if (refusal.empty()) return true;
   log(u"VeyoUninstallControl::isPathValid, path %s refused: %s", given, refusal);
   return false;
 }
 
-int VeyoUninstallControl::readRunModel(const KsCommandLine& commandLine, std::u16string& path) {
+int VeyoUninstallControl::readRunModel(const KsCommandLine& commandLine, RemovalFolder& folder) {
   if (commandLine.contains(u"-silence")) return kSilent;
-  if (commandLine.contains(u"-delete") && isPathValid(commandLine, path)) return kDelete;
-  if (commandLine.contains(u"-silencedelete") && isPathValid(commandLine, path)) return kSilentDelete;
+  if (commandLine.contains(u"-delete") && isPathValid(commandLine, folder)) return kDelete;
+  if (commandLine.contains(u"-silencedelete") && isPathValid(commandLine, folder)) return kSilentDelete;
   return kInteractive;
 }
 
@@ -76,7 +85,7 @@ bool VeyoUninstallControl::readsFaithfully(const KsCommandLine& commandLine, con
   return true;
 }
 
-// Without either the windows would be made offscreen, where no one can answer them.
+// Without one the windows would be made offscreen, where no one can answer them.
 bool VeyoUninstallControl::hasDisplay() { return winport::HasDisplay(); }
 
 int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, const std::vector<std::string>& arguments,
@@ -89,15 +98,14 @@ int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, const std:
 }
 
 int VeyoUninstallControl::uninstall(const KsCommandLine& commandLine, bool hasDisplay) {
-  std::u16string path;
-  const int model = readRunModel(commandLine, path);
-  // The log shows "-path" as given; the core keeps the checked folder it names.
-  if (model == kDelete || model == kSilentDelete) m_core->setPath(GivenPath(commandLine), path);
+  RemovalFolder folder;
+  const int model = readRunModel(commandLine, folder);
+  // The log shows "-path" as given; the core keeps the checked folder it names, open.
+  if (model == kDelete || model == kSilentDelete) m_core->setFolder(GivenPath(commandLine), std::move(folder));
   log(u"VeyoUninstallControl::uninstall, run model is %d.", model);
   if ((model == kInteractive || model == kDelete) && !hasDisplay) {
     log(u"VeyoUninstallControl::uninstall, no display for the windows, nothing removed.");
-    std::fputs("uninstall: no display for the windows (neither DISPLAY nor QT_QPA_PLATFORM is set), nothing removed\n",
-               stderr);
+    std::fprintf(stderr, "uninstall: no display for the windows (%s), nothing removed\n", WhyNoDisplay().c_str());
     return kNoDisplay;
   }
   switch (model) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RemovalFolderCheck.h"
 #include "VeyoUninstallObserver.h"
 
 class KsCommandLine;
@@ -40,12 +41,14 @@ class VeyoUninstallControl : public VeyoUninstallObserver {
   // logs why, does nothing and returns kUnreadable.
   int uninstall(const KsCommandLine& commandLine, const std::vector<std::string>& arguments, bool hasDisplay);
 
-  // Whether DISPLAY or QT_QPA_PLATFORM is set. Read it before the application object is made: it
-  // chooses the offscreen platform when neither is.
+  // Whether the windows show where someone can see them: a platform chosen in QT_QPA_PLATFORM, or
+  // the display in DISPLAY, reached. Read it once the application object is made: only then is it
+  // known whether that display could be opened.
   static bool hasDisplay();
 
-  // The run model of a command line; for models 2 and 3 `path` gets the checked folder to remove.
-  static int readRunModel(const KsCommandLine& commandLine, std::u16string& path);
+  // The run model of a command line; for models 2 and 3 `folder` gets the checked folder to remove,
+  // opened.
+  static int readRunModel(const KsCommandLine& commandLine, RemovalFolder& folder);
 
   void onClientRunning() override;
   void onClientExited() override;
@@ -62,7 +65,7 @@ class VeyoUninstallControl : public VeyoUninstallObserver {
 
  private:
   static bool readsFaithfully(const KsCommandLine& commandLine, const std::vector<std::string>& arguments);
-  static bool isPathValid(const KsCommandLine& commandLine, std::u16string& path);
+  static bool isPathValid(const KsCommandLine& commandLine, RemovalFolder& folder);
   void _initPath();
   static void quit();
 

@@ -12,6 +12,7 @@
 #include "OwnFolders.h"
 #include "RemovalFolderCheck.h"
 #include "SetupLog.h"
+#include "FolderRemoval.h"
 #include "UninstallFunctions.h"
 #include "base/ErrorCodes.h"
 #include "base/ErrorFromErrno.h"
@@ -86,6 +87,13 @@ bool WriteAll(int file, const char* data, std::size_t size) {
   return true;
 }
 
+// Removes the copy in its folder `folder` inside `root`, and the folder, as far as they were made.
+void RemoveCopy(int root, const std::string& folder) {
+  const winport::ScopedFd copyFolder(openat(root, folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (copyFolder) unlinkat(copyFolder.get(), winport::Utf16ToUtf8(kCopyName).c_str(), 0);
+  unlinkat(root, folder.c_str(), AT_REMOVEDIR);
+}
+
 // Copies `program` to "<folder>/uninstall.exe" in a new folder `folder` inside `root`; 0, or the
 // Win32 error why not, with nothing of the copy left behind.
 DWORD CopyProgram(int root, const std::string& folder, const std::u16string& program) {
@@ -107,9 +115,8 @@ DWORD CopyProgram(int root, const std::string& folder, const std::u16string& pro
     }
     // The last blocks of a full disk may be refused only when the file is closed.
     if (copy && close(copy.release()) != 0 && error == 0) error = errno;
-    if (error != 0) unlinkat(copyFolder.get(), name.c_str(), 0);
   }
-  if (error != 0) unlinkat(root, folder.c_str(), AT_REMOVEDIR);
+  if (error != 0) RemoveCopy(root, folder);
   return winport::ErrorFromErrno(error);
 }
 
@@ -130,10 +137,16 @@ void VeyoUninstallCore::stop() {
   m_cleaner->stop();
 }
 
-void VeyoUninstallCore::setPath(const std::u16string& path, const std::u16string& folder) {
+void VeyoUninstallCore::setPath(const std::u16string& path) {
   log(u"VeyoUninstallCore::setPath, path is %s", path);
-  m_path = folder;
+  m_path = path;
   if (m_path.empty() || m_path.back() != u'/') m_path += u'/';
+}
+
+void VeyoUninstallCore::setFolder(const std::u16string& path, RemovalFolder folder) {
+  log(u"VeyoUninstallCore::setPath, path is %s", path);
+  m_path = folder.path;
+  m_folder = std::move(folder);
 }
 
 void VeyoUninstallCore::setSilent(bool silent) {
@@ -155,6 +168,7 @@ void VeyoUninstallCore::startCheck() {
 
 void VeyoUninstallCore::startClean(bool asThread) {
   m_cleaner->setPath(m_path);
+  if (m_folder) m_cleaner->setFolder(std::move(m_folder));
   m_cleaner->execute(asThread);
 }
 
@@ -195,7 +209,11 @@ bool VeyoUninstallCore::prepareUninstall() {
   const std::u16string parameters =
       std::u16string(m_silent ? u"-silencedelete" : u"-delete") + u" -path \"" + installFolder + u"\"";
   log(u"para is %s", parameters);
-  return runExeFile(copy, parameters, false);
+  if (runExeFile(copy, parameters, false)) return true;
+  // A copy that cannot run (a folder mounted without the right to run programs) is of no use.
+  RemoveCopy(copyRoot.fd.get(), winport::Utf16ToUtf8(guidText));
+  log(u"VeyoUninstallCore::prepareUninstall, the copy %s could not be started; it is removed", copy);
+  return false;
 }
 
 void VeyoUninstallCore::removeRegistryEntries() {

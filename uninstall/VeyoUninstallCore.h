@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "RemovalFolderCheck.h"
 #include "VeyoFileCleaner.h"
 #include "VeyoProcessChecker.h"
 
@@ -30,10 +31,11 @@ class VeyoUninstallCore {
   VeyoUninstallCore(const VeyoUninstallCore&) = delete;
   VeyoUninstallCore& operator=(const VeyoUninstallCore&) = delete;
 
-  // Logs `path` as it was given and keeps `folder`, the installation folder it names, with a
-  // closing "/".
-  void setPath(const std::u16string& path, const std::u16string& folder);
-  void setPath(const std::u16string& path) { setPath(path, path); }
+  // Logs `path` and keeps it as the installation folder, with a closing "/".
+  void setPath(const std::u16string& path);
+  // Logs `path` as it was given and keeps `folder`, the installation folder it names as its check
+  // opened it: the removal works through that folder alone.
+  void setFolder(const std::u16string& path, RemovalFolder folder);
   const std::u16string& path() const { return m_path; }
   // Silent runs report nothing: both workers lose their observer.
   void setSilent(bool silent);
@@ -56,6 +58,7 @@ class VeyoUninstallCore {
  private:
   bool m_silent = false;
   std::u16string m_path;
+  RemovalFolder m_folder;  // until the removal takes it
   std::u16string m_programFile;
   std::unique_ptr<VeyoFileCleaner> m_cleaner;
   std::unique_ptr<VeyoProcessChecker> m_checker;

@@ -29,8 +29,9 @@ std::u16string ParametersOf(const std::u16string& commandLine) {
 int wWinMain(const std::u16string& commandLine) {
   SetupLog::instance().setLogName(u"unistV2.log");
   log(u"\r\n\r\nUninstall start, command line is %s", commandLine);
-  const bool hasDisplay = VeyoUninstallControl::hasDisplay();
   KsApplication application;
+  // Known once the application object has tried the display.
+  const bool hasDisplay = VeyoUninstallControl::hasDisplay();
   int exitCode = 0;
   {
     VeyoUninstallControl control;

@@ -41,7 +41,7 @@ class TakingWindow {
     auto* self = reinterpret_cast<TakingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr || message != WM_UNINSTALL_PROGRESS) return DefWindowProcW(window, message, wParam, lParam);
     if (const ProgressPayloads::Payload payload = self->m_payloads.take(wParam, lParam)) {
-      self->taken.emplace_back(*payload.text, *payload.ratio);
+      self->taken.emplace_back(*payload.text, *payload.number);
     } else {
       ++self->refused;
     }

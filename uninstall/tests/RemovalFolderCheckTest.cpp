@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -79,6 +80,76 @@ TEST(RemovalFolderCheck, AcceptsAnInstallationFolderByItsOwnName) {
   std::filesystem::create_directories(home.dataHome() / "Veyo");
   std::u16string canonical;
   EXPECT_EQ(refuseRemovalFolder(Wide(home.dataHome() / "Veyo"), canonical), u"");
+}
+
+// Whoever else may write a folder above the installation could swap the installation's way for a
+// link between the check and the removal: such a folder, or one of another user, is refused.
+TEST(RemovalFolderCheck, RefusesAFolderBelowOneThatOthersCouldChange) {
+  ks_testing::TempHome home;
+  const std::filesystem::path root = std::filesystem::canonical(home.path());
+  const bool asRoot = geteuid() == 0;
+  struct Case {
+    std::string above;
+    std::filesystem::perms mode;
+    bool othersFolder;  // owned by another user (only root can make one)
+    std::u16string reason;
+  };
+  using std::filesystem::perms;
+  const std::u16string othersWrite = u"which other users can write";
+  const Case cases[] = {
+      {"open", perms::all, false, othersWrite},
+      {"group", perms::owner_all | perms::group_all | perms::others_read | perms::others_exec, false, othersWrite},
+      {"others", perms::owner_all | perms::group_read | perms::group_exec | perms::others_all, false, othersWrite},
+      // A sticky folder open to all (as /tmp) keeps others from swapping what is in it only when
+      // root owns it.
+      {"sticky", perms::all | perms::sticky_bit, false, asRoot ? u"" : othersWrite},
+      {"plain", perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec,
+       false, u""},
+      {"foreign", perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec,
+       true, u"which belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    if (c.othersFolder && !asRoot) continue;  // no one but root can give a folder away
+    const std::filesystem::path above = root / c.above;
+    std::filesystem::create_directories(above / "Veyo");
+    if (c.othersFolder) {
+      ASSERT_EQ(chown(above.c_str(), kNobody, kNobody), 0);
+    }
+    std::filesystem::permissions(above, c.mode);
+    std::u16string canonical;
+    const std::u16string expected = c.reason.empty() ? u"" : u"it lies in " + Wide(above) + u", " + c.reason;
+    EXPECT_EQ(refuseRemovalFolder(Wide(above / "Veyo"), canonical), expected) << c.above;
+  }
+}
+
+// The folder stays the one checked, whatever its path names later: its handle and its parent's go
+// with it when a folder above is renamed, and its name in the parent is checked before it is removed.
+TEST(RemovalFolderCheck, KeepsTheFolderItCheckedOpen) {
+  ks_testing::TempHome home;
+  const std::filesystem::path root = std::filesystem::canonical(home.path());
+  const std::filesystem::path install = root / "Programs" / "Veyo";
+  std::filesystem::create_directories(install);
+  std::filesystem::create_directories(root / "decoy" / "Veyo");
+  RemovalFolder folder;
+  ASSERT_EQ(openRemovalFolder(Wide(install), folder), u"");
+  EXPECT_EQ(folder.path, Wide(install) + u"/");
+  EXPECT_EQ(folder.name, "Veyo");
+  EXPECT_TRUE(folder.stillNamed());
+
+  std::filesystem::rename(root / "Programs", root / "Programs moved");
+  std::filesystem::create_directory_symlink(root / "decoy", root / "Programs");
+  struct stat opened {}, real {}, parent {}, realParent {};
+  ASSERT_EQ(fstat(folder.folder.get(), &opened), 0);
+  ASSERT_EQ(stat((root / "Programs moved" / "Veyo").c_str(), &real), 0);
+  ASSERT_EQ(fstat(folder.parent.get(), &parent), 0);
+  ASSERT_EQ(stat((root / "Programs moved").c_str(), &realParent), 0);
+  EXPECT_EQ(opened.st_ino, real.st_ino);
+  EXPECT_EQ(parent.st_ino, realParent.st_ino);
+  EXPECT_TRUE(folder.stillNamed());
+
+  std::filesystem::rename(root / "Programs moved" / "Veyo", root / "Programs moved" / "Veyo old");
+  std::filesystem::create_directory(root / "Programs moved" / "Veyo");
+  EXPECT_FALSE(folder.stillNamed());
 }
 
 }  // namespace

@@ -205,36 +205,49 @@ TEST(SilentRemoval, ReadsTheRunModelFromItsOwnCommandLine) {
 }
 
 // Windows that no one could see would wait for an answer for ever: the models that show them end
-// at once, removing and copying nothing. The silent models need no display.
+// at once, removing and copying nothing, with one line on standard error; so they do when DISPLAY
+// names an X server that is not there (as after the ssh session that set it has ended). The silent
+// models need no display.
 TEST(SilentRemoval, WithoutADisplayOnlyTheSilentModelsRun) {
   struct Case {
     std::vector<std::string> arguments;
-    int exitCode;
+    std::vector<std::string> environment;
+    std::string output;  // all of standard output and error
   };
   UninstallSandbox sandbox;
-  const auto program = sandbox.addProgramCopy();
-  sandbox.addNestedFiles();
   const std::string install = sandbox.install().string();
+  const std::vector<std::string> neither = {"DISPLAY", "QT_QPA_PLATFORM"};
+  const std::vector<std::string> gone = {"DISPLAY=:987654", "QT_QPA_PLATFORM"};
+  const std::string noneSet =
+      "uninstall: no display for the windows (neither DISPLAY nor QT_QPA_PLATFORM is set), nothing removed\n";
+  const std::string cannotOpen = "uninstall: no display for the windows (the display :987654 cannot be opened), nothing "
+                                 "removed\n";
   const Case cases[] = {
-      {{}, 1},
-      {{"-delete", "-path", install}, 1},
-      {{"-silencedelete", "-path", install}, 0},
+      {{}, neither, noneSet},
+      {{"-delete", "-path", install}, neither, noneSet},
+      {{"-silencedelete", "-path", install}, neither, ""},
+      {{}, gone, cannotOpen},
+      {{"-delete", "-path", install}, gone, cannotOpen},
+      {{"-silencedelete", "-path", install}, gone, ""},
   };
-  ks_testing::ChildProcess::Options options;
-  options.environment = {"DISPLAY", "QT_QPA_PLATFORM"};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment[0] + (c.arguments.empty() ? "" : " " + c.arguments[0]));
+    const std::filesystem::path program = sandbox.install() / "UnInstall.exe";
+    sandbox.addNestedFiles();
+    if (!std::filesystem::exists(program)) sandbox.addProgramCopy();
     const std::size_t before = sandbox.setupLog().size();
+    ks_testing::ChildProcess::Options options;
+    options.environment = c.environment;
     std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", program.string()};
     shell.insert(shell.end(), c.arguments.begin(), c.arguments.end());
     ks_testing::ChildProcess run("/bin/sh", shell, options);
     const std::optional<std::string> output = run.readToEnd(std::chrono::seconds(60));
-    EXPECT_EQ(run.exitCode(std::chrono::seconds(60)), c.exitCode);
+    const bool refused = !c.output.empty();
+    EXPECT_EQ(run.exitCode(std::chrono::seconds(60)), refused ? 1 : 0);
+    EXPECT_EQ(output, c.output);
     const std::string log = sandbox.setupLog().substr(before);
-    const bool refused = c.exitCode == 1;
     EXPECT_EQ(Contains(log, "] VeyoUninstallControl::uninstall, no display for the windows, nothing removed.\r\n"), refused)
         << log;
-    ASSERT_TRUE(output.has_value());
-    EXPECT_EQ(Contains(*output, "no display for the windows"), refused) << *output;
     EXPECT_FALSE(std::filesystem::exists(sandbox.veyoData() / "setup" / "uninstall"));
     EXPECT_EQ(std::filesystem::exists(sandbox.install() / "config.ini"), refused);
   }

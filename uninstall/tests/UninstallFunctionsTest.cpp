@@ -78,50 +78,6 @@ TEST(UninstallFunctions, OwnFoldersAreNeverReachedThroughALink) {
   }
 }
 
-TEST(UninstallFunctions, DeletingNeverFollowsALink) {
-  UninstallSandbox sandbox;
-  const std::filesystem::path outside = sandbox.home().path() / "outside";
-  std::filesystem::create_directories(outside / "keep");
-  std::ofstream(outside / "canary.txt") << "alive";
-  std::ofstream(outside / "keep" / "inner.txt") << "alive";
-  sandbox.addNestedFiles();
-  std::filesystem::create_symlink(outside / "canary.txt", sandbox.install() / "canary link");
-  std::filesystem::create_directory_symlink(outside / "keep", sandbox.install() / "skins" / "folder link");
-  std::filesystem::create_symlink(sandbox.install() / "nowhere", sandbox.install() / "dangling");
-
-  std::vector<std::pair<std::string, DWORD>> reports;
-  const auto report = [&](const std::u16string& file, RemovedKind kind, DWORD error) {
-    EXPECT_EQ(kind, RemovedKind::File) << winport::Utf16ToUtf8(file);
-    reports.emplace_back(winport::Utf16ToUtf8(file), error);
-  };
-  EXPECT_TRUE(deleteFolderContents(sandbox.installFolder(), report));
-
-  EXPECT_TRUE(std::filesystem::is_empty(sandbox.install()));
-  const std::map<std::string, std::string> untouched{
-      {"canary.txt", "file of 5 bytes"}, {"keep", "folder"}, {"keep/inner.txt", "file of 5 bytes"}};
-  EXPECT_EQ(uninstall_testing::Listing(outside), untouched);
-  const std::string base = sandbox.install().string();
-  std::set<std::pair<std::string, DWORD>> expected{{base + "/canary link", ERROR_SUCCESS},
-                                                   {base + "/dangling", ERROR_SUCCESS},
-                                                   {base + "/config.ini", ERROR_SUCCESS},
-                                                   {base + "/skins/folder link", ERROR_SUCCESS},
-                                                   {base + "/skins/默认/theme.xml", ERROR_SUCCESS},
-                                                   {base + "/skins/默认/images/logo 1.png", ERROR_SUCCESS}};
-  const std::set<std::pair<std::string, DWORD>> reported(reports.begin(), reports.end());
-  EXPECT_EQ(reported, expected);
-  EXPECT_EQ(reports.size(), expected.size());
-}
-
-TEST(UninstallFunctions, EmptyFolderOfALinkLeavesItsTargetAlone) {
-  UninstallSandbox sandbox;
-  sandbox.addNestedFiles();
-  const std::filesystem::path link = sandbox.home().path() / "link to install";
-  std::filesystem::create_directory_symlink(sandbox.install(), link);
-  emptyFolder(Wide(link));
-  emptyFolder(Wide(link) + u"/");
-  EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "config.ini"));
-}
-
 TEST(UninstallFunctions, RunExeFileStartsTheProgramWithItsParameters) {
   UninstallSandbox sandbox;
   const auto program = sandbox.addFakeProgram("6.8.0.1/exitcount.exe");

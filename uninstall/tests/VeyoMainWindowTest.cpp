@@ -196,6 +196,33 @@ TEST_F(VeyoMainWindowTest, AnEndWithThingsLeftKeepsTheListOfWhatWasLeft) {
   EXPECT_EQ(main->progressBar()->value(), 1.0);
 }
 
+// More left than the list holds: the first 199 are named, then one line counts the rest. A name
+// with a line feed stays on one line, the line feed shown escaped, in the list of what was left as
+// in the running list.
+TEST_F(VeyoMainWindowTest, AnEndWithMoreLeftThanTheListHoldsCountsTheRest) {
+  constexpr int kLeft = 250;
+  std::thread([&] {
+    view->postProgress(u"/opt/veyo/two\nlines", 1, 200);
+    view->postProgress(u"/opt/veyo/tab\tand\x1b", 2, 200);
+  }).join();
+  ASSERT_TRUE(PumpMessagesUntil([this] { return taken(); }, kWaitMs));
+  ASSERT_EQ(logItems(), 1);
+  EXPECT_EQ(logItem(0), "/opt/veyo/two\\nlines\n/opt/veyo/tab\\tand\\x1b");
+
+  std::thread([&] {
+    view->postLeft(u"/opt/veyo/two\nlines", kLeft);
+    for (int i = 1; i < kLeft; ++i) view->postLeft(u"/opt/veyo/" + FileName(i), kLeft);
+    view->postFinished();
+  }).join();
+  ASSERT_TRUE(PumpMessagesUntil([this] { return main->statusText()->isVisible(); }, kWaitMs));
+  ASSERT_EQ(logItems(), 1 + VeyoMainWindow::kMaxLeftLines + 1);
+  EXPECT_EQ(logItem(0), "以下 250 项未能删除：");
+  EXPECT_EQ(logItem(1), "/opt/veyo/two\\nlines");
+  EXPECT_EQ(logItem(2), "/opt/veyo/file 1");
+  EXPECT_EQ(logItem(VeyoMainWindow::kMaxLeftLines), "/opt/veyo/file 198");
+  EXPECT_EQ(logItem(VeyoMainWindow::kMaxLeftLines + 1), "…及其他 51 项");
+}
+
 TEST_F(VeyoMainWindowTest, TheTickerCreepsUpToTheFullBar) {
   for (int tick = 0; tick < 150; ++tick) main->ticker().timeout.emit();
   EXPECT_DOUBLE_EQ(main->progressBar()->value(), 1.0);

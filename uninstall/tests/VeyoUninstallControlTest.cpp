@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "VeyoUninstallControl.h"
 #include "VeyoUninstallCore.h"
@@ -10,6 +13,7 @@
 #include "registry/Registry.h"
 #include "support/RecordingObserver.h"
 #include "support/UninstallSandbox.h"
+#include "testing/ChildProcess.h"
 #include "testing/WaitUntil.h"
 #include "testing/BuildPaths.h"
 
@@ -54,10 +58,11 @@ TEST(VeyoUninstallControl, ChoosesTheRunModelFromTheCommandLine) {
       {u"uninstall.exe -delete -path build", 0, u""},
   };
   for (const Case& c : cases) {
-    std::u16string path;
-    EXPECT_EQ(VeyoUninstallControl::readRunModel(Line(c.line), path), c.model)
+    RemovalFolder folder;
+    EXPECT_EQ(VeyoUninstallControl::readRunModel(Line(c.line), folder), c.model)
         << winport::Utf16ToUtf8(c.line);
-    EXPECT_EQ(path, c.path) << winport::Utf16ToUtf8(c.line);
+    EXPECT_EQ(folder.path, c.path) << winport::Utf16ToUtf8(c.line);
+    EXPECT_EQ(static_cast<bool>(folder), !c.path.empty()) << winport::Utf16ToUtf8(c.line);
   }
   EXPECT_TRUE(Contains(sandbox.setupLog(), "] VeyoUninstallControl::isPathValid, path / refused: it is the root or "
                                            "a top-level folder\r\n"));
@@ -182,6 +187,58 @@ TEST_F(RemovalRunTest, SilentRemovalLeavesTheTraces) {
   EXPECT_TRUE(record.calls().empty());
   EXPECT_TRUE(clientKeyExists());
   EXPECT_TRUE(std::filesystem::exists(sandbox.home().desktop() / "Veyo.lnk"));
+}
+
+// As a user, whom permissions stop: what a folder that cannot be entered holds is named with it,
+// the removal goes on past it, and the run fails. The removal runs in a forked copy of this process
+// as that user, which prints what the window would be told.
+TEST(VeyoUninstallControl, AsAUserWhatAnUnenterableFolderHoldsIsListedAndTheRestGoes) {
+  UninstallSandbox sandbox(UninstallSandbox::Owner{uninstall_testing::UserWithoutRoot()});
+  sandbox.addUnenterableFolders();
+  sandbox.handOver();
+  const std::u16string line = u"uninstall.exe -silencedelete -path \"" + Wide(sandbox.install()) + u"\"";
+  ks_testing::ChildProcess removal(
+      [line] {
+        CallRecord record;
+        VeyoUninstallControl control(std::make_unique<RecordingView>(record));
+        if (control.uninstall(Line(line)) != VeyoUninstallControl::kSilentDelete) return 2;
+        const VeyoFileCleaner& cleaner = control.core().cleaner();
+        std::printf("count %d\n", cleaner.leftCount());
+        for (const std::u16string& path : cleaner.leftPaths()) std::printf("%s\n", winport::Utf16ToUtf8(path).c_str());
+        std::fflush(stdout);
+        return control.finish(0);
+      },
+      sandbox.ownerOptions());
+  const std::optional<std::string> output = removal.readToEnd(std::chrono::seconds(60));
+  EXPECT_EQ(removal.exitCode(std::chrono::seconds(60)), 1);
+  ASSERT_TRUE(output.has_value());
+  std::istringstream lines(*output);
+  std::string count;
+  std::getline(lines, count);
+  EXPECT_EQ(count, "count 4");
+  std::set<std::string> left;
+  for (std::string path; std::getline(lines, path);) left.insert(path);
+  const std::string base = sandbox.install().string();
+  EXPECT_EQ(left, (std::set<std::string>{base + "/aaa_locked/inner.txt", base + "/aaa_locked/sub", base + "/aaa_locked",
+                                         base + "/closed"}));
+  for (int i = 0; i < 100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d", i);
+    EXPECT_FALSE(std::filesystem::exists(sandbox.install() / name)) << name;
+  }
+  const std::string log = sandbox.setupLog();
+  for (const std::string& expected : {
+           "] delete file " + base + "/aaa_locked/inner.txt fail, last error is 5\r\n",
+           "] RemoveDirectory " + base + "/aaa_locked/sub fail, last error is 5\r\n",
+           "] RemoveDirectory " + base + "/aaa_locked fail, last error is 5\r\n",
+           "] RemoveDirectory " + base + "/closed fail, last error is 5\r\n",
+           "] delete file " + base + "/f042/file.txt success\r\n",
+           "] RemoveDirectory " + base + "/ fail, last error is 145\r\n",
+       }) {
+    EXPECT_TRUE(Contains(log, expected)) << expected << log;
+  }
+  EXPECT_FALSE(Contains(log, "RemoveDirectory " + base + "/aaa_locked/inner.txt")) << "a file's failure is a file's";
+  EXPECT_FALSE(Contains(log, "was moved")) << log;
 }
 
 }  // namespace

@@ -135,6 +135,21 @@ TEST_F(SelfCopyTest, CopiesNothingForAFolderThatMustNotBeEmptied) {
   EXPECT_TRUE(sandbox.recordedRuns().empty());
 }
 
+// A copy that is made but cannot run (here a file that is no program; a folder mounted without the
+// right to run programs does the same) is removed with its folder, and the self-copy fails.
+TEST_F(SelfCopyTest, ACopyThatCannotStartIsRemoved) {
+  const std::filesystem::path notAProgram = sandbox.home().path() / "not a program";
+  std::ofstream(notAProgram) << "plain text, no program\n";
+  VeyoUninstallCore core(nullptr, Wide(notAProgram));
+  core.setPath(sandbox.installFolder());
+  EXPECT_FALSE(core.prepareUninstall());
+  EXPECT_TRUE(Children(copyRoot).empty());
+  const std::string log = sandbox.setupLog();
+  EXPECT_TRUE(Contains(log, "] runExeFile, CreateProcess return false, last error is 193.\r\n")) << log;
+  EXPECT_TRUE(Contains(log, "] VeyoUninstallCore::prepareUninstall, the copy " + copyRoot.string() + "/{")) << log;
+  EXPECT_TRUE(Contains(log, "/uninstall.exe could not be started; it is removed\r\n")) << log;
+}
+
 class TracesTest : public ::testing::Test {
  protected:
   UninstallSandbox sandbox;

@@ -1,6 +1,9 @@
 #include "kernel/Process.h"
 
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -12,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <initializer_list>
 
 #include "base/ErrorCodes.h"
 #include "base/ErrorFromErrno.h"
@@ -109,6 +113,70 @@ std::vector<std::string> SplitParameters(std::u16string_view commandLine) {
 
 }  // namespace winport
 
+namespace {
+
+// argv for `applicationName` and `commandLine`, as CreateProcessW gives it.
+std::vector<std::string> ArgumentsOf(LPCWSTR applicationName, LPCWSTR commandLine) {
+  std::vector<std::string> arguments{winport::Utf16ToUtf8(applicationName)};
+  if (commandLine != nullptr) {
+    for (std::string& argument : winport::SplitParameters(commandLine)) arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// The handle of a child just started; FALSE (the child ended) when no pidfd can be had for it.
+BOOL RegisterChild(pid_t pid, PROCESS_INFORMATION* processInformation) {
+  const int pidfd = winport::PidfdOpen(pid);
+  if (pidfd < 0) {
+    // Cannot happen for an unreaped child short of running out of descriptors; don't leave it behind.
+    const int openError = errno;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    winport::SetLastErrorFromErrno(openError);
+    return FALSE;
+  }
+  processInformation->hProcess = winport::RegisterHandle(new winport::ProcessObject(pid, pidfd, true));
+  processInformation->hThread = nullptr;
+  processInformation->dwProcessId = static_cast<DWORD>(pid);
+  processInformation->dwThreadId = 0;
+  return TRUE;
+}
+
+// Closes every descriptor above 2 but the two given.
+void CloseAllAbove2But(int first, int second) {
+  unsigned from = 3;
+  for (const int keep : {std::min(first, second), std::max(first, second)}) {
+    if (keep < 0 || static_cast<unsigned>(keep) < from) continue;
+    if (static_cast<unsigned>(keep) > from) close_range(from, static_cast<unsigned>(keep) - 1, 0);
+    from = static_cast<unsigned>(keep) + 1;
+  }
+  close_range(from, ~0U, 0);
+}
+
+// In the child between fork and exec, where only async-signal-safe calls are sound: default signal
+// actions, an empty mask, and no descriptor above 2 left open by the exec but the program's own (a
+// script's interpreter reads the script through it). `report` closes at exec.
+void PrepareChildForExec(int program, int report) {
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaultAction, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Older kernels cannot mark them all: everything else goes now.
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) CloseAllAbove2But(program, report);
+  fcntl(program, F_SETFD, 0);
+}
+
+}  // namespace
+
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, SECURITY_ATTRIBUTES* processAttributes,
                     SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCWSTR currentDirectory, STARTUPINFOW*,
@@ -119,14 +187,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, SECURITY_ATTRIB
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string program = winport::Utf16ToUtf8(applicationName);
-  std::vector<std::string> arguments{program};
-  if (commandLine != nullptr) {
-    for (std::string& argument : winport::SplitParameters(commandLine)) arguments.push_back(std::move(argument));
-  }
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> arguments = ArgumentsOf(applicationName, commandLine);
+  const std::vector<char*> argv = PointersTo(arguments);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -143,28 +205,67 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, SECURITY_ATTRIB
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int error = posix_spawn(&pid, arguments[0].c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     winport::SetLastErrorFromErrno(error);
     return FALSE;
   }
-  const int pidfd = winport::PidfdOpen(pid);
-  if (pidfd < 0) {
-    // Cannot happen for an unreaped child short of running out of descriptors; don't leave it behind.
-    const int openError = errno;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    winport::SetLastErrorFromErrno(openError);
+  return RegisterChild(pid, processInformation);
+}
+
+namespace winport {
+
+BOOL CreateProcessFromFileW(int program, LPCWSTR applicationName, LPWSTR commandLine,
+                            PROCESS_INFORMATION* processInformation) {
+  if (program < 0 || applicationName == nullptr || processInformation == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  processInformation->hProcess = winport::RegisterHandle(new winport::ProcessObject(pid, pidfd, true));
-  processInformation->hThread = nullptr;
-  processInformation->dwProcessId = static_cast<DWORD>(pid);
-  processInformation->dwThreadId = 0;
-  return TRUE;
+  std::vector<std::string> arguments = ArgumentsOf(applicationName, commandLine);
+  const std::vector<char*> argv = PointersTo(arguments);
+  // The child tells why its exec failed through this pipe; an exec that works closes it unwritten.
+  int report[2] {-1, -1};
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  // No signal handler of this process may run in the child before its actions are reset.
+  sigset_t all;
+  sigset_t saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    PrepareChildForExec(program, report[1]);
+    fexecve(program, argv.data(), environ);
+    const int execError = errno;
+    [[maybe_unused]] const ssize_t written = write(report[1], &execError, sizeof execError);
+    _exit(127);
+  }
+  const int forkError = errno;
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    SetLastErrorFromErrno(forkError);
+    return FALSE;
+  }
+  int execError = 0;
+  ssize_t got = 0;
+  do got = read(report[0], &execError, sizeof execError);
+  while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got > 0) {
+    waitpid(pid, nullptr, 0);
+    SetLastErrorFromErrno(execError);
+    return FALSE;
+  }
+  return RegisterChild(pid, processInformation);
 }
+
+}  // namespace winport
 
 HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
   const int pidfd = winport::PidfdOpen(static_cast<pid_t>(processId));

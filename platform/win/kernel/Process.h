@@ -1,7 +1,8 @@
 #pragma once
 // Starting, opening, waiting for and ending processes.
 //
-// CreateProcessW starts `applicationName` with posix_spawn. Its argv[0] is that path and the rest
+// CreateProcessW starts `applicationName` with posix_spawn (winport::CreateProcessFromFileW starts
+// a program file opened already). Its argv[0] is that path and the rest
 // of argv is `commandLine` split the way a Windows program's run time splits a simple command line:
 // at blanks (space, tab) outside double quotes, the quotes dropped; there is no backslash escaping.
 // The child gets the caller's environment and current folder, no open descriptor beyond 0, 1 and 2
@@ -55,5 +56,13 @@ namespace winport {
 
 // The argv (after argv[0]) that CreateProcessW gives a program for `commandLine`.
 std::vector<std::string> SplitParameters(std::u16string_view commandLine);
+
+// CreateProcessW for a program file opened already (`program`, opened with O_PATH or for reading,
+// not taken over): the file that runs is that one, whatever its path names by then. argv[0] is
+// `applicationName`, which is only a name here; the rest is as for CreateProcessW (caller's
+// environment and folder, default signal actions, no descriptor beyond 0, 1 and 2 but the program's
+// own, through which a script's interpreter reads the script).
+BOOL CreateProcessFromFileW(int program, LPCWSTR applicationName, LPWSTR commandLine,
+                            PROCESS_INFORMATION* processInformation);
 
 }  // namespace winport

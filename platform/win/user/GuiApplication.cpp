@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -35,9 +37,25 @@ bool IsSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-void ChoosePlatform() {
-  if (std::getenv("QT_QPA_PLATFORM") != nullptr) return;
+// What the application got when this layer chose its platform; None when the caller chose it.
+enum class ChosenPlatform { None, Display, Offscreen };
+std::atomic<ChosenPlatform> g_chosenPlatform{ChosenPlatform::None};
+
+// While an application is made on "xcb;offscreen": the display failing is no error of the
+// application's, which then draws offscreen (HasDisplay tells the caller so), and Qt's own lines
+// about it would only confuse whoever reads standard error.
+QtMessageHandler g_outerHandler = nullptr;
+
+void QuietPlatformFallback(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0) return;
+  g_outerHandler(type, context, message);
+}
+
+// True when this layer chose the platform.
+bool ChoosePlatform() {
+  if (std::getenv("QT_QPA_PLATFORM") != nullptr) return false;
   setenv("QT_QPA_PLATFORM", IsSet("DISPLAY") ? "xcb;offscreen" : "offscreen", 1);
+  return true;
 }
 
 // Qt warns, and some platforms fail, without a runtime folder.
@@ -70,9 +88,15 @@ QApplication* EnsureGuiApplication() {
     return application;
   }
   DisableScaling();
-  ChoosePlatform();
+  const bool chosenHere = ChoosePlatform();
   EnsureRuntimeFolder();
+  const bool mayFallBack = chosenHere && IsSet("DISPLAY");
+  if (mayFallBack) g_outerHandler = qInstallMessageHandler(QuietPlatformFallback);
   auto* application = new QApplication(g_argc, g_argv);
+  if (mayFallBack) qInstallMessageHandler(g_outerHandler);
+  if (chosenHere) {
+    g_chosenPlatform = QGuiApplication::platformName() == "offscreen" ? ChosenPlatform::Offscreen : ChosenPlatform::Display;
+  }
   InstallQtWaiterOnce();
   return application;
 }
@@ -90,6 +114,13 @@ bool IsGuiThread() {
   return application != nullptr && application->thread() == QThread::currentThread();
 }
 
-bool HasDisplay() { return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY"); }
+bool HasDisplay() {
+  switch (g_chosenPlatform.load()) {
+    case ChosenPlatform::Display: return true;
+    case ChosenPlatform::Offscreen: return false;
+    case ChosenPlatform::None: break;
+  }
+  return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY");
+}
 
 }  // namespace winport

@@ -22,7 +22,9 @@ void DestroyGuiApplication();
 bool IsGuiThread();
 
 // True when windows have somewhere to show: a Qt platform chosen in QT_QPA_PLATFORM, or an X
-// display. Without either, the application falls back to drawing offscreen, unseen.
+// display. Without either, the application falls back to drawing offscreen, unseen; so it does
+// when the display in DISPLAY cannot be opened, which is known once the application is made (before,
+// a DISPLAY set is taken at its word).
 bool HasDisplay();
 
 }  // namespace winport

@@ -2,8 +2,10 @@
 // file named by $VEYO_FAKE_RECORD: its arguments, argv[0] first, separated by tabs.
 // Started as "Veyo.exe" it plays the client and runs until it is ended (two minutes at most, so
 // that a failed test leaves nothing behind for long); under any other name it plays a sibling and
-// exits at once, or after $VEYO_FAKE_LINGER_MS milliseconds.
+// exits at once, or after $VEYO_FAKE_LINGER_MS milliseconds, or once the file named by
+// $VEYO_FAKE_HOLD_UNTIL exists (two minutes at most).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,5 +44,12 @@ int main(int argc, char** argv) {
     lingerMs = std::min(std::atol(linger), kClientLifetimeMs);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(lingerMs));
+  if (const char* hold = std::getenv("VEYO_FAKE_HOLD_UNTIL"); hold != nullptr && !client) {
+    constexpr auto kPoll = std::chrono::milliseconds(2);
+    struct stat info {};
+    for (long waited = 0; stat(hold, &info) != 0 && waited < kClientLifetimeMs; waited += kPoll.count()) {
+      std::this_thread::sleep_for(kPoll);
+    }
+  }
   return 0;
 }

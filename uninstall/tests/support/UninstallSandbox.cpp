@@ -5,9 +5,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "SetupLog.h"
 #include "UninstallFunctions.h"
@@ -21,7 +23,44 @@ namespace uninstall_testing {
 
 std::u16string Wide(const std::filesystem::path& path) { return winport::Utf8ToUtf16(path.string()); }
 
-UninstallSandbox::UninstallSandbox(std::size_t installPathLength) {
+uid_t UserWithoutRoot() {
+  constexpr uid_t kNobody = 65534;
+  return geteuid() == 0 ? kNobody : geteuid();
+}
+
+ReachableTemp::ReachableTemp(bool needed) {
+  if (!needed) return;
+  m_path = ks_testing::MakeTempFolder("/tmp/veyo-user-XXXXXX");
+  std::filesystem::permissions(m_path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+  if (const char* tmpdir = std::getenv("TMPDIR")) m_savedTmpdir = tmpdir;
+  setenv("TMPDIR", m_path.c_str(), 1);
+  m_restored = false;
+}
+
+ReachableTemp::~ReachableTemp() {
+  restoreTmpdir();
+  std::error_code ignored;
+  if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+}
+
+void ReachableTemp::restoreTmpdir() {
+  if (m_restored) return;
+  m_restored = true;
+  if (m_savedTmpdir) {
+    setenv("TMPDIR", m_savedTmpdir->c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
+UninstallSandbox::UninstallSandbox(std::size_t installPathLength) : UninstallSandbox(installPathLength, geteuid()) {}
+
+UninstallSandbox::UninstallSandbox(Owner owner) : UninstallSandbox(0, owner.user) {}
+
+UninstallSandbox::UninstallSandbox(std::size_t installPathLength, uid_t owner)
+    : m_owner(owner), m_reachable(owner != geteuid()) {
   std::string records = (std::filesystem::temp_directory_path() / "veyo-records-XXXXXX").string();
   if (mkdtemp(records.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   m_records = records;
@@ -33,9 +72,45 @@ UninstallSandbox::UninstallSandbox(std::size_t installPathLength) {
   // In-process runs log where a program started in this sandbox would.
   SetupLog::instance().setLogName(u"unistV2.log");
   SetupLog::instance().reset();
+  m_reachable.restoreTmpdir();
+}
+
+namespace {
+
+// Gives `root` and everything under it (links themselves, never followed) to the user; the group
+// stays, since the owner's rights are what count.
+void ChangeOwner(const std::filesystem::path& root, uid_t user) {
+  constexpr gid_t kSameGroup = static_cast<gid_t>(-1);
+  if (lchown(root.c_str(), user, kSameGroup) != 0) throw std::runtime_error("cannot hand over " + root.string());
+  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
+       ++it) {
+    if (lchown(it->path().c_str(), user, kSameGroup) != 0) throw std::runtime_error("cannot hand over " + it->path().string());
+  }
+}
+
+}  // namespace
+
+void UninstallSandbox::handOver() {
+  if (m_owner == geteuid()) return;
+  // The setup log is opened once and kept: this process's lines would go into a file the owner
+  // cannot take over.
+  SetupLog::instance().reset();
+  for (const std::filesystem::path& folder : {m_home.path(), m_home.runtimeDir(), m_records}) ChangeOwner(folder, m_owner);
+}
+
+ks_testing::ChildProcessOptions UninstallSandbox::ownerOptions() const {
+  ks_testing::ChildProcessOptions options;
+  if (m_owner == geteuid()) return options;
+  options.user = m_owner;
+  options.environment = {"TMPDIR=" + m_reachable.path().string()};
+  return options;
 }
 
 UninstallSandbox::~UninstallSandbox() {
+  for (const std::filesystem::path& folder : m_closedFolders) {
+    std::error_code ignored;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+  }
   for (const auto& [processId, handle] : m_started) {
     TerminateProcess(handle, 0);
     WaitForSingleObject(handle, 10000);
@@ -75,6 +150,30 @@ std::filesystem::path UninstallSandbox::addStuckFile() {
   std::filesystem::create_directories(stuck.parent_path());
   std::ofstream(stuck) << "in use";
   return stuck;
+}
+
+void UninstallSandbox::addUnenterableFolders() {
+  char name[16];
+  for (int i = 0; i < 100; ++i) {
+    std::snprintf(name, sizeof name, "f%03d", i);
+    std::filesystem::create_directories(m_install / name);
+    std::ofstream(m_install / name / "file.txt") << "goes";
+  }
+  std::filesystem::create_directories(m_install / "aaa_locked" / "sub");
+  std::ofstream(m_install / "aaa_locked" / "inner.txt") << "stays";
+  std::filesystem::create_directories(m_install / "closed");
+  std::ofstream(m_install / "closed" / "x.txt") << "stays";
+  std::filesystem::create_directories(m_install / "closed empty");
+  using std::filesystem::perms;
+  const std::pair<const char*, perms> modes[] = {
+      {"aaa_locked", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+      {"closed", perms::none},
+      {"closed empty", perms::none},
+  };
+  for (const auto& [folder, mode] : modes) {
+    m_closedFolders.push_back(m_install / folder);
+    std::filesystem::permissions(m_install / folder, mode);
+  }
 }
 
 void UninstallSandbox::addDeepTree(int depth) {

@@ -7,25 +7,64 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "base/WinTypes.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
 
 namespace uninstall_testing {
+
+// The user a test runs the uninstaller as when permissions must stop it: uid 65534 when the test
+// runs as root, whom mode bits stop from nothing; else the test's own user.
+uid_t UserWithoutRoot();
+
+// A folder that another user can reach: when needed, a fresh one under /tmp (mode 0755) in which
+// TMPDIR points while the sandbox is made, since TMPDIR may be a private folder of this user's.
+class ReachableTemp {
+ public:
+  explicit ReachableTemp(bool needed);
+  ~ReachableTemp();
+  ReachableTemp(const ReachableTemp&) = delete;
+  ReachableTemp& operator=(const ReachableTemp&) = delete;
+  // TMPDIR as it was before.
+  void restoreTmpdir();
+  // The folder; empty when not needed.
+  const std::filesystem::path& path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+  std::optional<std::string> m_savedTmpdir;
+  bool m_restored = true;
+};
 
 class UninstallSandbox {
  public:
   UninstallSandbox() : UninstallSandbox(0) {}
   // The installation folder nested deep enough that its path holds at least this many UTF-16 units.
   explicit UninstallSandbox(std::size_t installPathLength);
+  // For runs as `owner` (UserWithoutRoot()): when that is another user than the test's, everything
+  // lies in a folder that user can reach, and handOver() makes it the user's.
+  struct Owner {
+    uid_t user;
+  };
+  explicit UninstallSandbox(Owner owner);
   ~UninstallSandbox();
   UninstallSandbox(const UninstallSandbox&) = delete;
   UninstallSandbox& operator=(const UninstallSandbox&) = delete;
 
   ks_testing::TempHome& home() { return m_home; }
+  uid_t owner() const { return m_owner; }
+  // Makes everything in the sandbox (and the fake programs' records) the owner's, as if the owner
+  // had made it; nothing when the owner runs the test. Call it once the test has set things up.
+  void handOver();
+  // How to start a child process that runs as the owner, in the sandbox.
+  ks_testing::ChildProcessOptions ownerOptions() const;
   // The installation folder, canonical, without a closing "/".
   const std::filesystem::path& install() const { return m_install; }
   // The same with a closing "/", as the uninstaller holds it.
@@ -39,6 +78,11 @@ class UninstallSandbox {
   void addNestedFiles();
   // "locked/stuck.dat", a file alone in its folder: for an Unremovable.
   std::filesystem::path addStuckFile();
+  // Folders that a user, unlike root, cannot empty, beside 100 folders "f000"... that each hold a
+  // file: "aaa_locked" (mode 0644: it can be listed, never entered) holding the file "inner.txt"
+  // and the folder "sub", "closed" (mode 0000) holding "x.txt", and "closed empty" (mode 0000,
+  // empty). Their modes are given back when the sandbox goes.
+  void addUnenterableFolders();
   // A chain of `depth` nested folders "d/d/d/..." in the installation, with a file at its end.
   void addDeepTree(int depth);
   // A copy of the built uninstaller, as the installer puts it into the folder.
@@ -61,10 +105,15 @@ class UninstallSandbox {
   std::filesystem::path setupLogFile() const;
 
  private:
+  UninstallSandbox(std::size_t installPathLength, uid_t owner);
+
+  uid_t m_owner;
+  ReachableTemp m_reachable;  // before the home, which it holds
   ks_testing::TempHome m_home;
   std::filesystem::path m_install;
   std::filesystem::path m_records;
   std::map<DWORD, HANDLE> m_started;
+  std::vector<std::filesystem::path> m_closedFolders;
 };
 
 // Keeps an entry as it is while it lives: made immutable (a file cannot be deleted, nothing can be

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -102,6 +103,62 @@ TEST_F(ProcessTest, ReportsWhyAProgramCannotStart) {
     EXPECT_FALSE(Start(c.program, u"-unreg").ok);
     EXPECT_EQ(GetLastError(), c.error);
   }
+}
+
+// The file opened is what runs, though its path names another file by then; argv[0] is the name
+// given, and the handle waits and reaps as CreateProcessW's does.
+TEST_F(ProcessTest, StartsAProgramFromItsOpenFile) {
+  const std::filesystem::path program = home.path() / "program";
+  std::filesystem::copy_file(ks_testing::BinDir() / "winport_process_child", program);
+  const int file = open(program.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  std::filesystem::rename(program, home.path() / "moved away");
+  std::ofstream(program) << "#!/bin/sh\necho decoy > \"$WINPORT_CHILD_RECORD\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+  PROCESS_INFORMATION info{};
+  std::u16string parameters = u"-unreg \"a b\"";
+  ASSERT_TRUE(winport::CreateProcessFromFileW(file, u"/shown/as/veyorun.exe", parameters.data(), &info)) << GetLastError();
+  close(file);
+  EXPECT_EQ(info.hThread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(info.hProcess));
+  const std::vector<std::string> expected{"/shown/as/veyorun.exe", "-unreg", "a b"};
+  EXPECT_EQ(ReadLines(record), expected);
+}
+
+TEST_F(ProcessTest, AScriptStartsFromItsOpenFileToo) {
+  const std::filesystem::path script = home.path() / "script.sh";
+  std::ofstream(script) << "#!/bin/sh\necho \"$1\" > \"$WINPORT_CHILD_RECORD\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const int file = open(script.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  PROCESS_INFORMATION info{};
+  std::u16string parameters = u"ran";
+  ASSERT_TRUE(winport::CreateProcessFromFileW(file, u"script", parameters.data(), &info)) << GetLastError();
+  close(file);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(info.hProcess));
+  EXPECT_EQ(ReadLines(record), std::vector<std::string>{"ran"});
+}
+
+TEST_F(ProcessTest, ReportsWhyAnOpenFileCannotStart) {
+  const std::filesystem::path text = home.path() / "not-a-program";
+  std::ofstream(text) << "plain text\n";
+  std::filesystem::permissions(text, std::filesystem::perms::owner_all);
+  const int file = open(text.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  struct Case {
+    int file;
+    DWORD error;
+  };
+  for (const Case& c : {Case{file, ERROR_BAD_EXE_FORMAT}, Case{-1, ERROR_INVALID_PARAMETER}}) {
+    PROCESS_INFORMATION info{};
+    SetLastError(0);
+    EXPECT_FALSE(winport::CreateProcessFromFileW(c.file, u"name", nullptr, &info));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  close(file);
 }
 
 TEST_F(ProcessTest, OpenProcessEndsAProcessThatIsNotOurChildHandle) {

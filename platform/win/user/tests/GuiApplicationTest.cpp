@@ -13,8 +13,8 @@
 namespace {
 
 // Runs the probe in a fresh process under the given environment changes ("NAME=value", or "NAME"
-// to remove one); its output.
-std::string RunProbe(const std::vector<std::string>& environment) {
+// to remove one); its output, with its standard error too when asked.
+std::string RunProbe(const std::vector<std::string>& environment, bool withErrors = false) {
   ks_testing::ChildProcess::Options options;
   options.environment = environment;
   // Under the sanitizers stacks are followed whole, so that what Qt keeps when the probe deletes
@@ -22,7 +22,9 @@ std::string RunProbe(const std::vector<std::string>& environment) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   options.environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
                                 ":fast_unwind_on_malloc=0");
-  ks_testing::ChildProcess probe((ks_testing::BinDir() / "winport_gui_application_probe").string(), {}, options);
+  const std::string probePath = (ks_testing::BinDir() / "winport_gui_application_probe").string();
+  ks_testing::ChildProcess probe = withErrors ? ks_testing::ChildProcess("/bin/sh", {"-c", "exec \"$0\" 2>&1", probePath}, options)
+                                              : ks_testing::ChildProcess(probePath, {}, options);
   return probe.readToEnd(std::chrono::seconds(60)).value_or("");
 }
 
@@ -49,6 +51,17 @@ TEST(GuiApplicationTest, OnlyItsOwnThreadDeletesTheApplicationWhichThenWaitsWith
 TEST(GuiApplicationTest, ThePlatformVariableWins) {
   const std::string output = RunProbe({"DISPLAY=:987654", "QT_QPA_PLATFORM=minimal"});
   EXPECT_NE(output.find("platform minimal\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("display yes\n"), std::string::npos) << output;
+}
+
+// An X server that cannot be reached (gone with the ssh session that named it): the application
+// draws offscreen, says so quietly, and HasDisplay tells that no one sees its windows.
+TEST(GuiApplicationTest, ADisplayThatCannotBeOpenedIsNoDisplay) {
+  const std::string output = RunProbe({"DISPLAY=:987654", "QT_QPA_PLATFORM"}, true);
+  EXPECT_EQ(output.rfind("application yes\n", 0), 0u) << "nothing before it: " << output;
+  EXPECT_NE(output.find("platform offscreen\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("display no\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("qt.qpa"), std::string::npos) << output;
 }
 
 struct DisplayCase {

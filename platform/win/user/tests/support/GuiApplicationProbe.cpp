@@ -16,6 +16,7 @@ int main() {
   if (application == nullptr) return 1;
   std::printf("same %s\n", winport::EnsureGuiApplication() == application ? "yes" : "no");
   std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+  std::printf("display %s\n", winport::HasDisplay() ? "yes" : "no");
   std::printf("scale %s\n", std::getenv("QT_SCALE_FACTOR") == nullptr ? "unset" : std::getenv("QT_SCALE_FACTOR"));
   std::printf("gui-thread %s\n", winport::IsGuiThread() ? "yes" : "no");
   // Only a Qt timer can post this message: GetMessageW must pump Qt's events to see it.
