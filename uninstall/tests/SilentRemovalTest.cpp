@@ -451,14 +451,13 @@ TEST(SilentRemoval, ASilentRunWhoseCopyCannotBeMadeFailsAndLeavesNoPartOfIt) {
   std::filesystem::create_directories(copies);
   {
     const uninstall_testing::Unremovable keep(copies);
-    if (keep.held()) {
-      const Outcome run = RunWithOutput(program, {"-silence"});
-      EXPECT_EQ(run.exitCode, 1) << run.output;
-      EXPECT_TRUE(std::filesystem::is_empty(copies));
-      EXPECT_TRUE(Contains(sandbox.setupLog(), "] VeyoUninstallCore::prepareUninstall, copy file fail dest file is " +
-                                                   copies.string() + "/{"))
-          << sandbox.setupLog();
-    }
+    if (!keep.held()) GTEST_SKIP() << "this file system or user cannot keep a folder from being written";
+    const Outcome run = RunWithOutput(program, {"-silence"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty(copies));
+    EXPECT_TRUE(Contains(sandbox.setupLog(), "] VeyoUninstallCore::prepareUninstall, copy file fail dest file is " +
+                                                 copies.string() + "/{"))
+        << sandbox.setupLog();
   }
   if (geteuid() != 0) GTEST_SKIP() << "a full disk needs a private mount namespace, which needs root";
   // The copies' folder a tmpfs far smaller than the program, seen by this run alone: the shell lists
