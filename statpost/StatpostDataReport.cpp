@@ -10,6 +10,8 @@
 #include "StatpostSendTask.h"
 #include "SystemDescription.h"
 #include "kernel/TextConversion.h"
+#include "registry/Registry.h"
+#include "vpcommon/VPCoder.h"
 
 namespace vp::tally {
 
@@ -37,7 +39,13 @@ StatpostDataReport& StatpostDataReport::Instance() {
   return report;
 }
 
-StatpostDataReport::StatpostDataReport() { watchForks(); }
+StatpostDataReport::StatpostDataReport() {
+  // Libraries set up before this object is whole have their exit-time clean-up run after its
+  // destructor, which joins the threads that use them.
+  VPCoder::SetUpCrypto();
+  winport::SetUpRegistry();
+  watchForks();
+}
 
 StatpostDataReport::~StatpostDataReport() {
   stopWatchingForks();

@@ -1,8 +1,10 @@
 #pragma once
 // The process's one report object: start-up fields and the machine description, the task service
 // that sends queued reports on its worker thread, the machine-id thread and the shared parameter
-// block. Made by the first export call, gone at process exit. Every method may be called from any
-// thread; the fields are read under a lock, and the machine id appears whole or not at all.
+// block. Made by the first export call, gone at process exit: the libraries its threads use are set
+// up as it is made, so that their own clean-up at exit comes after its destructor has joined those
+// threads. Every method may be called from any thread; the fields are read under a lock, and the
+// machine id appears whole or not at all.
 //
 // A forked child has none of its parent's threads. It leaves the parent's workers as they were
 // (tearing them down would wait for ever on threads that are not there) and starts as a process

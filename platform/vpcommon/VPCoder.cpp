@@ -1,5 +1,6 @@
 #include "vpcommon/VPCoder.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -30,6 +31,11 @@ struct CipherContextDeleter {
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
 }  // namespace
+
+bool VPCoder::SetUpCrypto() {
+  // OpenSSL registers its clean-up with atexit when it first sets up.
+  return OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
+}
 
 std::string VPCoder::URLEncode(std::u16string_view text) { return URLEncode(winport::Utf16ToUtf8(text)); }
 

@@ -17,6 +17,12 @@ class VPCoder {
   static constexpr int kDes3KeyLength = 24;
   static constexpr int kDes3BlockLength = 8;
 
+  // Sets up the crypto library behind the coders now, if it is not yet. Its clean-up at process
+  // exit then runs after every exit handler registered after this call, a static object constructed
+  // later among them, so that such an object's destructor (or a thread it joins) may still use the
+  // coders. False when the library cannot be set up.
+  static bool SetUpCrypto();
+
   static std::string URLEncode(std::u16string_view text);
   static std::string URLEncode(std::string_view text);
   // "%XX" becomes its byte and "+" a space; a broken escape is kept as it is.

@@ -2,9 +2,13 @@
 
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "testing/BuildPaths.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempHome.h"
 #include "vpcommon/VPCoder.h"
 
 using vp::VPCoder;
@@ -97,4 +101,14 @@ TEST(VPCoder, Des3RefusesBadKeysAndShortOutputs) {
   EXPECT_EQ(VPCoder::Des3Encode(Bytes(plain), 8, Bytes(kKey), 24, out, 16), -1);  // needs 8 + 16
   EXPECT_EQ(VPCoder::Des3Encode(Bytes(plain), 8, Bytes(kKey), 24, out, 24), 24);
   EXPECT_EQ(VPCoder::Des3Decode(out, 12, Bytes(kKey), 24, out, sizeof out), -1);  // not whole blocks
+}
+
+// In a fresh process (the probe): set up first, the crypto library's clean-up at exit waits for an
+// exit handler registered after the set-up, though the coders are first used after that handler too.
+TEST(VPCoder, SetUpCryptoOutlivesExitHandlersRegisteredAfterIt) {
+  ks_testing::TempHome home;
+  ks_testing::ChildProcess probe((ks_testing::BinDir() / "vpcommon_crypto_exit_probe").string(), {"setup"});
+  EXPECT_EQ(probe.readToEnd(std::chrono::seconds(60)),
+            "in main [900150983cd24fb0d6963f7d28e17f72]\nat exit [900150983cd24fb0d6963f7d28e17f72]\n");
+  EXPECT_EQ(probe.exitCode(std::chrono::seconds(60)), 0);
 }

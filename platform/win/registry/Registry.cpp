@@ -182,6 +182,8 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 
 namespace winport {
 
+void SetUpRegistry() { RegistryStore::instance(); }
+
 RegistryWaitLimit::RegistryWaitLimit(std::chrono::milliseconds limit)
     : m_previous(RegistryStore::setWaitDeadline(std::chrono::steady_clock::now() + limit)) {
   // A nearer deadline already set for this thread stays.

@@ -57,6 +57,12 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 
 namespace winport {
 
+// Makes this process's registry state now (the database is opened by the first call that needs it).
+// Its clean-up at process exit, which closes the database, then runs after every exit handler
+// registered after this call, a static object constructed later among them, so that such an object's
+// destructor (or a thread it joins) may still make registry calls.
+void SetUpRegistry();
+
 // While it lives, registry calls on the thread that made it wait for another process's lock only
 // until `limit` has passed since it was made (instead of up to 10 s each), then fail with
 // ERROR_LOCK_VIOLATION: for a caller that must end in bounded time. Nested limits keep the nearer end.

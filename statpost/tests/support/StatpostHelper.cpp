@@ -10,6 +10,9 @@
 //   exports                          call every export once, its log on the output, and print
 //                                    "<export> <milliseconds>" for each, then "done"
 //   machineid                        start up, wait for the machine id, print it
+//   startexit [digest]               start up and return from main at once, without shutting down;
+//                                    an exit handler registered after the start-up prints "exiting";
+//                                    with "digest", main takes an MD5 after the start-up
 //   early                            post before start-up, start up on the input line "start",
 //                                    shut down when the input ends
 //   forkexit <rounds> <ms>           start up as "veyo" with x=1, then each round fork a child that
@@ -26,6 +29,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -35,6 +39,7 @@
 #include "StatpostDataReport.h"
 #include "kernel/TextConversion.h"
 #include "testing/WaitUntil.h"
+#include "vpcommon/VPCoder.h"
 
 using vp::tally::StatpostDataReport;
 
@@ -136,6 +141,20 @@ int MachineIdOf() {
   return 0;
 }
 
+// Ends while the library's threads may still be at work (the machine-id thread setting up its
+// libraries): the exit handlers alone must stop them before those libraries are torn down. A digest
+// taken in main, as by a program that uses the crypto library itself, sets that library up after
+// the report object was made, unless the report object did so first.
+int StartExit(bool digest) {
+  if (!StartUpTallyModule(u"veyo", u"helper", u"", u"")) return 2;
+  if (digest && vp::VPCoder::encode_to_md5("x").empty()) return 2;
+  std::atexit([] {
+    std::printf("exiting\n");
+    std::fflush(stdout);
+  });
+  return 0;
+}
+
 // A process that has not started the library yet: one report queued and one sent at once, each
 // result printed; the queued one can only go out after the start-up that the test asks for.
 int Early() {
@@ -230,10 +249,14 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "exports") == 0) return Exports();
   if (argc >= 2 && std::strcmp(argv[1], "machineid") == 0) return MachineIdOf();
   if (argc >= 2 && std::strcmp(argv[1], "early") == 0) return Early();
+  if (argc >= 2 && std::strcmp(argv[1], "startexit") == 0) {
+    return StartExit(argc >= 3 && std::strcmp(argv[2], "digest") == 0);
+  }
   if (argc >= 4 && std::strcmp(argv[1], "forkexit") == 0) {
     return ForkExit(std::atoi(argv[2]), std::chrono::milliseconds(std::atoi(argv[3])));
   }
   if (argc >= 4 && std::strcmp(argv[1], "forkset") == 0) return ForkSet(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: statpost_helper set|stress|hold|serve|exports|machineid|early|forkexit|forkset ...\n");
+  std::fprintf(stderr,
+               "usage: statpost_helper set|stress|hold|serve|exports|machineid|startexit|early|forkexit|forkset ...\n");
   return 64;
 }

@@ -194,6 +194,15 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   EXPECT_EQ(found, 2 * kValuesPerProcess);
 }
 
+// In a fresh process (the probe): set up first, the registry's clean-up at exit waits for an exit
+// handler registered after the set-up, though the registry is first used after that handler too.
+// (A handler that comes after the clean-up uses the closed store, which AddressSanitizer reports.)
+TEST_F(RegistryTest, SetUpRegistryOutlivesExitHandlersRegisteredAfterIt) {
+  ks_testing::ChildProcess probe((ks_testing::BinDir() / "registry_exit_probe").string(), {"setup"});
+  EXPECT_EQ(probe.readToEnd(std::chrono::seconds(60)), "in main [kept]\nat exit [kept]\n");
+  EXPECT_EQ(probe.exitCode(std::chrono::seconds(60)), 0);
+}
+
 // What a database answers: opening an existing key, making a new one, and the error it keeps.
 struct Answers {
   LONG open = 0;
