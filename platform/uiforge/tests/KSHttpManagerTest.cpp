@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <utility>
 
 using namespace uiforge_test;
@@ -250,21 +251,35 @@ TEST_F(KSHttpManagerTest, ADownloadFailsOnceNoByteCameForTheTimeOut) {
   }
 }
 
-// The bytes go to a partial file as they come, and become the cache file only once whole.
+// The bytes go to a partial file as they come, and become the cache file only once whole. What the
+// download shows while it runs is looked at when its first piece is told: the test may not look
+// again before the last one has come.
 TEST_F(KSHttpManagerTest, BytesGoToAPartialFileUntilTheDownloadIsWhole) {
   server.setResponse(200, "abcd");
   server.setDelivery(LoopbackHttpServer::Delivery::Drip, std::chrono::milliseconds(100));
-  KSHttpResponse* response = get("/drip", true);
-  ASSERT_TRUE(ks_testing::WaitUntil([&] { return response->size() >= 2; }));
-  const std::vector<std::string> partial = partialFiles();
-  ASSERT_EQ(partial.size(), 1);
-  QFile file(QString::fromStdString(partial.front()).section(QStringLiteral(" -> "), 0, 0));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QByteArray("abcd").startsWith(file.readAll()));
   const QString cacheFile = KSHttpManager::cacheFileOf(urlOf("/drip"), QStringLiteral("plugindownload"));
-  EXPECT_FALSE(QFileInfo::exists(cacheFile));
-  EXPECT_TRUE(response->data().isEmpty());  // not before it is whole
+  KSHttpResponse* response = get("/drip", true);
+  struct Running {
+    std::vector<std::string> partial;
+    QByteArray partialContent;
+    bool cacheFileExists;
+    QByteArray data;
+  };
+  std::optional<Running> running;
+  QObject::connect(response, &KSHttpResponse::readyToRead, [&] {
+    if (running) return;
+    running = Running {partialFiles(), {}, QFileInfo::exists(cacheFile), response->data()};
+    if (running->partial.size() != 1) return;
+    QFile file(QString::fromStdString(running->partial.front()).section(QStringLiteral(" -> "), 0, 0));
+    if (file.open(QIODevice::ReadOnly)) running->partialContent = file.readAll();
+  });
   ASSERT_TRUE(finished(response));
+  ASSERT_TRUE(running);
+  ASSERT_EQ(running->partial.size(), 1);
+  EXPECT_FALSE(running->partialContent.isEmpty());
+  EXPECT_TRUE(QByteArray("abcd").startsWith(running->partialContent));
+  EXPECT_FALSE(running->cacheFileExists);
+  EXPECT_TRUE(running->data.isEmpty());  // not before it is whole
   EXPECT_EQ(response->data(), QByteArray("abcd"));
   EXPECT_EQ(partialFiles(), std::vector<std::string> {});
   QFile cached(cacheFile);
