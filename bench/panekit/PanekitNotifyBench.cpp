@@ -2,15 +2,15 @@
 // each pair in the same run; the ratios are printed at the end (goal <= 2 for each):
 // - 100 corner tips made, shown and closed through the tips exports, beside 100 PanekitWnd windows
 //   made from the same layouts ("wtl_tips_corner_frame" with "tooltip_default_body"), shown and
-//   destroyed. The two take turns in blocks of 100 (which goes first alternates), and the ratio is
-//   the median over the blocks of a block's tips against its windows: a load that comes and goes
-//   on a shared machine, or the process warming up, then touches both sides of a block alike;
+//   destroyed;
 // - 100 pops (type 2 into one local page) until all are placed, beside 100 PanekitWebWnd windows
 //   until all have loaded that page. Closing them is not timed.
+// Each pair takes turns in blocks (which goes first alternates), and its ratio is the median over
+// the blocks of a block's time against the other's: a load that comes and goes on a shared
+// machine, or the process warming up, then touches both sides of a block alike. The page and the
+// tip definition go to a fresh folder under TMPDIR.
 //
-//   panekit_notify_bench [Google Benchmark flags, for the pops]
-
-#include <benchmark/benchmark.h>
+//   panekit_notify_bench
 
 #include <stdlib.h>
 #include <time.h>
@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,7 +37,6 @@
 #include "PanekitWebWnd.h"
 #include "BenchGoal.h"
 #include "PanekitWnd.h"
-#include "RatioReporter.h"
 #include "com/ComRefCount.h"
 #include "kernel/TextConversion.h"
 #include "user/GuiApplication.h"
@@ -48,8 +49,11 @@ namespace {
 
 constexpr int kCount = 100;
 constexpr double kGoal = 2.0;
-// Blocks of kCount corner tips and of kCount plain windows, after one of each that warms up.
+// Blocks of kCount of each side, after one of each that warms up. A block of pops and web windows
+// takes a second or more, and one side of it varies by a tenth or more from block to block on a
+// shared machine: 61 blocks keep the median within a few percent.
 constexpr int kTipBlocks = 51;
+constexpr int kPopBlocks = 61;
 
 unsigned g_manager = 0;
 std::filesystem::path g_folder;
@@ -120,20 +124,60 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// One side of a pair: its processor time in seconds, or nothing when it failed (and said why).
+using Side = std::function<std::optional<double>()>;
+
+// The processor time of `work`, which returns false when it failed.
+template <class Work>
+std::optional<double> TimeOf(Work work) {
+  const double start = ThreadSeconds();
+  if (!work()) return std::nullopt;
+  return ThreadSeconds() - start;
+}
+
+// `ours` beside `plain`, once each to warm up and then `blocks` blocks of one of each, which goes
+// first alternating; prints the medians and the median of the blocks' ratios, and checks the
+// goal. False when a side failed.
+bool MeasureInBlocks(const char* what, int blocks, const Side& ours, const Side& plain) {
+  if (!ours() || !plain()) return false;
+  std::vector<double> oursSeconds, plainSeconds, ratios;
+  for (int block = 0; block < blocks; ++block) {
+    const bool oursFirst = block % 2 == 0;
+    const std::optional<double> first = oursFirst ? ours() : plain();
+    if (!first) return false;
+    const std::optional<double> second = oursFirst ? plain() : ours();
+    if (!second) return false;
+    const double oursTime = oursFirst ? *first : *second;
+    const double plainTime = oursFirst ? *second : *first;
+    oursSeconds.push_back(oursTime);
+    plainSeconds.push_back(plainTime);
+    ratios.push_back(oursTime / plainTime);
+  }
+  const double ratio = Median(ratios);
+  std::printf("%-44s %9.1f us vs %9.1f us (CPU, medians)   ratio %.2f (median of %d blocks; %s)\n", what,
+              Median(oursSeconds) * 1e6, Median(plainSeconds) * 1e6, ratio, blocks,
+              ks_bench::CheckGoal(what, ratio, ks_bench::Bound::AtMost, kGoal).c_str());
+  std::fflush(stdout);
+  return true;
+}
+
 // kCount corner tips made, shown over `root` and closed through the exports; false when one did not show.
 bool CornerTipsThroughTheExports(const vp::dui::VPDUIView& root) {
-  bool shown = true;
   for (int tip = 0; tip < kCount; ++tip) {
     const unsigned id = PanekitTips::panekit_tips_new(TipCorner, g_tipConfig.c_str(), nullptr);
-    if (PanekitTips::panekit_tips_show(id, root) != 0) shown = false;
+    const bool shown = PanekitTips::panekit_tips_show(id, root) == 0;
     Pump();
     PanekitTips::panekit_tips_close(id);
+    if (!shown) {
+      std::fprintf(stderr, "panekit_notify_bench: a corner tip was not shown\n");
+      return false;
+    }
   }
-  return shown;
+  return true;
 }
 
 // kCount plain windows from the tips' layouts, shown and destroyed.
-void PlainWindowsFromTheSameLayouts() {
+bool PlainWindowsFromTheSameLayouts() {
   for (int tip = 0; tip < kCount; ++tip) {
     PanekitWnd window;
     window.initWindow(g_manager, nullptr, nullptr);
@@ -144,59 +188,35 @@ void PlainWindowsFromTheSameLayouts() {
     Pump();
     window.destroyWindow();
   }
+  return true;
 }
 
-// The corner tips beside the plain windows, block by block; prints the medians and the ratio, and
-// checks the goal. False when a tip did not show.
+// The corner tips beside the plain windows, over an application window. False when a tip did not show.
 bool MeasureCornerTips() {
   PanekitWnd host;
   host.initWindow(g_manager, nullptr, nullptr);
   host.createWindow(u"wtl_window", nullptr, _VP_RECT {100, 100, 700, 500}, WS_POPUP | WS_VISIBLE);
   const vp::dui::VPDUIView root = host.rootView();
-  bool shown = CornerTipsThroughTheExports(root);
-  PlainWindowsFromTheSameLayouts();
-  std::vector<double> tips, windows, ratios;
-  for (int block = 0; block < kTipBlocks && shown; ++block) {
-    double tipSeconds = 0, windowSeconds = 0;
-    for (int side = 0; side < 2; ++side) {
-      const bool tipsNow = (side == 0) == (block % 2 == 0);
-      const double start = ThreadSeconds();
-      if (tipsNow) {
-        shown = CornerTipsThroughTheExports(root) && shown;
-        tipSeconds = ThreadSeconds() - start;
-      } else {
-        PlainWindowsFromTheSameLayouts();
-        windowSeconds = ThreadSeconds() - start;
-      }
-    }
-    tips.push_back(tipSeconds);
-    windows.push_back(windowSeconds);
-    ratios.push_back(tipSeconds / windowSeconds);
-  }
+  const bool measured =
+      MeasureInBlocks("100 corner tips, exports / PanekitWnd", kTipBlocks,
+                      [&root] { return TimeOf([&root] { return CornerTipsThroughTheExports(root); }); },
+                      [] { return TimeOf(PlainWindowsFromTheSameLayouts); });
   host.destroyWindow();
-  if (!shown) {
-    std::fprintf(stderr, "panekit_notify_bench: a corner tip was not shown\n");
-    return false;
-  }
-  const char* what = "100 corner tips, exports / PanekitWnd";
-  const double ratio = Median(ratios);
-  std::printf("%-44s %9.1f us vs %9.1f us (CPU, medians)   ratio %.2f (median of %d blocks; %s)\n", what,
-              Median(tips) * 1e6, Median(windows) * 1e6, ratio, kTipBlocks,
-              ks_bench::CheckGoal(what, ratio, ks_bench::Bound::AtMost, kGoal).c_str());
-  return true;
+  return measured;
 }
 
-void BM_PopsUntilPlaced(benchmark::State& state) {
+// kCount pops shown until all are placed; their processor time, without closing them.
+std::optional<double> PopsUntilPlaced() {
   const std::string json = "{\"type\": 2, \"data\": \"<p>news</p>\", \"url\": \"" + winport::Utf16ToUtf8(g_pageUrl) + "\"}";
   const std::u16string text = winport::Utf8ToUtf16(json);
-  for (auto _ : state) {
-    LoadCounter loaded;
-    std::vector<int> ids;
+  LoadCounter loaded;
+  std::vector<int> ids;
+  const std::optional<double> seconds = TimeOf([&] {
     for (int pop = 0; pop < kCount; ++pop) {
       ids.push_back(PanekitPop::panekit_pop_new(text.c_str(), nullptr));
       if (PanekitPop::panekit_pop_show(ids.back(), &loaded) != 0) {
-        std::fprintf(stderr, "pop %d\n", ids.back());
-        state.SkipWithError("a pop was not shown");
+        std::fprintf(stderr, "panekit_notify_bench: pop %d was not shown\n", ids.back());
+        return false;
       }
     }
     const bool placed = PumpUntil([&] {
@@ -206,48 +226,46 @@ void BM_PopsUntilPlaced(benchmark::State& state) {
       }
       return true;
     });
-    if (!placed) {
-      std::fprintf(stderr, "loaded %zu\n", loaded.windows.size());
-      state.SkipWithError("the pops were not placed");
-      break;
-    }
-    state.PauseTiming();
-    for (int id : ids) PanekitPop::panekit_pop_close(id);
-    Pump();
-    state.ResumeTiming();
-  }
+    if (!placed) std::fprintf(stderr, "panekit_notify_bench: %zu of %d pops loaded, not all placed\n", loaded.windows.size(), kCount);
+    return placed;
+  });
+  for (int id : ids) PanekitPop::panekit_pop_close(id);
+  Pump();
+  return seconds;
 }
 
-void BM_WebWindowsUntilLoaded(benchmark::State& state) {
-  for (auto _ : state) {
-    LoadCounter loaded;
-    std::vector<std::unique_ptr<PanekitWebWnd>> windows;
+// kCount web windows navigated until all have loaded their page; their processor time, without
+// destroying them.
+std::optional<double> WebWindowsUntilLoaded() {
+  LoadCounter loaded;
+  std::vector<std::unique_ptr<PanekitWebWnd>> windows;
+  const std::optional<double> seconds = TimeOf([&] {
     for (int window = 0; window < kCount; ++window) {
       windows.push_back(std::make_unique<PanekitWebWnd>(u"wtl_webwnd_pop"));
       PanekitWebWnd& web = *windows.back();
       web.initWindow(g_manager, nullptr, nullptr);
       if (!web.createWindow(nullptr, _VP_RECT {993, 577, 1270, 760}, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW)) {
-        state.SkipWithError("no browser");
+        std::fprintf(stderr, "panekit_notify_bench: a web window has no browser\n");
+        return false;
       }
       web.setExternal(&loaded);
       web.navigate(g_pageUrl.c_str());
     }
-    if (!PumpUntil([&] { return loaded.windows.size() >= kCount; })) state.SkipWithError("the pages did not load");
-    state.PauseTiming();
-    for (const std::unique_ptr<PanekitWebWnd>& web : windows) web->destroyWindow();
-    windows.clear();
-    Pump();
-    state.ResumeTiming();
-  }
+    const bool allLoaded = PumpUntil([&] { return loaded.windows.size() >= kCount; });
+    if (!allLoaded) std::fprintf(stderr, "panekit_notify_bench: %zu of %d pages loaded\n", loaded.windows.size(), kCount);
+    return allLoaded;
+  });
+  for (const std::unique_ptr<PanekitWebWnd>& web : windows) web->destroyWindow();
+  windows.clear();
+  Pump();
+  return seconds;
 }
-
-BENCHMARK(BM_PopsUntilPlaced)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WebWindowsUntilLoaded)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The page, and the tip definition, in a fresh folder.
 bool WriteFiles() {
-  char pattern[] = "/tmp/panekit-notify-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
+  std::error_code error;
+  std::string pattern = (std::filesystem::temp_directory_path(error) / "panekit-notify-bench-XXXXXX").string();
+  if (error || mkdtemp(pattern.data()) == nullptr) return false;
   g_folder = pattern;
   std::ofstream(g_folder / "page.html")
       << "<html><body></body><script>window.onload = function () { window.external.webLog('loaded'); };</script></html>";
@@ -259,7 +277,7 @@ bool WriteFiles() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (winport::EnsureGuiApplication() == nullptr || !WriteFiles()) return 1;
   g_manager = vpdui_mgr_create(nullptr);
@@ -267,16 +285,12 @@ int main(int argc, char** argv) {
   PanekitTips::panekit_tips_init(g_manager);
   PanekitPop::panekit_pop_init(g_manager);
 
-  benchmark::Initialize(&argc, argv);
   // The corner tips first, before the pops' browsers start threads of their own.
-  const bool tipsShown = MeasureCornerTips();
-  ks_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.printRatio("100 pops placed / PanekitWebWnd loaded", "BM_PopsUntilPlaced", "BM_WebWindowsUntilLoaded",
-                      kGoal);
+  const bool tipsMeasured = MeasureCornerTips();
+  const bool popsMeasured = MeasureInBlocks("100 pops placed / PanekitWebWnd loaded", kPopBlocks, PopsUntilPlaced,
+                                            WebWindowsUntilLoaded);
   PanekitPop::panekit_pop_uninit();
   PanekitTips::panekit_tips_uninit();
   std::filesystem::remove_all(g_folder);
-  return tipsShown ? 0 : 1;
+  return tipsMeasured && popsMeasured ? 0 : 1;
 }

@@ -42,8 +42,7 @@ void KSHttpManager::destroy() {
   g_manager = nullptr;
 }
 
-KSHttpManager::KSHttpManager()
-    : m_network(new QNetworkAccessManager(this)), m_cacheBudget(std::make_shared<KSHttpCacheBudget>()) {}
+KSHttpManager::KSHttpManager() : m_cacheBudget(std::make_shared<KSHttpCacheBudget>()) {}
 
 KSHttpManager::~KSHttpManager() = default;
 
@@ -69,6 +68,10 @@ KSHttpResponse* KSHttpManager::makeResponse(const QString& url, const QString& c
                                             QObject* receiver, const char* finishedSlot) {
   auto* response = new KSHttpResponse(url, cacheFile, useCache, limits(), m_cacheBudget, receiver ? receiver : this);
   if (receiver && finishedSlot) connect(response, SIGNAL(finished(bool)), receiver, finishedSlot);
-  response->start(m_network);
+  // A network of its own: Qt serves all replies of a QNetworkAccessManager on one thread, and a
+  // reply that reads without its bound (which can reach Qt too late) keeps that thread to itself
+  // while its server sends faster than the thread takes the bytes; no other reply of the network
+  // gets a byte then, nor does an abort arrive. What is left of the networks goes with the manager.
+  response->start(new QNetworkAccessManager(this));
   return response;
 }

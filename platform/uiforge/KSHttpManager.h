@@ -4,8 +4,9 @@
 // kNoDataTimeoutMs without a byte; a cached response keeps its file under
 // $XDG_CACHE_HOME/kestrin/veyo/http/<category>/. The cache, partial files included, and the
 // downloads that others count in it (reserveDownload) stay within kMaxCacheBytes: the oldest cache
-// files go first to make room, and a download whose bytes would cross it even so fails. User-interface thread; one manager per process, gone with the
-// application object.
+// files go first to make room, and a download whose bytes would cross it even so fails. Each
+// download has a QNetworkAccessManager of its own (see makeResponse). User-interface thread; one
+// manager per process, gone with the application object.
 
 #include <QObject>
 #include <QString>
@@ -14,7 +15,6 @@
 
 class KSHttpCacheBudget;
 class KSHttpResponse;
-class QNetworkAccessManager;
 
 class KSHttpManager : public QObject {
   Q_OBJECT
@@ -53,6 +53,5 @@ class KSHttpManager : public QObject {
   KSHttpResponse* makeResponse(const QString& url, const QString& cacheFile, bool useCache, QObject* receiver,
                                const char* finishedSlot);
 
-  QNetworkAccessManager* m_network;
   std::shared_ptr<KSHttpCacheBudget> m_cacheBudget;
 };

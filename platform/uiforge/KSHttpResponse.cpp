@@ -22,12 +22,16 @@ namespace {
 
 // What Qt may hold for us between two reads; the download itself goes to a file.
 constexpr qint64 kReplyBufferBytes = 1024 * 1024;
+// As many hops as Qt follows by default.
+constexpr int kMaxRedirects = 50;
 
 void logFailure(const QString& text) { ksbase::log(1, "Dui", __FILE__, __LINE__, text); }
 
+bool isHttps(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
+
 bool isWebUrl(const QUrl& url) {
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+  return url.isValid() && !url.host().isEmpty() &&
+         (isHttps(url) || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0);
 }
 
 }  // namespace
@@ -44,17 +48,29 @@ KSHttpResponse::KSHttpResponse(const QString& url, const QString& cacheFile, boo
 }
 
 KSHttpResponse::~KSHttpResponse() {
-  abandonReply();
+  endTransfer();
   dropBody();
 }
 
-void KSHttpResponse::abandonReply() {
-  m_silence->stop();
+bool KSHttpResponse::mayFollowRedirect(const QUrl& from, const QUrl& to) {
+  return isWebUrl(to) && (!isHttps(from) || isHttps(to));
+}
+
+// Qt ends the reply's transfer; the reply goes later, as this may run inside one of its signals.
+void KSHttpResponse::dropReply() {
   if (!m_reply) return;
   m_reply->disconnect(this);
   m_reply->abort();
   m_reply->deleteLater();
   m_reply = nullptr;
+}
+
+// The download is over: its reply and its network go.
+void KSHttpResponse::endTransfer() {
+  m_silence->stop();
+  dropReply();
+  if (m_network) m_network->deleteLater();
+  m_network = nullptr;
 }
 
 // The file goes, and with it what it held of the cache's bound.
@@ -70,23 +86,35 @@ QByteArray KSHttpResponse::data() const {
 }
 
 void KSHttpResponse::start(QNetworkAccessManager* network) {
+  m_network = network;
   const QUrl url(m_url);
   // Qt Network would also read file:, qrc: and data: URLs.
   if (!isWebUrl(url)) {
     logFailure(QStringLiteral("only http and https are downloaded: ") + m_url);
+    endTransfer();
     finishLater(false);
     return;
   }
-  if (m_useCache && answerFromCache()) return;
+  if (m_useCache && answerFromCache()) {
+    endTransfer();
+    return;
+  }
   m_budget->recount();  // other processes may have changed the cache files since the last count
   if (!openPartialFile()) {
     fail(QStringLiteral("cannot write the download of %1 into %2").arg(m_url, KSHttpCache::partialFolder()));
     return;
   }
+  request(url);
+}
+
+// Redirects are ours to follow: the request Qt makes for a redirect reads without the bound.
+void KSHttpResponse::request(const QUrl& url) {
   QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  m_reply = network->get(request);
-  // Without a bound Qt reads on as fast as the server sends, however slowly we take the bytes.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  m_reply = m_network->get(request);
+  // Without a bound Qt reads on as fast as the server sends, however slowly we take the bytes. Qt
+  // takes it only once get() has started the request, so it may come too late for a fast server:
+  // the download then has its network's thread to itself, and holds no other download.
   m_reply->setReadBufferSize(kReplyBufferBytes);
   connect(m_reply, &QNetworkReply::metaDataChanged, this, &KSHttpResponse::onMetaData);
   connect(m_reply, &QNetworkReply::readyRead, this, &KSHttpResponse::onReadyRead);
@@ -120,10 +148,29 @@ bool KSHttpResponse::openPartialFile() {
 
 void KSHttpResponse::onMetaData() {
   if (!m_reply) return;
+  // Set on a redirect (301, 302, 303, 307 or 308 with a location), maybe relative.
+  const QUrl redirect = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+  if (!redirect.isEmpty()) {
+    followRedirect(m_reply->url().resolved(redirect));
+    return;
+  }
   const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
   if (declared.isValid() && declared.toLongLong() > m_limits.maxBytes) {
     fail(QStringLiteral("%1 declares %2 bytes, more than %3").arg(m_url).arg(declared.toLongLong()).arg(m_limits.maxBytes));
   }
+}
+
+void KSHttpResponse::followRedirect(const QUrl& target) {
+  if (!mayFollowRedirect(m_reply->url(), target)) {
+    fail(QStringLiteral("%1 is redirected to %2, which is not followed").arg(m_url, target.toString()));
+    return;
+  }
+  if (++m_redirects > kMaxRedirects) {
+    fail(QStringLiteral("%1 is redirected more than %2 times").arg(m_url).arg(kMaxRedirects));
+    return;
+  }
+  dropReply();
+  request(target);
 }
 
 void KSHttpResponse::onReadyRead() {
@@ -158,14 +205,13 @@ void KSHttpResponse::onReadyRead() {
 void KSHttpResponse::onReplyFinished() {
   if (!m_reply) return;
   onReadyRead();  // what is left in the reply
-  QNetworkReply* reply = m_reply;
-  if (reply == nullptr) return;  // the last bytes broke the bound
-  m_reply = nullptr;
-  m_silence->stop();
-  reply->deleteLater();
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-    fail(QStringLiteral("download of %1 failed: %2").arg(m_url, reply->errorString()));
+  if (!m_reply) return;  // the last bytes broke the bound
+  const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QString error = m_reply->error() != QNetworkReply::NoError ? m_reply->errorString() : QString();
+  endTransfer();
+  if (!error.isEmpty() || status < 200 || status >= 300) {
+    const QString why = error.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : error;
+    fail(QStringLiteral("download of %1 failed: %2").arg(m_url, why));
     return;
   }
   if (!m_cacheFile.isEmpty() && !keepAsCacheFile()) {
@@ -192,7 +238,7 @@ bool KSHttpResponse::keepAsCacheFile() {
 // Ends the download as failed: the reply and the partial file go.
 void KSHttpResponse::fail(const QString& why) {
   logFailure(why);
-  abandonReply();
+  endTransfer();
   dropBody();
   m_received = 0;
   m_cacheFile.clear();

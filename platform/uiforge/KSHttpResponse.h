@@ -3,9 +3,10 @@
 // bytes go to a file as they come (never whole in memory): a partial file of the cache folder,
 // which a cached response turns into its cache file once it is whole. A download fails beyond its
 // bound of bytes, when its bytes would take the cache beyond the cache's bound, and after a time
-// without a byte. Lives on the user-interface thread; deleting it abandons the download and its
-// partial file. An uncached response keeps its file, which counts in the cache's bound, until it
-// is deleted.
+// without a byte. Redirects are followed as Qt's no-less-safe policy would, each hop a request
+// of the response's own. Lives on the user-interface thread; deleting it abandons the download and
+// its partial file. An uncached response keeps its file, which counts in the cache's bound, until
+// it is deleted.
 
 #include <QByteArray>
 #include <QObject>
@@ -19,6 +20,7 @@ class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
+class QUrl;
 
 class KSHttpResponse : public QObject {
   Q_OBJECT
@@ -40,6 +42,9 @@ class KSHttpResponse : public QObject {
   QString cacheFileName() const { return m_cacheFile; }
   bool isFinished() const { return m_finished; }
 
+  // Whether a download of `from` follows a redirect to `to`: http to http or https, https to https.
+  static bool mayFollowRedirect(const QUrl& from, const QUrl& to);
+
  signals:
   void readyToRead();
   void finished(bool ok);
@@ -49,17 +54,21 @@ class KSHttpResponse : public QObject {
   // cacheFile empty: no cache. useCache: answer from the cache file when it exists.
   KSHttpResponse(const QString& url, const QString& cacheFile, bool useCache, const Limits& limits,
                  std::shared_ptr<KSHttpCacheBudget> budget, QObject* parent);
+  // Downloads through `network`, which is the response's alone and goes when the download ends.
   void start(QNetworkAccessManager* network);
+  void request(const QUrl& url);
   bool answerFromCache();
   bool openPartialFile();
   void onMetaData();
+  void followRedirect(const QUrl& target);
   void onReadyRead();
   void onReplyFinished();
   bool keepAsCacheFile();
   void fail(const QString& why);
   void finishLater(bool ok);
   void finish(bool ok);
-  void abandonReply();
+  void dropReply();
+  void endTransfer();
   void dropBody();
 
   QString m_url;
@@ -71,6 +80,8 @@ class KSHttpResponse : public QObject {
   std::unique_ptr<QFile> m_body;  // the bytes: a partial file, then the cache file (still open)
   qint64 m_reserved { 0 };        // what the partial file holds of the cache's bound
   qint64 m_received { 0 };
+  int m_redirects { 0 };
+  QPointer<QNetworkAccessManager> m_network;  // owned by the HTTP manager, which may go first
   QPointer<QNetworkReply> m_reply;
   QTimer* m_silence { nullptr };  // a child: fails a download that receives nothing for a while
   bool m_finished { false };

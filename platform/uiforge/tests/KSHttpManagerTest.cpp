@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <utility>
 
 using namespace uiforge_test;
@@ -249,21 +251,35 @@ TEST_F(KSHttpManagerTest, ADownloadFailsOnceNoByteCameForTheTimeOut) {
   }
 }
 
-// The bytes go to a partial file as they come, and become the cache file only once whole.
+// The bytes go to a partial file as they come, and become the cache file only once whole. What the
+// download shows while it runs is looked at when its first piece is told: the test may not look
+// again before the last one has come.
 TEST_F(KSHttpManagerTest, BytesGoToAPartialFileUntilTheDownloadIsWhole) {
   server.setResponse(200, "abcd");
   server.setDelivery(LoopbackHttpServer::Delivery::Drip, std::chrono::milliseconds(100));
-  KSHttpResponse* response = get("/drip", true);
-  ASSERT_TRUE(ks_testing::WaitUntil([&] { return response->size() >= 2; }));
-  const std::vector<std::string> partial = partialFiles();
-  ASSERT_EQ(partial.size(), 1);
-  QFile file(QString::fromStdString(partial.front()).section(QStringLiteral(" -> "), 0, 0));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QByteArray("abcd").startsWith(file.readAll()));
   const QString cacheFile = KSHttpManager::cacheFileOf(urlOf("/drip"), QStringLiteral("plugindownload"));
-  EXPECT_FALSE(QFileInfo::exists(cacheFile));
-  EXPECT_TRUE(response->data().isEmpty());  // not before it is whole
+  KSHttpResponse* response = get("/drip", true);
+  struct Running {
+    std::vector<std::string> partial;
+    QByteArray partialContent;
+    bool cacheFileExists;
+    QByteArray data;
+  };
+  std::optional<Running> running;
+  QObject::connect(response, &KSHttpResponse::readyToRead, [&] {
+    if (running) return;
+    running = Running {partialFiles(), {}, QFileInfo::exists(cacheFile), response->data()};
+    if (running->partial.size() != 1) return;
+    QFile file(QString::fromStdString(running->partial.front()).section(QStringLiteral(" -> "), 0, 0));
+    if (file.open(QIODevice::ReadOnly)) running->partialContent = file.readAll();
+  });
   ASSERT_TRUE(finished(response));
+  ASSERT_TRUE(running);
+  ASSERT_EQ(running->partial.size(), 1);
+  EXPECT_FALSE(running->partialContent.isEmpty());
+  EXPECT_TRUE(QByteArray("abcd").startsWith(running->partialContent));
+  EXPECT_FALSE(running->cacheFileExists);
+  EXPECT_TRUE(running->data.isEmpty());  // not before it is whole
   EXPECT_EQ(response->data(), QByteArray("abcd"));
   EXPECT_EQ(partialFiles(), std::vector<std::string> {});
   QFile cached(cacheFile);
@@ -284,6 +300,73 @@ TEST_F(KSHttpManagerTest, AnEndlessDownloadFailsAtTheBoundAndLeavesNoFile) {
     EXPECT_FALSE(QFileInfo::exists(KSHttpManager::cacheFileOf(urlOf("/endless"), QStringLiteral("plugindownload"))));
     EXPECT_EQ(partialFiles(), std::vector<std::string> {}) << cached;
   }
+}
+
+// Redirects are followed as far as they are no less safe, each hop read like the first request.
+TEST_F(KSHttpManagerTest, RedirectsAreFollowedWhereTheyAreNoLessSafe) {
+  QFile secret(QString::fromStdString(home.path().string()) + QStringLiteral("/secret"));
+  ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+  secret.write("secret");
+  secret.close();
+  server.serveFile("/file", "abc");
+  server.serveRedirect("/moved", server.baseUrl() + "/file");
+  server.serveRedirect("/relative", "/file");
+  server.serveRedirect("/twice", "/moved");
+  server.serveRedirect("/to-disk", "file://" + secret.fileName().toStdString());
+  server.serveRedirect("/to-ftp", "ftp://127.0.0.1/file");
+  server.serveRedirect("/loop", "/loop");
+  struct Case {
+    const char* path;
+    bool ok;
+  };
+  const Case cases[] = {{"/moved", true},    {"/relative", true}, {"/twice", true},
+                        {"/to-disk", false}, {"/to-ftp", false},  {"/loop", false}};
+  for (const Case& c : cases) {
+    KSHttpResponse* response = get(c.path, true);
+    EXPECT_EQ(finished(response), c.ok) << c.path;
+    EXPECT_EQ(response->data(), QByteArray(c.ok ? "abc" : "")) << c.path;
+    EXPECT_EQ(QFileInfo::exists(response->cacheFileName()), c.ok) << c.path;
+  }
+  const std::vector<ks_testing::RecordedRequest> requests = server.requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.target() == "/loop"; }),
+            51);  // the first and 50 hops
+}
+
+TEST_F(KSHttpManagerTest, RedirectsGoToHttpOrHttpsAndNeverFromHttpsToHttp) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"http://a.test/", "http://b.test/x", true},   {"http://a.test/", "https://b.test/x", true},
+      {"https://a.test/", "https://b.test/x", true}, {"https://a.test/", "http://b.test/x", false},
+      {"http://a.test/", "file:///etc/passwd", false}, {"http://a.test/", "ftp://b.test/x", false},
+      {"http://a.test/", "data:text/plain,x", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KSHttpResponse::mayFollowRedirect(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))),
+              c.followed)
+        << c.from << " -> " << c.to;
+  }
+}
+
+// Qt serves all replies of a network on one thread, which a reply that reads without its bound
+// keeps to itself while its server sends faster than the thread takes the bytes (as under
+// AddressSanitizer; the request Qt makes for a redirect it follows reads so). A download beside
+// an endless one, to the same server, gets its bytes while the endless one still runs.
+TEST_F(KSHttpManagerTest, ADownloadGetsItsBytesBesideAnEndlessRedirectedOne) {
+  server.setResponse(200);
+  server.setDelivery(LoopbackHttpServer::Delivery::Endless);
+  server.serveRedirect("/moved", server.baseUrl() + "/endless");
+  QPointer<KSHttpResponse> endless = get("/moved", false);
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return endless->size() > 0; }));
+  QPointer<KSHttpResponse> beside = get("/beside", false);
+  ASSERT_TRUE(ks_testing::WaitUntil([&] { return beside->size() > 0 || endless->isFinished(); }));
+  EXPECT_GT(beside->size(), 0);
+  EXPECT_FALSE(endless->isFinished());
+  delete beside;
+  delete endless;
 }
 
 // The cache files together stay under their bound: the oldest go first, the newest stays, and
