@@ -59,10 +59,13 @@ bool KSHttpResponse::mayFollowRedirect(const QUrl& from, const QUrl& to) {
 // Qt ends the reply's transfer; the reply goes later, as this may run inside one of its signals.
 void KSHttpResponse::dropReply() {
   if (!m_reply) return;
-  m_reply->disconnect(this);
-  m_reply->abort();
-  m_reply->deleteLater();
+  // Its connections go with it, on this thread: cut here, often inside one of its own signals, Qt
+  // would free them later on whichever thread next touches its connections (its network thread
+  // among them), behind locks the thread checker cannot see. What it still signals is not ours.
+  QNetworkReply* reply = m_reply;
   m_reply = nullptr;
+  reply->abort();
+  reply->deleteLater();
 }
 
 // The download is over: its reply and its network go.
@@ -146,8 +149,12 @@ bool KSHttpResponse::openPartialFile() {
   return true;
 }
 
+bool KSHttpResponse::isCurrentReply(const QObject* sender) const {
+  return m_reply && sender == m_reply.data();
+}
+
 void KSHttpResponse::onMetaData() {
-  if (!m_reply) return;
+  if (!isCurrentReply(sender())) return;
   // Set on a redirect (301, 302, 303, 307 or 308 with a location), maybe relative.
   const QUrl redirect = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
   if (!redirect.isEmpty()) {
@@ -174,7 +181,7 @@ void KSHttpResponse::followRedirect(const QUrl& target) {
 }
 
 void KSHttpResponse::onReadyRead() {
-  if (!m_reply) return;
+  if (!isCurrentReply(sender())) return;
   bool arrived = false;
   while (m_reply->bytesAvailable() > 0) {
     const QByteArray piece = m_reply->read(qMin(m_reply->bytesAvailable(), kReplyBufferBytes));
@@ -203,7 +210,7 @@ void KSHttpResponse::onReadyRead() {
 }
 
 void KSHttpResponse::onReplyFinished() {
-  if (!m_reply) return;
+  if (!isCurrentReply(sender())) return;
   onReadyRead();  // what is left in the reply
   if (!m_reply) return;  // the last bytes broke the bound
   const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -63,6 +63,8 @@ class KSHttpResponse : public QObject {
   void followRedirect(const QUrl& target);
   void onReadyRead();
   void onReplyFinished();
+  // A reply dropped after a redirect or a failure may still signal until it is deleted.
+  bool isCurrentReply(const QObject* sender) const;
   bool keepAsCacheFile();
   void fail(const QString& why);
   void finishLater(bool ok);
