@@ -176,13 +176,13 @@ TEST(VPPluginProcesses, ServerReachesAnnouncedClientsAndOneNamedClient) {
 }
 
 // Minimal peers of both roles beside ours. Our server: a minimal client that announces once still
-// hears its broadcasts long after, past the 15 s in which a client that did not announce again used
+// hears its broadcasts 30 s after, twice the 15 s in which a client that did not announce again used
 // to be forgotten; one that never announces is still sent the events for its id and for every
 // client, and no broadcast. Our client: it announces once to a minimal server, which keeps it, and
 // its plug-ins take that server's events. No message of ours carries a member that the peers do not
 // know of.
 TEST(VPPluginProcesses, MinimalPeersOfBothRolesAndOursHearEachOtherLongAfterOneAnnouncement) {
-  constexpr std::chrono::seconds kLongAfter { 16 };
+  constexpr std::chrono::seconds kLongAfter { 30 };
   PluginFolder folder;
   AddPluginOfEachBase(folder);
   const std::string ourServer = "modhost-ours-" + std::to_string(getpid());
