@@ -1,8 +1,8 @@
 // Notifications through panekit's exports beside the plain windows they are built from, offscreen,
 // each pair in the same run; the ratios are printed at the end (goal <= 2 for each):
 // - 100 corner tips made, shown and closed through the tips exports, beside 100 PanekitWnd windows
-//   made from the same layouts ("wtl_tips_corner_frame" with "tooltip_default_body"), shown and
-//   destroyed;
+//   made from the same layouts ("wtl_tips_corner_frame" with "tooltip_default_body"), shown (drawn,
+//   as a layered window shows nothing until it is) and destroyed;
 // - 100 pops (type 2 into one local page) until all are placed, beside 100 PanekitWebWnd windows
 //   until all have loaded that page. Closing them is not timed.
 // Each pair takes turns in blocks (which goes first alternates), and its ratio is the median over
@@ -176,7 +176,8 @@ bool CornerTipsThroughTheExports(const vp::dui::VPDUIView& root) {
   return true;
 }
 
-// kCount plain windows from the tips' layouts, shown and destroyed.
+// kCount plain windows from the tips' layouts, shown and destroyed. A layered window gets no paint
+// message: it is drawn here, as a tip draws itself when shown, or it would show nothing.
 bool PlainWindowsFromTheSameLayouts() {
   for (int tip = 0; tip < kCount; ++tip) {
     PanekitWnd window;
@@ -185,8 +186,13 @@ bool PlainWindowsFromTheSameLayouts() {
     window.findViewByTag(u"wtlTooltipsBodyHost").toViewStub().inflateView(u"tooltip_default_body");
     window.rootView().updateView();
     ShowWindow(window.getHWND(), SW_SHOWNOACTIVATE);
+    const bool drawn = window.renderWindow();
     Pump();
     window.destroyWindow();
+    if (!drawn) {
+      std::fprintf(stderr, "panekit_notify_bench: a plain window was not drawn\n");
+      return false;
+    }
   }
   return true;
 }
