@@ -144,7 +144,7 @@ class TreeRemoval {
         if (child) current = std::move(*child);
         continue;
       }
-      if (m_levels.size() == 1) return level.complete;
+      if (m_levels.size() == 1) return level.complete && !m_movedAway;
       leaveLevel(current);
     }
   }
@@ -220,7 +220,7 @@ class TreeRemoval {
           leaveMoved(m_levels.back());
           m_levels.pop_back();
         }
-        m_levels.back().complete = false;
+        // What was moved is no longer in the folder found again, which goes on and goes when empty.
         current = std::move(up);
         return;
       }
@@ -248,6 +248,7 @@ class TreeRemoval {
   }
 
   void leaveMoved(const Level& level) {
+    m_movedAway = true;
     log(u"deleteFolderContents, %s was moved during the removal; it is left with what it held", Wide(level.path));
     leftEntries(level, kMovedError);
     left(level.path, RemovedKind::FolderLeft, kMovedError);
@@ -271,6 +272,7 @@ class TreeRemoval {
   const Placement m_installation;
   const RemovalReport& m_report;
   std::vector<Level> m_levels;
+  bool m_movedAway = false;  // a folder moved away was left, whatever its parent's end
 };
 
 std::string WithoutClosingSeparators(std::string path) {

@@ -144,6 +144,8 @@ std::u16string openRemovalFolder(const std::u16string& path, RemovalFolder& fold
   if (names.size() <= 1) return u"it is the root or a top-level folder";
   if (IsOrTouchesSystemFolder(bytes)) return u"it is a system folder, inside one or holds one";
   if (info.st_uid != geteuid()) return u"it belongs to another user";
+  // They could put their own programs where the siblings are started from.
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return u"other users can write it";
   if (const auto home = Home(); home && IsSelfOrAncestor(bytes, *home)) return u"it is the home folder or holds it";
   if (const auto appData = ApplicationData(); appData && IsSelfOrAncestor(bytes, *appData)) {
     return u"it is the application-data folder or holds it";

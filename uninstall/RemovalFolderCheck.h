@@ -33,9 +33,9 @@ struct RemovalFolder {
 // Refuses, with the reason, a path that is not the folder's own name (not absolute, with a "." or
 // ".." component, a doubled "/", or a link in any component), that does not exist or is not a
 // folder, that lies in a folder of another user or one that other users can write, that is "/" or a
-// top-level folder, a system folder or a folder inside or holding one, a folder of another user, or
-// $HOME, the application-data folder or a folder that holds either. Returns an empty text when the
-// folder may be removed, and then sets `folder`.
+// top-level folder, a system folder or a folder inside or holding one, a folder of another user or
+// one that other users can write, or $HOME, the application-data folder or a folder that holds
+// either. Returns an empty text when the folder may be removed, and then sets `folder`.
 std::u16string openRemovalFolder(const std::u16string& path, RemovalFolder& folder);
 
 // The same check without keeping the folder open; `canonical` gets its path with a closing "/".

@@ -42,12 +42,13 @@ constexpr double kLeftListGap = 8;
 
 KsRttiObject* MakeMainWindow() { return new VeyoMainWindow(); }
 
-// A path as one line of the list: a line feed or other control character in a name is shown
-// escaped ("\n", "\x1b"), never as a break that would make it look like two entries.
+// A path as one line of the list: a line feed or other control character in a name (C0, DEL or C1,
+// whose U+0085 is a line break too) is shown escaped ("\n", "\x1b", "\x85"), never as a break
+// that would make it look like two entries.
 KsString OneLine(const std::u16string& text) {
   std::u16string line;
   for (const char16_t c : text) {
-    if (c >= 0x20 && c != 0x7F) {
+    if ((c >= 0x20 && c < 0x7F) || c > 0x9F) {
       line += c;
     } else if (c == u'\n') {
       line += u"\\n";

@@ -32,7 +32,8 @@ class VeyoMainWindow : public KsFrameWindow {
  public:
   static constexpr int kWidth = 480;
   static constexpr int kHeight = 360;
-  // The list holds at most this many items; later lines replace the last item's text.
+  // The running list holds at most this many items; later lines replace the last item's text. The
+  // end list of what was left holds one more: its count of the rest.
   static constexpr int kMaxLogItems = 200;
   // At the end, the list names at most this many things left, under a line with their count and
   // over one with the count of the rest.

@@ -110,35 +110,39 @@ TEST(FolderRemoval, AsAUserAFolderItCannotEnterIsLeftWithWhatItHoldsAndTheRestGo
   EXPECT_FALSE(Contains(log, "was moved")) << log;
 }
 
-// A folder moved out of the installation while the removal is inside it: it is left, named, and the
-// removal goes on with the rest.
+// A folder moved away while the removal is inside it, out of the installation itself or out of a
+// folder within: it is left, named, and the removal goes on with the rest; the folder it was moved
+// out of goes when nothing else is in it.
 TEST(FolderRemoval, AFolderMovedAwayDuringTheRemovalIsLeftAndTheRestGoes) {
-  UninstallSandbox sandbox;
-  for (const char* folder : {"a", "b", "c/deeper"}) {
-    std::filesystem::create_directories(sandbox.install() / folder);
-    for (int i = 0; i < 50; ++i) std::ofstream(sandbox.install() / folder / ("file " + std::to_string(i))) << i;
-  }
-  const std::filesystem::path elsewhere = sandbox.home().path() / "elsewhere";
-  std::filesystem::create_directories(elsewhere);
-  const std::string movedFolder = (sandbox.install() / "a").string();
-  bool moved = false;
-  std::vector<std::string> left;
-  const auto report = [&](const std::u16string& path, RemovedKind kind, DWORD error) {
-    const std::string text = winport::Utf16ToUtf8(path);
-    if (!moved && text.rfind(movedFolder + "/", 0) == 0) {
-      std::filesystem::rename(movedFolder, elsewhere / "a");
-      moved = true;
+  for (const char* moving : {"a", "c/deeper"}) {
+    SCOPED_TRACE(moving);
+    UninstallSandbox sandbox;
+    for (const char* folder : {"a", "b", "c/deeper"}) {
+      std::filesystem::create_directories(sandbox.install() / folder);
+      for (int i = 0; i < 50; ++i) std::ofstream(sandbox.install() / folder / ("file " + std::to_string(i))) << i;
     }
-    if (error != ERROR_SUCCESS) left.push_back(ReportLine(path, kind, error));
-  };
-  EXPECT_FALSE(deleteFolderContents(sandbox.installFolder(), report));
-  ASSERT_TRUE(moved);
-  EXPECT_EQ(left, std::vector<std::string>{"folder 3 " + movedFolder});
-  EXPECT_TRUE(std::filesystem::is_empty(sandbox.install()));
-  EXPECT_TRUE(std::filesystem::is_directory(elsewhere / "a"));
-  EXPECT_TRUE(Contains(sandbox.setupLog(), "] deleteFolderContents, " + movedFolder +
-                                               " was moved during the removal; it is left with what it held\r\n"))
-      << sandbox.setupLog();
+    const std::filesystem::path elsewhere = sandbox.home().path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const std::string movedFolder = (sandbox.install() / moving).string();
+    bool moved = false;
+    std::vector<std::string> left;
+    const auto report = [&](const std::u16string& path, RemovedKind kind, DWORD error) {
+      const std::string text = winport::Utf16ToUtf8(path);
+      if (!moved && text.rfind(movedFolder + "/", 0) == 0) {
+        std::filesystem::rename(movedFolder, elsewhere / "moved");
+        moved = true;
+      }
+      if (error != ERROR_SUCCESS) left.push_back(ReportLine(path, kind, error));
+    };
+    EXPECT_FALSE(deleteFolderContents(sandbox.installFolder(), report));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(left, std::vector<std::string>{"folder 3 " + movedFolder});
+    EXPECT_TRUE(std::filesystem::is_empty(sandbox.install())) << *Children(sandbox.install()).begin();
+    EXPECT_TRUE(std::filesystem::is_directory(elsewhere / "moved"));
+    EXPECT_TRUE(Contains(sandbox.setupLog(), "] deleteFolderContents, " + movedFolder +
+                                                 " was moved during the removal; it is left with what it held\r\n"))
+        << sandbox.setupLog();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <utility>
 
 #include "RemovalFolderCheck.h"
 #include "support/UninstallSandbox.h"
@@ -27,6 +28,16 @@ TEST(RemovalFolderCheck, RefusesFoldersWhoseRemovalWouldHurtTheUser) {
   home.setEnv("HOME", user.string());
   std::filesystem::create_directories(root / "foreign");
   ASSERT_EQ(chown((root / "foreign").c_str(), kNobody, kNobody), 0);
+  // Whoever else may write the folder could put programs of their own where its siblings are started.
+  using std::filesystem::perms;
+  const perms readable = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                         perms::others_exec;
+  for (const auto& [name, mode] : {std::pair{"open", perms::all}, std::pair{"group", readable | perms::group_write},
+                                   std::pair{"others", readable | perms::others_write},
+                                   std::pair{"sticky", perms::all | perms::sticky_bit}}) {
+    std::filesystem::create_directories(root / "Programs" / name);
+    std::filesystem::permissions(root / "Programs" / name, mode);
+  }
   struct Case {
     std::string path;
     std::u16string reason;
@@ -54,6 +65,10 @@ TEST(RemovalFolderCheck, RefusesFoldersWhoseRemovalWouldHurtTheUser) {
       {"/etc/ssl", u"it is a system folder, inside one or holds one"},
       {"/var/lib", u"it is a system folder, inside one or holds one"},
       {r + "/foreign", u"it belongs to another user"},
+      {r + "/Programs/open", u"other users can write it"},
+      {r + "/Programs/group", u"other users can write it"},
+      {r + "/Programs/others", u"other users can write it"},
+      {r + "/Programs/sticky", u"other users can write it"},
       {user.string(), u"it is the home folder or holds it"},
       {r + "/users", u"it is the home folder or holds it"},
       {home.dataHome().string(), u"it is the application-data folder or holds it"},

@@ -203,11 +203,11 @@ TEST_F(VeyoMainWindowTest, AnEndWithMoreLeftThanTheListHoldsCountsTheRest) {
   constexpr int kLeft = 250;
   std::thread([&] {
     view->postProgress(u"/opt/veyo/two\nlines", 1, 200);
-    view->postProgress(u"/opt/veyo/tab\tand\x1b", 2, 200);
+    view->postProgress(u"/opt/veyo/tab\tand\x1b\u0085", 2, 200);
   }).join();
   ASSERT_TRUE(PumpMessagesUntil([this] { return taken(); }, kWaitMs));
   ASSERT_EQ(logItems(), 1);
-  EXPECT_EQ(logItem(0), "/opt/veyo/two\\nlines\n/opt/veyo/tab\\tand\\x1b");
+  EXPECT_EQ(logItem(0), "/opt/veyo/two\\nlines\n/opt/veyo/tab\\tand\\x1b\\x85");
 
   std::thread([&] {
     view->postLeft(u"/opt/veyo/two\nlines", kLeft);
