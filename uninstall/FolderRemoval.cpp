@@ -289,13 +289,3 @@ bool deleteFolderContentsAt(int folder, const std::u16string& path, const Remova
   if (root == "/") root.clear();
   return TreeRemoval(folder, *installation, report).run(root);
 }
-
-bool deleteFolderContents(const std::u16string& folder, const RemovalReport& report) {
-  const std::string root = WithoutClosingSeparators(winport::Utf16ToUtf8(folder));
-  if (root.empty()) return false;
-  const winport::ScopedFd rootFolder(open(root.c_str(), kListFlags));
-  if (!rootFolder) return false;
-  return deleteFolderContentsAt(rootFolder.get(), folder, report);
-}
-
-bool emptyFolder(const std::u16string& folder) { return deleteFolderContents(folder, nullptr); }

@@ -16,9 +16,6 @@
 enum class RemovedKind { File, FolderLeft };
 using RemovalReport = std::function<void(const std::u16string& path, RemovedKind kind, DWORD error)>;
 
-// Deletes everything inside `folder`; the folder itself stays. True when everything inside went.
-bool deleteFolderContents(const std::u16string& folder, const RemovalReport& report);
-// The same inside the open folder `folder` (not taken over), named `path` in the reports.
+// Deletes everything inside the open folder `folder` (not taken over), named `path` in the reports;
+// the folder itself stays. True when everything inside went.
 bool deleteFolderContentsAt(int folder, const std::u16string& path, const RemovalReport& report);
-// deleteFolderContents without reports.
-bool emptyFolder(const std::u16string& folder);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "FolderRemoval.h"
+#include "RemovalFolderCheck.h"
 #include "base/ErrorCodes.h"
 #include "kernel/TextConversion.h"
 #include "support/UninstallSandbox.h"
@@ -23,6 +24,13 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 std::string ReportLine(const std::u16string& path, RemovedKind kind, DWORD error) {
   return std::string(kind == RemovedKind::File ? "file " : "folder ") + std::to_string(error) + " " +
          winport::Utf16ToUtf8(path);
+}
+
+// Empties the folder the removal's check opened, as the cleaner does; false when it was refused.
+bool deleteFolderContents(const std::u16string& folder, const RemovalReport& report) {
+  RemovalFolder opened;
+  if (!openRemovalFolder(folder, opened).empty()) return false;
+  return deleteFolderContentsAt(opened.folder.get(), opened.path, report);
 }
 
 std::set<std::string> Children(const std::filesystem::path& folder) {
@@ -65,13 +73,13 @@ TEST(FolderRemoval, DeletingNeverFollowsALink) {
   EXPECT_EQ(reports.size(), expected.size());
 }
 
-TEST(FolderRemoval, EmptyFolderOfALinkLeavesItsTargetAlone) {
+TEST(FolderRemoval, EmptyingALinkLeavesItsTargetAlone) {
   UninstallSandbox sandbox;
   sandbox.addNestedFiles();
   const std::filesystem::path link = sandbox.home().path() / "link to install";
   std::filesystem::create_directory_symlink(sandbox.install(), link);
-  emptyFolder(Wide(link));
-  emptyFolder(Wide(link) + u"/");
+  EXPECT_FALSE(deleteFolderContents(Wide(link), nullptr));
+  EXPECT_FALSE(deleteFolderContents(Wide(link) + u"/", nullptr));
   EXPECT_TRUE(std::filesystem::exists(sandbox.install() / "config.ini"));
 }
 

@@ -149,21 +149,28 @@ BOOL RegisterChild(pid_t pid, PROCESS_INFORMATION* processInformation) {
   return TRUE;
 }
 
+// Closes descriptors `from` to `to`, one by one up to `limit` (the highest a process may have) on
+// kernels without close_range.
+void CloseRange(unsigned from, unsigned to, unsigned limit) {
+  if (close_range(from, to, 0) == 0) return;
+  for (unsigned fd = from; fd <= to && fd < limit; ++fd) close(static_cast<int>(fd));
+}
+
 // Closes every descriptor above 2 but the two given.
-void CloseAllAbove2But(int first, int second) {
+void CloseAllAbove2But(int first, int second, unsigned limit) {
   unsigned from = 3;
   for (const int keep : {std::min(first, second), std::max(first, second)}) {
     if (keep < 0 || static_cast<unsigned>(keep) < from) continue;
-    if (static_cast<unsigned>(keep) > from) close_range(from, static_cast<unsigned>(keep) - 1, 0);
+    if (static_cast<unsigned>(keep) > from) CloseRange(from, static_cast<unsigned>(keep) - 1, limit);
     from = static_cast<unsigned>(keep) + 1;
   }
-  close_range(from, ~0U, 0);
+  CloseRange(from, ~0U, limit);
 }
 
 // In the child between fork and exec, where only async-signal-safe calls are sound: default signal
 // actions, an empty mask, and no descriptor above 2 left open by the exec but the program's own (a
 // script's interpreter reads the script through it). `report` closes at exec.
-void PrepareChildForExec(int program, int report) {
+void PrepareChildForExec(int program, int report, unsigned descriptorLimit) {
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaultAction, nullptr);
@@ -171,7 +178,7 @@ void PrepareChildForExec(int program, int report) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   // Older kernels cannot mark them all: everything else goes now.
-  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) CloseAllAbove2But(program, report);
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) CloseAllAbove2But(program, report, descriptorLimit);
   fcntl(program, F_SETFD, 0);
 }
 
@@ -236,9 +243,12 @@ BOOL CreateProcessFromFileW(int program, LPCWSTR applicationName, LPWSTR command
   sigset_t saved;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &saved);
+  // Taken here: the child may make only async-signal-safe calls.
+  const long openMax = sysconf(_SC_OPEN_MAX);
+  const unsigned descriptorLimit = openMax > 0 && openMax < INT_MAX ? static_cast<unsigned>(openMax) : 1U << 20;
   const pid_t pid = fork();
   if (pid == 0) {
-    PrepareChildForExec(program, report[1]);
+    PrepareChildForExec(program, report[1], descriptorLimit);
     fexecve(program, argv.data(), environ);
     const int execError = errno;
     [[maybe_unused]] const ssize_t written = write(report[1], &execError, sizeof execError);
