@@ -82,7 +82,8 @@ bool ServerChannel::Send(IPC::Message* message) {
 bool ServerChannel::CountUntilWritten(IPC::Message* message) {
   const std::uint64_t weight = WaitSettings::MessageWeight(message->size());
   const std::uint64_t waiting = unwritten_->load();
-  if (waiting + weight > bound_) {
+  // A lone message is carried whatever its size: the bound is on what piles up behind it.
+  if (waiting > 0 && waiting + weight > bound_) {
     CutOff(waiting + weight);
     return false;
   }

@@ -3,9 +3,10 @@
 // before the channel is connected wait in order; once the pipe has failed or been closed, sends fail.
 // What waits to be written to the client is bounded (64 MiB; lower in tests: WaitSettings), each
 // message counting its bytes and the objects that carry them: a send that would pass the bound cuts
-// the client off instead. The channel closes, what waited for it is dropped, and the host hears of
-// it as of any failure; the client hears of it when it reads again. So a client that stops reading
-// holds back no sender and costs the server no more than its bound.
+// the client off instead, unless nothing waits for it (a lone message goes whatever its size). The
+// channel closes, what waited for it is dropped, and the host hears of it as of any failure; the
+// client hears of it when it reads again. So a client that stops reading holds back no sender and
+// costs the server no more than its bound and one message.
 //
 // Threads: made, connected, used and closed on the control thread (thread 0), which is also its
 // listener thread.
@@ -51,7 +52,7 @@ class ServerChannel : public ChannelBase {
   ~ServerChannel() override;
   void Open(IPC::Channel::Mode mode);
   // Counts the message against the bound until it is written or dropped; false when it would pass
-  // the bound, and the client is cut off.
+  // the bound with something already waiting, and the client is cut off.
   bool CountUntilWritten(IPC::Message* message);
   // `waiting`: the bytes that would wait with the message that passed the bound.
   void CutOff(std::uint64_t waiting);

@@ -5,7 +5,7 @@
 //   LINKCORE_TEST_WORKER_CONNECT_MS   a handed-out worker channel must connect within (10000)
 //   LINKCORE_TEST_LISTEN_HOLD_MS      a client may hold the listening pipe for (5000)
 //   LINKCORE_TEST_REOPEN_BACKOFF_MS   first wait before re-creating the listening pipe again (50)
-//   LINKCORE_TEST_SEND_BOUND_BYTES    what VPIPC_Send lets wait unwritten (256 MiB)
+//   LINKCORE_TEST_SEND_BOUND_BYTES    what VPIPC_Send lets wait not yet handed on (256 MiB)
 //   LINKCORE_TEST_PAUSE_ABOVE_BYTES   what a worker channel, at either end, lets wait for this
 //                                     process's listeners or its control thread before it stops
 //                                     reading (64 MiB)

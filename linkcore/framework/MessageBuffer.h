@@ -18,7 +18,9 @@ class MessageBuffer : public base::RefCountedThreadSafe<MessageBuffer> {
   // Null when empty.
   const char* data() const { return bytes_.empty() ? nullptr : bytes_.data(); }
   std::size_t size() const { return bytes_.size(); }
-  // Travels with the messages made from this buffer (see SendBudget).
+  // The send budget's share (see SendBudget). A client's messages made from this buffer carry it
+  // until written; the server's copy the bytes and it goes once the control thread has routed the
+  // buffer, each recipient's bound counting them instead (see ServerChannel).
   void set_keepalive(std::shared_ptr<const void> keepalive) { keepalive_ = std::move(keepalive); }
   const std::shared_ptr<const void>& keepalive() const { return keepalive_; }
 

@@ -1,7 +1,9 @@
 #pragma once
-// What this process's VPIPC_Send callers have handed over and linkcore has not yet written to a pipe,
-// the channels' queues included. Bounded, so that a peer that stops reading cannot make the sender
-// hold its messages without limit.
+// What this process's VPIPC_Send callers have handed over and linkcore has not yet handed on: for a
+// client, not yet written to the server's pipe, the channel's queues included; for the server, not
+// yet taken up by the control thread, after which each recipient's bound counts the message instead
+// (ServerChannel). Bounded, so that a peer that stops reading cannot make the sender hold its
+// messages without limit.
 //
 // Threads: any.
 

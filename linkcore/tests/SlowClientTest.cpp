@@ -20,6 +20,7 @@
 #include "support/ChannelHarness.h"
 #include "support/ResidentSize.h"
 #include "support/ServicePeerProcess.h"
+#include "support/ServiceProtocol.h"
 #include "testing/TempHome.h"
 #include "testing/WaitUntil.h"
 
@@ -260,6 +261,68 @@ TEST_F(SlowClientTest, TheServersBroadcastCutsOffOnlyItsStoppedClients) {
       EXPECT_TRUE(peer->WaitForLine("status 255"));
     }
   }
+}
+
+// The lines the peer writes up to the first that starts with the prefix, that one included.
+std::vector<std::string> LinesUntil(ServicePeerProcess& peer, const std::string& prefix) {
+  std::vector<std::string> lines;
+  const std::chrono::milliseconds deadline(linkcore_testing::kAnswerMs);
+  while (std::optional<std::string> line = peer.process().readLine(deadline)) {
+    lines.push_back(*line);
+    if (line->rfind(prefix, 0) == 0) break;
+  }
+  return lines;
+}
+
+// A message larger than a client's whole bound still reaches a client that nothing waits for: the
+// bound is on what waits, and a lone message is carried whole. Sent by a client through the server
+// or by the server, to one client or to every client; nobody is cut off or told of a failure.
+TEST_F(SlowClientTest, AMessageLargerThanTheBoundReachesAClientThatNothingWaitsFor) {
+  constexpr std::uint64_t kBound = 1ull << 20;
+  constexpr unsigned int kSize = 2 * (1u << 20) + 5;
+  home.setEnv("LINKCORE_TEST_CLIENT_BOUND_BYTES", std::to_string(kBound));
+  ServicePeerProcess server(ServicePeerProcess::Log::kOnOutput);
+  ServicePeerProcess a, b, c;
+  std::optional<int> ids = server.Connect(1, name);
+  std::optional<int> ida = a.Connect(2, name), idb = b.Connect(2, name), idc = c.Connect(2, name);
+  ASSERT_TRUE(ids && ida && idb && idc);
+  std::vector<char> data(kSize);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = linkcore_testing::PatternByte(i);
+  const std::string expected = std::to_string(kSize) + " " + linkcore_testing::Describe(data.data(), data.size());
+
+  struct Case {
+    const char* what;
+    ServicePeerProcess* sender;
+    int source;
+    int target;
+    std::vector<ServicePeerProcess*> recipients;
+  };
+  const Case cases[] = {
+    { "client to client", &a, *ida, *idb, { &b } },
+    { "client to every client", &a, *ida, kEveryClient, { &b, &c } },
+    { "server to every client", &server, *ids, kEveryClient, { &a, &b, &c } },
+  };
+  std::vector<std::string> server_lines;
+  for (const Case& sent : cases) {
+    SCOPED_TRACE(sent.what);
+    sent.sender->Command("sendbig " + std::to_string(sent.target) + " " + std::to_string(kSize));
+    // The server's own log lines come on the same output as its answer: keep them.
+    std::vector<std::string> lines = LinesUntil(*sent.sender, "sent ");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "sent 0");
+    if (sent.sender == &server) server_lines.insert(server_lines.end(), lines.begin(), lines.end());
+    for (ServicePeerProcess* recipient : sent.recipients) {
+      ASSERT_EQ(recipient->NextMessage(), std::to_string(sent.source) + " " + expected);
+    }
+  }
+  for (ServicePeerProcess* client : { &a, &b, &c }) {
+    client->Command("statuses");
+    EXPECT_EQ(client->WaitForLine("statuses "), "statuses 0");
+  }
+  server.Command("statuses");
+  const std::vector<std::string> rest = LinesUntil(server, "statuses ");
+  server_lines.insert(server_lines.end(), rest.begin(), rest.end());
+  for (const std::string& line : server_lines) EXPECT_EQ(line.find(" is cut off"), std::string::npos) << line;
 }
 
 // What waits at the ShutDown. ThreadSanitizer clears the shadow of every byte freed, four times its
