@@ -39,6 +39,9 @@ class LibraryFile {
   std::string path_;
 };
 
+// The path through which the process reaches its open descriptor fd: /proc/self/fd/N.
+std::string ProcPath(int fd);
+
 // Unloads a library that Load loaded now; its descriptor is closed once the library is gone.
 void FreeLibrary(void* library);
 
