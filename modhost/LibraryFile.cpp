@@ -39,9 +39,9 @@ LoadedLibraries& Libraries() {
   return *libraries;
 }
 
-std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 }  // namespace
+
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 LibraryFile::LibraryFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 

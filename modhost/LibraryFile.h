@@ -39,7 +39,11 @@ class LibraryFile {
   std::string path_;
 };
 
-// Unloads a library that Load loaded now; its descriptor is closed once the library is gone.
+// The path through which the process reaches its open descriptor fd: /proc/self/fd/N.
+std::string ProcPath(int fd);
+
+// Unloads a library that Load loaded now; its descriptor is closed once the library is gone, and kept
+// when the system keeps the library loaded (one marked never to be unloaded), whose name it still is.
 void FreeLibrary(void* library);
 
 }  // namespace modhost

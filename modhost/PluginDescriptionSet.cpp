@@ -1,11 +1,11 @@
 #include "modhost/PluginDescriptionSet.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 
+#include "modhost/LibraryFile.h"
+#include "modhost/RegularFile.h"
 #include "vpbase/Logging.h"
 #include "vpcommon/VPXmlDocument.h"
 
@@ -37,25 +37,12 @@ std::unique_ptr<PluginDescription> ReadPlugin(const vp::VPXmlElement& plugin) {
   return description;
 }
 
-bool IsRegular(const struct stat& info, const std::string& path) {
-  if (S_ISREG(info.st_mode)) return true;
-  LOG(WARNING) << path << " is not a regular file; it is not read";
-  return false;
-}
-
-// Only a regular file is read, and nothing blocks on the way: a FIFO or a device of that name would
-// hold the plug-in thread, and with it every export that waits for it, for ever.
+// Only a regular file is read, through the open descriptor, so that what is read is the file
+// checked, even when the name has been given to something else since.
 bool LoadRegularFile(const std::string& path, vp::VPXmlDocument* document) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !IsRegular(info, path)) return false;
-  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int file = OpenRegularFile(path);
   if (file < 0) return false;
-  bool loaded = false;
-  // Read through the open descriptor, so that what is read is the file just checked, even when the
-  // name has been given to something else since.
-  if (fstat(file, &info) == 0 && IsRegular(info, path)) {
-    loaded = document->loadFile("/proc/self/fd/" + std::to_string(file));
-  }
+  const bool loaded = document->loadFile(ProcPath(file));
   close(file);
   return loaded;
 }

@@ -1,7 +1,6 @@
 #include "modhost/PluginModuleLoader.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +8,8 @@
 
 #include <utility>
 
+#include "modhost/LibraryFile.h"
+#include "modhost/RegularFile.h"
 #include "vpbase/Logging.h"
 
 namespace modhost {
@@ -31,23 +32,10 @@ bool IsInside(const std::string& path, const std::string& folder) {
   return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The file opened for reading when it is a regular one (a FIFO put in its place does not block the
-// opening); -1 otherwise. followLastLink false refuses a link in the last place.
-int OpenRegularFile(const std::string& path, bool followLastLink) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLastLink ? 0 : O_NOFOLLOW));
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Where the opened file lies now, every link resolved; empty when that cannot be read.
 std::string OpenedPath(int fd) {
   char path[PATH_MAX];
-  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof(path));
+  const ssize_t length = readlink(ProcPath(fd).c_str(), path, sizeof(path));
   return length > 0 && static_cast<std::size_t>(length) < sizeof(path) ? std::string(path, length) : std::string();
 }
 
@@ -62,8 +50,7 @@ LibraryFile PluginModuleLoader::Open(const std::string& moduleName) const {
     return LibraryFile();
   }
   if (moduleName[0] == '/') {
-    // Checked before it is opened, so that no device or FIFO of that name is ever opened.
-    const int fd = IsRegularFile(moduleName) ? OpenRegularFile(moduleName, true) : -1;
+    const int fd = OpenRegularFile(moduleName);
     if (fd < 0) LOG(WARNING) << "plug-in library " << moduleName << " is no regular file";
     return LibraryFile(fd, moduleName);
   }

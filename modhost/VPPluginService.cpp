@@ -289,6 +289,11 @@ void VPPluginService::SendMessageToPlugin(int target, const std::string& pluginI
   message.setUInt("plugin_event_wparam", wparam);
   message.setUInt("plugin_event_lparam", lparam);
   const std::string text = WriteMessage(message);
+  // A client drops a longer text unread, with no word back: refused here, where it is seen.
+  if (text.size() > kEventBounds.maxBytes) {
+    LOG(WARNING) << "an event for plug-in id of " << pluginId.size() << " bytes is longer than a client reads; not sent";
+    return;
+  }
   // A broadcast goes to every client that announced itself; any other target (-1 for every client)
   // is the inter-process library's to reach, announced or not.
   if (target != 0) {

@@ -14,7 +14,8 @@
 // works on the process's own copy (the text last seen in the block, with the process's changes),
 // and the next call waits for the lock again and writes the changes made meanwhile. A block that
 // cannot be used at all (not ours, the wrong size, not a parameter block) is given up for the rest
-// of the object's life; the process then keeps its parameters to itself. Both are logged once.
+// of the object's life; the process then keeps its parameters to itself. A stall is logged once, with
+// one more line when the lock is taken again (a later stall is logged anew); a give-up once.
 //
 // Thread-safe; one object per process. A fork waits while another thread uses the block.
 

@@ -253,6 +253,21 @@ TEST_F(VPPluginServiceTest, TargetedEventsGoToThatIdAloneAnnouncedOrNotAndNeverF
   EXPECT_TRUE(channel_.TakeSent().empty());
 }
 
+// A client drops an event longer than it reads without a word: the server sends none and says so.
+TEST_F(VPPluginServiceTest, AnEventLongerThanAClientReadsIsNotSentAndLogged) {
+  MakeService(modhost::kServerRole);
+  Receive(true, 30005, Announcement({"r"}));
+  channel_.TakeSent();
+  logging::LogCapture capture;
+  const std::string longId(modhost::kEventBounds.maxBytes, 'x');
+  for (const int target : {0, 30005, -1}) {
+    OnPluginThread([&] { service_->SendMessageToPlugin(target, longId, 1, 0, 0); });
+    EXPECT_TRUE(channel_.TakeSent().empty()) << target;
+    EXPECT_EQ(capture.Count("longer than a client reads; not sent", logging::LOG_WARNING), 1) << target;
+    capture.Clear();
+  }
+}
+
 TEST_F(VPPluginServiceTest, ClientDeliversReceivedEventsByIdWithoutATerminatorInTheBytes) {
   folder_.addPlugin("good", "a.so");
   folder_.writeDescriptions("<r>" + PluginElement("r1", "render", "a.so") + PluginElement("r2", "all", "a.so") + "</r>");

@@ -1,6 +1,7 @@
 #include "registry/RegistryStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -121,7 +122,11 @@ RegistryStore& RegistryStore::instance() {
   return store;
 }
 
-RegistryStore::~RegistryStore() { sqlite3_close(m_db); }
+// A connection cannot be used across fork: in a forked child (which runs this at exit) another thread of
+// the parent may have held the connection's mutex at the fork, and closing would wait for it for ever.
+RegistryStore::~RegistryStore() {
+  if (m_openPid == getpid()) sqlite3_close(m_db);
+}
 
 std::string RegistryStore::databasePath() {
   if (const char* path = std::getenv("WINPORT_REGISTRY"); path != nullptr && *path != 0) return path;
@@ -155,6 +160,7 @@ sqlite3* RegistryStore::connection() {
       if (m_db == nullptr && (!locked || BusyWaitMs(kBusyTimeoutMs) == 0)) break;
     }
     m_openPath = m_db ? path : std::string();
+    m_openPid = getpid();
     if (m_db == nullptr) {
       Failed(result);
       return nullptr;

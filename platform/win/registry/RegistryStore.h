@@ -3,6 +3,8 @@
 // configured location changes; every call runs under one lock, and SQLite's own locking with a busy
 // time-out keeps two processes that write at once from losing each other's changes.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -59,6 +61,7 @@ class RegistryStore {
   std::recursive_mutex m_lock;
   sqlite3* m_db { nullptr };
   std::string m_openPath;
+  pid_t m_openPid { 0 };  // the process that opened m_db
 };
 
 // Folds ASCII letters to upper case, the form under which names are compared.

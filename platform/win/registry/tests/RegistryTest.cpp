@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/ErrorCodes.h"
@@ -22,6 +26,7 @@
 #include "testing/BuildPaths.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempHome.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -316,6 +321,53 @@ TEST_F(RegistryTest, ALockHeldByAnotherProcessIsWaitedForWithinTheLimit) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Locked", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueW(key, u"name"), ERROR_SUCCESS);
   RegCloseKey(key);
+}
+
+// AddressSanitizer's leak check sees in a forked child no stack of the parent's other threads, and so
+// takes what they point to for leaks; a child names such a stack for it to search.
+extern "C" void __lsan_register_root_region(const void* begin, std::size_t size) __attribute__((weak));
+
+// Whether the thread `tid` of this process is asleep in the kernel, as SQLite's wait for a lock is.
+bool Sleeping(pid_t tid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  file >> number;
+  return number == SYS_nanosleep || number == SYS_clock_nanosleep;
+}
+
+// A child forked while another thread of the parent is inside a registry call (waiting for another
+// process's lock) can still exit: its clean-up at exit leaves the parent's connection alone.
+TEST_F(RegistryTest, AChildForkedDuringACallEndsAtExit) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Forked");
+  RegCloseKey(key);
+  std::optional<registry_testing::RegistryLock> lock(std::in_place);
+  std::atomic<pid_t> writer { 0 };
+  LONG deleted = -1;
+  void* stack = nullptr;
+  std::size_t stackSize = 0;
+  std::thread thread([&] {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      pthread_attr_getstack(&attributes, &stack, &stackSize);
+      pthread_attr_destroy(&attributes);
+    }
+    writer = static_cast<pid_t>(syscall(SYS_gettid));
+    deleted = RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Forked");
+  });
+  const bool waiting = ks_testing::WaitUntil([&] { return writer != 0 && Sleeping(writer); });
+  std::optional<int> code;
+  if (waiting) {
+    ks_testing::ChildProcess child([&]() -> int {
+      if (__lsan_register_root_region != nullptr && stack != nullptr) __lsan_register_root_region(stack, stackSize);
+      std::exit(0);
+    });
+    code = child.exitCode(std::chrono::seconds(30));
+  }
+  lock.reset();
+  thread.join();
+  ASSERT_TRUE(waiting) << "the call did not wait for the lock";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(deleted, ERROR_SUCCESS);
 }
 
 }  // namespace
