@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,6 @@
 #include "support/StatpostFixture.h"
 #include "testing/BuildPaths.h"
 #include "testing/ChildProcess.h"
-#include "testing/WaitUntil.h"
 #include "vpcommon/VPCoder.h"
 
 namespace fs = std::filesystem;
@@ -36,15 +36,6 @@ std::string Outcome(const std::optional<ChildProcess::Exit>& end) {
   if (!end) return "hung";
   if (end->exited()) return "exit " + std::to_string(end->code());
   return "signal " + std::to_string(WTERMSIG(end->status));
-}
-
-// Writes the line to the FIFO if a reader has it open.
-void Answer(const fs::path& fifo, const std::string& line) {
-  const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  const ssize_t written = write(fd, line.data(), line.size());
-  static_cast<void>(written);  // a short write gives a wrong id, which the test sees
-  close(fd);
 }
 
 class StatpostExitTest : public ::testing::Test {
@@ -91,13 +82,17 @@ TEST_F(StatpostExitTest, TheMachineIdThreadFinishesItsWorkDuringExit) {
 
   ChildProcess helper(Helper(), {"startexit", "digest"});
   ASSERT_EQ(helper.readLine(kHelperTime), "exiting");
-  // Every read of the address (the thread reads it more than once) gets an answer until the end.
-  std::optional<ChildProcess::Exit> end;
-  ks_testing::WaitUntil([&] {
-    Answer(adapter / "address", "8c:16:45:aa:bb:cc\n");
-    end = helper.wait(std::chrono::milliseconds(0));
-    return end.has_value();
-  }, kHelperTime);
+  // The read held at the FIFO gets the address through it; every later read (the thread reads it
+  // more than once) finds a plain file in its place. A FIFO answered again for each read could hand
+  // a later read the end of an earlier read's answer, and so nothing.
+  const std::string address = "8c:16:45:aa:bb:cc\n";
+  const int held = open((adapter / "address").c_str(), O_RDWR | O_CLOEXEC);  // the reader's open returns
+  ASSERT_GE(held, 0);
+  std::ofstream(home / "address") << address;
+  fs::rename(home / "address", adapter / "address");
+  EXPECT_EQ(write(held, address.data(), address.size()), static_cast<ssize_t>(address.size()));
+  const std::optional<ChildProcess::Exit> end = helper.wait(kHelperTime);
+  close(held);
   EXPECT_EQ(Outcome(end), "exit 0");
   EXPECT_EQ(vp::tally::MachineId::ReadCache(), winport::Utf8ToUtf16(vp::VPCoder::encode_to_md5("8C1645AABBCC")));
 }
