@@ -107,8 +107,8 @@ std::unique_ptr<KsScriptMember> KsScriptClassMembers::resolve(ClassEntry& entry,
     member->property = index;
     member->declaredByHost = !KsScriptMemberRules::isKnown(declaringClassOfProperty(meta, index));
     member->takesObject = isObjectType(type);
-    const QMetaObject* valueClass = member->takesObject ? QMetaType::metaObjectForType(type) : nullptr;
-    member->placesItem = valueClass != nullptr && valueClass->inherits(&QGraphicsObject::staticMetaObject);
+    member->valueClass = member->takesObject ? QMetaType::metaObjectForType(type) : nullptr;
+    member->placesItem = member->valueClass != nullptr && member->valueClass->inherits(&QGraphicsObject::staticMetaObject);
     return member;
   } else if (entry.methodsByName.contains(text)) {
     for (int index : entry.methodsByName.value(text)) member->methods.append(methodOf(meta, index));

@@ -47,6 +47,7 @@ struct KsScriptMember {
   bool declaredByHost { false };  // by a class the rules do not know: the host's own
   bool placesItem { false };      // takes the graphics item that holds its object ("parent")
   bool takesObject { false };     // its value is an object
+  const QMetaObject* valueClass { nullptr };  // the class of that object; null when unknown
 
   // A method.
   QVector<KsScriptMethod> methods;  // the overloads of the name, or the one a signature names
