@@ -13,6 +13,8 @@
 #include <QGraphicsView>
 #include <QPointer>
 
+#include <functional>
+
 using namespace extenda_test;
 
 namespace {
@@ -30,6 +32,25 @@ class HostThing : public QObject {
 
  private:
   QString m_mood { QStringLiteral("calm") };
+};
+
+// Classes of a host's signal arguments: one Qt knows before a handler is connected, one never
+// registered with Qt.
+class KnownThing : public HostThing {
+  Q_OBJECT
+};
+
+class UnregisteredThing : public HostThing {
+  Q_OBJECT
+};
+
+// A host object whose signals a handler is connected to by name, not reached by the script.
+class ThingSender : public QObject {
+  Q_OBJECT
+
+ signals:
+  void handedKnown(KnownThing* thing);
+  void handedUnregistered(UnregisteredThing* thing);
 };
 
 // What the host offers the add-on: members that hand out its other objects inside values.
@@ -172,6 +193,37 @@ TEST_F(ObjectsInValuesTest, ObjectsInSignalArgumentsReachHandlersAsStandIns) {
   EXPECT_EQ(recorder.values, QVariantList());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   expectHostUnchanged();
+}
+
+TEST_F(ObjectsInValuesTest, AHandlerConnectedByNameGetsStandInsWhateverTheEngineKnewOfTheTypes) {
+  qRegisterMetaType<KnownThing*>();
+  ThingSender sender;
+  KnownThing known;
+  UnregisteredThing unregistered;
+  known.setObjectName(QStringLiteral("thing"));
+  unregistered.setObjectName(QStringLiteral("thing"));
+  run(addon.get(), "function onThing(t) { Recorder.record(uses(t, 'thing')); }");
+  QScriptValue handler = addon->engine()->globalObject().property(QStringLiteral("onThing"));
+  struct Case {
+    const char* signal;
+    std::function<void()> emitIt;
+  };
+  const Case cases[] = {
+      {"handedKnown", [&] { emit sender.handedKnown(&known); }},
+      // Qt learns of the type from the signal's own meta-object as the connection asks.
+      {"handedUnregistered", [&] { emit sender.handedUnregistered(&unregistered); }},
+  };
+  for (const Case& c : cases) {
+    recorder.values.clear();
+    ASSERT_TRUE(addon->connectOneScriptSlot(&sender, QLatin1String(c.signal), handler)) << c.signal;
+    c.emitIt();
+    EXPECT_EQ(recorder.values, QVariantList {expectedUses(QStringLiteral("thing"))}) << c.signal;
+  }
+  for (const HostThing* one : std::initializer_list<const HostThing*> {&known, &unregistered}) {
+    EXPECT_EQ(one->pokes, 0);
+    EXPECT_EQ(one->mood(), QStringLiteral("calm"));
+    EXPECT_EQ(one->objectName(), QStringLiteral("thing"));
+  }
 }
 
 TEST_F(ObjectsInValuesTest, AWidgetsDynamicPropertyHoldingAnObjectGivesAStandIn) {
