@@ -72,6 +72,9 @@ class KsScriptClassMembers {
   // The member of an id find gave; null for any other number.
   const KsScriptMember* at(uint id) const;
 
+  // How many members find has made.
+  size_t memberCount() const;
+
  private:
   struct ClassEntry;
 
