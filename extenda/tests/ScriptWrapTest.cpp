@@ -290,8 +290,9 @@ TEST_F(ScriptWrapTest, WhatIsOfferedToOneAddonIsOnlyReadReachedAnotherWay) {
   EXPECT_EQ(run(other.get(), "typeof Window").toString(), QStringLiteral("undefined"));
 }
 
-// Each handler reads the stream from its start, and the host, after them, from where it was.
-TEST_F(ScriptWrapTest, AStreamHandedToSeveralHandlersIsReadWholeByEachAndMovesForNoneOfThem) {
+// Each handler reads the stream from where the host had read it to (past its header), and the
+// host, after them, from there too.
+TEST_F(ScriptWrapTest, AStreamHandedToSeveralHandlersIsReadByEachFromItsPositionAndMovesForNoneOfThem) {
   StreamingHost host;
   AddonPtr first = make(30001, "function main() {}");
   AddonPtr second = make(30002, "function main() {}");
@@ -301,14 +302,16 @@ TEST_F(ScriptWrapTest, AStreamHandedToSeveralHandlersIsReadWholeByEachAndMovesFo
   run(second.get(), "Streams.streamed.connect(function(s) {"
                     " try { s.writeString('x'); } catch (e) { Recorder.record(e.message); } Recorder.record('c ' + s.readString()); });");
   KsBinaryStream stream;
+  stream.writeString(QStringLiteral("head"));
   stream.writeString(QStringLiteral("one"));
   stream.writeString(QStringLiteral("two"));
+  ASSERT_EQ(stream.readString(), QStringLiteral("head"));
   emit host.streamed(&stream);
   EXPECT_EQ(recorder.values, (QVariantList {QStringLiteral("a one"), QStringLiteral("b one two"),
                                             QStringLiteral("writeString of KsBinaryStream cannot be called: it is not the add-on's"),
                                             QStringLiteral("c one")}));
   EXPECT_EQ(stream.readString(), QStringLiteral("one"));
-  EXPECT_EQ(stream.size(), 14);
+  EXPECT_EQ(stream.size(), 22);
 }
 
 TEST_F(ScriptWrapTest, EverySpellingOfASignatureCallsItsOneMember) {
