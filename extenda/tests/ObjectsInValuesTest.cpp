@@ -4,6 +4,7 @@
 // that reads but does not change what is not the add-on's, and the host's objects stay as they
 // were; QtScript's own search functions, above the value prototypes, are gone.
 
+#include "support/LateThing.h"
 #include "support/ScriptAddonFixture.h"
 #include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiLabelWidget.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 using namespace extenda_test;
 
@@ -73,7 +75,7 @@ class HostOffer : public QObject {
   }
 
  signals:
-  void handed(HostThing* thing);
+  void handed(LateThing* thing);
   void handedValue(const QVariant& value);
   void handedList(const QVariantList& values);
 };
@@ -173,14 +175,18 @@ TEST_F(ObjectsInValuesTest, ObjectsAHostMethodReturnsInsideValuesAreStandIns) {
 }
 
 TEST_F(ObjectsInValuesTest, ObjectsInSignalArgumentsReachHandlersAsStandIns) {
+  LateThing* const lateThing = makeLateThing(QStringLiteral("thing"));
+  const std::unique_ptr<QObject> late(objectOf(lateThing));
+  // Whatever ran before in this program: the path of a type unknown as the handler is connected.
+  ASSERT_EQ(QMetaType::type("LateThing*"), 0);
   run(addon.get(),
       "Host.handed.connect(function(t) { Recorder.record(uses(t, 'thing')); });"
       "Host.handedValue.connect(function(v) { Recorder.record(uses(v, 'scene')); });"
       "function listed(list) { Recorder.record(uses(list[0], 'thing') + ';' + uses(list[1], 'view')); }"
       "Host.handedList.connect(listed);");
   // Known to Qt only now that the handlers are connected, as a host may make it.
-  qRegisterMetaType<HostThing*>();
-  emit offer.handed(&thing);
+  registerLateThing();
+  emit offer.handed(lateThing);
   emit offer.handedValue(QVariant::fromValue(scene.data()));
   emit offer.handedList({QVariant::fromValue(&thing), QVariant::fromValue(view.data())});
   EXPECT_EQ(recorder.values,
@@ -193,6 +199,9 @@ TEST_F(ObjectsInValuesTest, ObjectsInSignalArgumentsReachHandlersAsStandIns) {
   EXPECT_EQ(recorder.values, QVariantList());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   expectHostUnchanged();
+  EXPECT_EQ(late->property("pokes"), QVariant(0));
+  EXPECT_EQ(late->property("mood"), QVariant(QStringLiteral("calm")));
+  EXPECT_EQ(late->objectName(), QStringLiteral("thing"));
 }
 
 TEST_F(ObjectsInValuesTest, AHandlerConnectedByNameGetsStandInsWhateverTheEngineKnewOfTheTypes) {
