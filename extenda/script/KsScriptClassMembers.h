@@ -39,7 +39,7 @@ struct KsScriptMember {
 
   Kind kind { Property };
   uint id { 0 };                          // the engine's number for it, for QScriptClass
-  const QMetaObject* meta { nullptr };  // the class it was found on; it serves every subclass too
+  const QMetaObject* meta { nullptr };  // the class it was found on, and serves: each class has its own
   QScriptString name;
 
   // A property.

@@ -178,10 +178,6 @@ QScriptValue objectToScript(QScriptEngine* engine, const void* in) {
 
 namespace KsScriptWrap {
 
-QScriptValue frameworkObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  return offeredObject(engine, object, ownership);
-}
-
 QScriptValue offeredObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
   KsScriptOwnership::of(engine)->offer(object);
   return wrap(engine, object, ownership);
