@@ -252,6 +252,8 @@ QObject* KsJsAddon::getSignalOwner(const QStringList& parts, int kind) {
 bool KsJsAddon::connectOneScriptSlot(QObject* sender, const QString& signalName, QScriptValue& function) {
   if (sender == nullptr) return false;
   const QMetaObject* meta = sender->metaObject();
+  // The sender is never wrapped, so nothing else has told the engine the objects its signals pass.
+  KsScriptWrap::registerObjectTypesOf(d->engine.get(), meta);
   for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
     const QMetaMethod method = meta->method(i);
     if (method.methodType() != QMetaMethod::Signal || QString::fromLatin1(method.name()) != signalName) continue;

@@ -73,15 +73,31 @@ const KsScriptMember* KsScriptClassMembers::find(const QMetaObject* meta, const 
   ClassEntry& entry = entryOf(meta);
   const auto known = entry.byName.constFind(name);
   if (known != entry.byName.constEnd()) return known.value();
+  // A signature is spelt in any number of ways: each one answers the member of its normalized
+  // spelling, made once, so that a script asking for new spellings adds nothing.
+  const QString text = name.toString();
+  if (text.contains(QLatin1Char('('))) {
+    const QString normalized = QString::fromLatin1(QMetaObject::normalizedSignature(text.toLatin1().constData()));
+    if (normalized != text) {
+      const KsScriptMember* found = find(meta, m_engine->toStringHandle(normalized));
+      // Only the one spelling a script keeps using is worth remembering, within the cap.
+      if (entry.byName.size() < kMaxNamesPerClass) entry.byName.insert(name, found);
+      return found;
+    }
+  }
   std::unique_ptr<KsScriptMember> member = resolve(entry, name);
   const KsScriptMember* found = member.get();
   if (member) {
     member->id = m_firstId + static_cast<uint>(m_members.size());
     m_members.push_back(std::move(member));
   }
+  // A name found is one of the class's own (a property, a method name, a normalized signature):
+  // there are only so many of them.
   if (found != nullptr || entry.byName.size() < kMaxNamesPerClass) entry.byName.insert(name, found);
   return found;
 }
+
+size_t KsScriptClassMembers::memberCount() const { return m_members.size(); }
 
 const KsScriptMember* KsScriptClassMembers::at(uint id) const {
   if (id < m_firstId || id - m_firstId >= m_members.size()) return nullptr;
@@ -107,8 +123,8 @@ std::unique_ptr<KsScriptMember> KsScriptClassMembers::resolve(ClassEntry& entry,
     member->property = index;
     member->declaredByHost = !KsScriptMemberRules::isKnown(declaringClassOfProperty(meta, index));
     member->takesObject = isObjectType(type);
-    const QMetaObject* valueClass = member->takesObject ? QMetaType::metaObjectForType(type) : nullptr;
-    member->placesItem = valueClass != nullptr && valueClass->inherits(&QGraphicsObject::staticMetaObject);
+    member->valueClass = member->takesObject ? QMetaType::metaObjectForType(type) : nullptr;
+    member->placesItem = member->valueClass != nullptr && member->valueClass->inherits(&QGraphicsObject::staticMetaObject);
     return member;
   } else if (entry.methodsByName.contains(text)) {
     for (int index : entry.methodsByName.value(text)) member->methods.append(methodOf(meta, index));

@@ -39,7 +39,7 @@ struct KsScriptMember {
 
   Kind kind { Property };
   uint id { 0 };                          // the engine's number for it, for QScriptClass
-  const QMetaObject* meta { nullptr };  // the class it was found on; it serves every subclass too
+  const QMetaObject* meta { nullptr };  // the class it was found on, and serves: each class has its own
   QScriptString name;
 
   // A property.
@@ -47,6 +47,7 @@ struct KsScriptMember {
   bool declaredByHost { false };  // by a class the rules do not know: the host's own
   bool placesItem { false };      // takes the graphics item that holds its object ("parent")
   bool takesObject { false };     // its value is an object
+  const QMetaObject* valueClass { nullptr };  // the class of that object; null when unknown
 
   // A method.
   QVector<KsScriptMethod> methods;  // the overloads of the name, or the one a signature names
@@ -70,6 +71,9 @@ class KsScriptClassMembers {
 
   // The member of an id find gave; null for any other number.
   const KsScriptMember* at(uint id) const;
+
+  // How many members find has made.
+  size_t memberCount() const;
 
  private:
   struct ClassEntry;

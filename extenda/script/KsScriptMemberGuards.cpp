@@ -104,8 +104,15 @@ class StandInClass : public QScriptClass {
     }
     if (member != nullptr && member->takesObject) {
       const QObject* holder = KsScriptWrap::objectOf(value);
+      // QtScript hands the property null for an object of another class.
+      const bool fits = holder == nullptr || member->valueClass == nullptr || holder->metaObject()->inherits(member->valueClass);
+      if (!fits && !member->placesItem) {
+        KsScriptWrap::refuseWrite(context, QStringLiteral("%1 of %2 cannot take %3")
+                                               .arg(name.toString(), KsScriptWrap::nameOf(target), KsScriptWrap::nameOf(holder)));
+        return;
+      }
       // An item without a parent item lies loose in its scene, above what the add-on fills.
-      if ((holder != nullptr || member->placesItem) && !ownership->mayUse(holder, Use::BuildInto)) {
+      if ((holder != nullptr || member->placesItem) && (!fits || !ownership->mayUse(holder, Use::BuildInto))) {
         const QString what = holder != nullptr ? KsScriptWrap::nameOf(holder) : QStringLiteral("the scene");
         KsScriptWrap::refuseWrite(context, KsScriptWrap::notTheAddons(what + QStringLiteral(" cannot hold the add-on's widgets")));
         return;

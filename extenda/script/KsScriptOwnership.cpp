@@ -68,14 +68,19 @@ bool KsScriptOwnership::isScriptInterface(const QObject* object) const {
 bool KsScriptOwnership::mayUse(const QObject* object, KsScriptWrap::Use use) const {
   using KsScriptWrap::Use;
   if (object == nullptr) return false;
-  if (use == Use::Read) return true;
-  const Owner owner = ownerOf(object);
+  // A read, the most frequent use, looks for no owner.
   switch (use) {
     case Use::Read: return true;
-    case Use::Delete: return owner == Owner::Addon;
-    case Use::Change: return owner == Owner::Addon || owner == Owner::Window;
+    case Use::Delete: return ownerOf(object) == Owner::Addon;
+    case Use::Change: {
+      const Owner owner = ownerOf(object);
+      return owner == Owner::Addon || owner == Owner::Window;
+    }
     case Use::BuildInto:
-    case Use::ReachChildren: return owner == Owner::Addon || owner == Owner::Container;
+    case Use::ReachChildren: {
+      const Owner owner = ownerOf(object);
+      return owner == Owner::Addon || owner == Owner::Container;
+    }
   }
   return false;
 }

@@ -34,7 +34,7 @@ QScriptValue constructSingleShotTimer(QScriptContext* context, QScriptEngine* en
 QScriptValue constructToolTip(QScriptContext* context, QScriptEngine* engine) {
   if (!context->isCalledAsConstructor()) return syntaxError(context, "should use new operator.");
   // The one tooltip of the process: the framework keeps it, every new ToolTip is the same object.
-  return KsScriptWrap::frameworkObject(engine, DuiTooltipAdapter::instance());
+  return KsScriptWrap::offeredObject(engine, DuiTooltipAdapter::instance(), QScriptEngine::QtOwnership);
 }
 
 QScriptValue constructFile(QScriptContext* context, QScriptEngine* engine) {

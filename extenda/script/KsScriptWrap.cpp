@@ -57,11 +57,13 @@ QScriptValue wrap(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOw
   return KsScriptMemberGuards::standIn(engine, engine->newQObject(object, ownership, kQtWrapper));
 }
 
-// A copy of a stream the add-on does not own, which it reads from the start without moving the
-// position of the stream, or of any other reader's copy. Its own neither: it is read, not changed.
+// A copy of a stream the add-on does not own, which it reads from the stream's read position (a
+// host may have read a header before handing it on) without moving that position, or any other
+// reader's copy's. Its own neither: it is read, not changed.
 QScriptValue streamCopy(QScriptEngine* engine, const KsBinaryStream* stream) {
-  KsBinaryStream* copy = qobject_cast<const KsBinaryStream32*>(stream) != nullptr ? new KsBinaryStream32(stream->data())
-                                                                                 : new KsBinaryStream(stream->data());
+  const QByteArray unread = stream->data().mid(stream->position());
+  KsBinaryStream* copy = qobject_cast<const KsBinaryStream32*>(stream) != nullptr ? new KsBinaryStream32(unread)
+                                                                                 : new KsBinaryStream(unread);
   return wrap(engine, copy, QScriptEngine::ScriptOwnership);
 }
 
@@ -175,10 +177,6 @@ QScriptValue objectToScript(QScriptEngine* engine, const void* in) {
 }  // namespace
 
 namespace KsScriptWrap {
-
-QScriptValue frameworkObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
-  return offeredObject(engine, object, ownership);
-}
 
 QScriptValue offeredObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership) {
   KsScriptOwnership::of(engine)->offer(object);

@@ -59,10 +59,6 @@ enum class Use {
   ReachChildren,  // reach its child objects by name
 };
 
-// An object the framework gives a script knowingly: offered to the add-on.
-QScriptValue frameworkObject(QScriptEngine* engine, QObject* object,
-                             QScriptEngine::ValueOwnership ownership = QScriptEngine::QtOwnership);
-
 // An object the host offers the add-on on purpose: the members its own class declares serve the
 // script whatever they do.
 QScriptValue offeredObject(QScriptEngine* engine, QObject* object, QScriptEngine::ValueOwnership ownership);

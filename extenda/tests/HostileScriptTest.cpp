@@ -91,6 +91,14 @@ const RefusedLine kRefused[] = {
     {"var x = new Widget(Panel); x.parent = null; x.pos = Point(-1000, -1000); x.size = SizeF(5000, 5000); x.z = 1e6",
      kNotTheAddons},
     {"var y = new Widget(Window.rootWidget()); y.parent = null", kNotTheAddons},
+    // Nor may it hold by an object of the add-on's that is no widget: QtScript would hand it null.
+    {"var x = new Widget(Panel); verify = function() { return x.parent.objectName == Panel.objectName; };"
+     " x.parent = new BinaryStream(); x.pos = Point(-1000, -1000); x.size = SizeF(5000, 5000); x.z = 1e6",
+     kNotTheAddons},
+    {"var w = Sys.createWindowEx('*' + id + '/ui/main.xml'); w.deleteLater(); var x = new Widget(Panel);"
+     " verify = function() { return x.parent.objectName == Panel.objectName; };"
+     " x.parent = w; x.pos = Point(-1000, -1000); x.size = SizeF(5000, 5000); x.z = 1e6",
+     kNotTheAddons},
 
     // Signals are members too: destroyed never comes from a script, on any object, its own included.
     {"Panel.destroyed()", kNeverEmitted},

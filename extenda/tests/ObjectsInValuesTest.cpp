@@ -4,6 +4,7 @@
 // that reads but does not change what is not the add-on's, and the host's objects stay as they
 // were; QtScript's own search functions, above the value prototypes, are gone.
 
+#include "support/LateThing.h"
 #include "support/ScriptAddonFixture.h"
 #include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiLabelWidget.h"
@@ -12,6 +13,9 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPointer>
+
+#include <functional>
+#include <memory>
 
 using namespace extenda_test;
 
@@ -30,6 +34,25 @@ class HostThing : public QObject {
 
  private:
   QString m_mood { QStringLiteral("calm") };
+};
+
+// Classes of a host's signal arguments: one Qt knows before a handler is connected, one never
+// registered with Qt.
+class KnownThing : public HostThing {
+  Q_OBJECT
+};
+
+class UnregisteredThing : public HostThing {
+  Q_OBJECT
+};
+
+// A host object whose signals a handler is connected to by name, not reached by the script.
+class ThingSender : public QObject {
+  Q_OBJECT
+
+ signals:
+  void handedKnown(KnownThing* thing);
+  void handedUnregistered(UnregisteredThing* thing);
 };
 
 // What the host offers the add-on: members that hand out its other objects inside values.
@@ -52,7 +75,7 @@ class HostOffer : public QObject {
   }
 
  signals:
-  void handed(HostThing* thing);
+  void handed(LateThing* thing);
   void handedValue(const QVariant& value);
   void handedList(const QVariantList& values);
 };
@@ -152,14 +175,18 @@ TEST_F(ObjectsInValuesTest, ObjectsAHostMethodReturnsInsideValuesAreStandIns) {
 }
 
 TEST_F(ObjectsInValuesTest, ObjectsInSignalArgumentsReachHandlersAsStandIns) {
+  LateThing* const lateThing = makeLateThing(QStringLiteral("thing"));
+  const std::unique_ptr<QObject> late(objectOf(lateThing));
+  // Whatever ran before in this program: the path of a type unknown as the handler is connected.
+  ASSERT_EQ(QMetaType::type("LateThing*"), 0);
   run(addon.get(),
       "Host.handed.connect(function(t) { Recorder.record(uses(t, 'thing')); });"
       "Host.handedValue.connect(function(v) { Recorder.record(uses(v, 'scene')); });"
       "function listed(list) { Recorder.record(uses(list[0], 'thing') + ';' + uses(list[1], 'view')); }"
       "Host.handedList.connect(listed);");
   // Known to Qt only now that the handlers are connected, as a host may make it.
-  qRegisterMetaType<HostThing*>();
-  emit offer.handed(&thing);
+  registerLateThing();
+  emit offer.handed(lateThing);
   emit offer.handedValue(QVariant::fromValue(scene.data()));
   emit offer.handedList({QVariant::fromValue(&thing), QVariant::fromValue(view.data())});
   EXPECT_EQ(recorder.values,
@@ -172,6 +199,40 @@ TEST_F(ObjectsInValuesTest, ObjectsInSignalArgumentsReachHandlersAsStandIns) {
   EXPECT_EQ(recorder.values, QVariantList());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   expectHostUnchanged();
+  EXPECT_EQ(late->property("pokes"), QVariant(0));
+  EXPECT_EQ(late->property("mood"), QVariant(QStringLiteral("calm")));
+  EXPECT_EQ(late->objectName(), QStringLiteral("thing"));
+}
+
+TEST_F(ObjectsInValuesTest, AHandlerConnectedByNameGetsStandInsWhateverTheEngineKnewOfTheTypes) {
+  qRegisterMetaType<KnownThing*>();
+  ThingSender sender;
+  KnownThing known;
+  UnregisteredThing unregistered;
+  known.setObjectName(QStringLiteral("thing"));
+  unregistered.setObjectName(QStringLiteral("thing"));
+  run(addon.get(), "function onThing(t) { Recorder.record(uses(t, 'thing')); }");
+  QScriptValue handler = addon->engine()->globalObject().property(QStringLiteral("onThing"));
+  struct Case {
+    const char* signal;
+    std::function<void()> emitIt;
+  };
+  const Case cases[] = {
+      {"handedKnown", [&] { emit sender.handedKnown(&known); }},
+      // Qt learns of the type from the signal's own meta-object as the connection asks.
+      {"handedUnregistered", [&] { emit sender.handedUnregistered(&unregistered); }},
+  };
+  for (const Case& c : cases) {
+    recorder.values.clear();
+    ASSERT_TRUE(addon->connectOneScriptSlot(&sender, QLatin1String(c.signal), handler)) << c.signal;
+    c.emitIt();
+    EXPECT_EQ(recorder.values, QVariantList {expectedUses(QStringLiteral("thing"))}) << c.signal;
+  }
+  for (const HostThing* one : std::initializer_list<const HostThing*> {&known, &unregistered}) {
+    EXPECT_EQ(one->pokes, 0);
+    EXPECT_EQ(one->mood(), QStringLiteral("calm"));
+    EXPECT_EQ(one->objectName(), QStringLiteral("thing"));
+  }
 }
 
 TEST_F(ObjectsInValuesTest, AWidgetsDynamicPropertyHoldingAnObjectGivesAStandIn) {

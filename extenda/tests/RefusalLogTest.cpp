@@ -5,6 +5,7 @@
 #include "support/ScriptAddonFixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 using namespace extenda_test;
@@ -31,17 +32,51 @@ class RefusalLogTest : public ScriptAddonFixture {
 
 TEST_F(RefusalLogTest, PastAHundredLinesASecondOneLineCountsTheRest) {
   AddonPtr addon = make(30001, "function main() {}");
+  QElapsedTimer took;
+  took.start();
   addon->addScriptCode(QStringLiteral("refusals.js"),
                        QStringLiteral("for (var i = 0; i < 1000; ++i) {\n"
                                       "  try { Logger.objectName = 'x' + i; } catch (e) {}\n"
                                       "  try { Logger.deleteLater(); } catch (e) {}\n"
                                       "}\n"));
-  ASSERT_TRUE(ks_testing::WaitUntil([&] { return log.contains(QStringLiteral("more refusals")); }));
-  const QStringList lines = refusalLines();
-  ASSERT_EQ(lines.size(), 101) << lines.join(QLatin1Char('\n')).toStdString();
+  // On a slow machine the 2000 refusals may span more than one second: what holds whatever they take.
   const QRegularExpression placed(QStringLiteral(R"(^\[Script refusal\] addonId:30001 file:refusals.js line:[23] )"));
-  for (int i = 0; i < 100; ++i) EXPECT_TRUE(placed.match(lines[i]).hasMatch()) << lines[i].toStdString();
-  EXPECT_TRUE(lines[100].contains(QStringLiteral(" 1900 more refusals "))) << lines[100].toStdString();
+  const QRegularExpression counted(
+      QStringLiteral(R"(^\[Script refusal\] addonId:30001 ([1-9]\d*) more refusals within a second, not logged one by one$)"));
+  int oneByOne = 0;
+  int countLines = 0;
+  qint64 total = 0;
+  ASSERT_TRUE(ks_testing::WaitUntil([&] {
+    oneByOne = countLines = 0;
+    total = 0;
+    for (const QString& line : refusalLines()) {
+      const QRegularExpressionMatch count = counted.match(line);
+      if (count.hasMatch()) {
+        ++countLines;
+        total += count.captured(1).toLongLong();
+      } else {
+        ++oneByOne;
+        ++total;
+      }
+    }
+    return total >= 2000;
+  }));
+  const qint64 seconds = took.elapsed() / 1000;
+  const QStringList lines = refusalLines();
+  EXPECT_EQ(total, 2000) << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_GE(countLines, 1);
+  EXPECT_LE(oneByOne, 100 * (seconds + 1));
+  // A count ends a second that logged its 100 lines one by one.
+  int sinceCount = 0;
+  for (const QString& line : lines) {
+    if (counted.match(line).hasMatch()) {
+      EXPECT_GE(sinceCount, 100) << line.toStdString();
+      sinceCount = 0;
+    } else {
+      EXPECT_TRUE(placed.match(line).hasMatch()) << line.toStdString();
+      ++sinceCount;
+    }
+  }
   // A second later the add-on has its lines again.
   log.clear();
   ASSERT_TRUE(ks_testing::WaitUntil([&] {

@@ -1,4 +1,5 @@
 #include "support/ScriptAddonFixture.h"
+#include "script/KsScriptClassMembers.h"
 #include "support/TestProxies.h"
 #include "uiforge/DuiFrameWindow.h"
 #include "uiforge/DuiLabelWidget.h"
@@ -64,6 +65,15 @@ class StreamingHost : public QObject {
 
  signals:
   void streamed(KsBinaryStream* stream);
+};
+
+// A host's object with a method a script calls by its signature.
+class CountingHost : public QObject {
+  Q_OBJECT
+
+ public:
+  int count { 0 };
+  Q_INVOKABLE void bump(int by) { count += by; }
 };
 
 class ScriptWrapTest : public ScriptAddonFixture {
@@ -280,8 +290,9 @@ TEST_F(ScriptWrapTest, WhatIsOfferedToOneAddonIsOnlyReadReachedAnotherWay) {
   EXPECT_EQ(run(other.get(), "typeof Window").toString(), QStringLiteral("undefined"));
 }
 
-// Each handler reads the stream from its start, and the host, after them, from where it was.
-TEST_F(ScriptWrapTest, AStreamHandedToSeveralHandlersIsReadWholeByEachAndMovesForNoneOfThem) {
+// Each handler reads the stream from where the host had read it to (past its header), and the
+// host, after them, from there too.
+TEST_F(ScriptWrapTest, AStreamHandedToSeveralHandlersIsReadByEachFromItsPositionAndMovesForNoneOfThem) {
   StreamingHost host;
   AddonPtr first = make(30001, "function main() {}");
   AddonPtr second = make(30002, "function main() {}");
@@ -291,14 +302,43 @@ TEST_F(ScriptWrapTest, AStreamHandedToSeveralHandlersIsReadWholeByEachAndMovesFo
   run(second.get(), "Streams.streamed.connect(function(s) {"
                     " try { s.writeString('x'); } catch (e) { Recorder.record(e.message); } Recorder.record('c ' + s.readString()); });");
   KsBinaryStream stream;
+  stream.writeString(QStringLiteral("head"));
   stream.writeString(QStringLiteral("one"));
   stream.writeString(QStringLiteral("two"));
+  ASSERT_EQ(stream.readString(), QStringLiteral("head"));
   emit host.streamed(&stream);
   EXPECT_EQ(recorder.values, (QVariantList {QStringLiteral("a one"), QStringLiteral("b one two"),
                                             QStringLiteral("writeString of KsBinaryStream cannot be called: it is not the add-on's"),
                                             QStringLiteral("c one")}));
   EXPECT_EQ(stream.readString(), QStringLiteral("one"));
-  EXPECT_EQ(stream.size(), 14);
+  EXPECT_EQ(stream.size(), 22);
+}
+
+TEST_F(ScriptWrapTest, EverySpellingOfASignatureCallsItsOneMember) {
+  // However many spellings a script asks for, the class keeps one member for the signature.
+  QScriptEngine engine;
+  KsScriptClassMembers members(&engine, 1);
+  const KsScriptMember* bump = members.find(&CountingHost::staticMetaObject, engine.toStringHandle(QStringLiteral("bump(int)")));
+  ASSERT_NE(bump, nullptr);
+  const size_t made = members.memberCount();
+  for (int spaces = 1; spaces <= 1500; ++spaces) {
+    const QString pad(spaces, QLatin1Char(' '));
+    for (const QString& name : {QStringLiteral("bump(") + pad + QStringLiteral("int)"), QStringLiteral("bump(int") + pad + QLatin1Char(')')}) {
+      ASSERT_EQ(members.find(&CountingHost::staticMetaObject, engine.toStringHandle(name)), bump) << name.toStdString();
+    }
+  }
+  EXPECT_EQ(members.memberCount(), made);
+
+  // And each spelling calls it.
+  CountingHost host;
+  AddonPtr addon = make(30001, "function main() {}");
+  addon->addGlobalObject("Counting", &host, QScriptEngine::QtOwnership);
+  EXPECT_EQ(run(addon.get(), "var spaces = '';"
+                             " for (var i = 0; i < 2000; ++i) { Counting['bump(' + spaces + 'int )'](1); spaces += ' '; }"
+                             " Counting['bump(int)'](1); 'ok'")
+                .toString(),
+            QStringLiteral("ok"));
+  EXPECT_EQ(host.count, 2001);
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ class KsBinaryStream : public QObject {
   KsBinaryStream& operator>>(QByteArray& value);
 
   Status status() const { return m_status; }
+  // Where the next read starts: the bytes before it are read.
+  int position() const { return m_position; }
 
   // Every byte of the stream (of the outside buffer when it writes there).
   QByteArray data() const;
