@@ -113,14 +113,20 @@ std::vector<unsigned long long> StopStream(ServicePeerProcess& peer) {
   return numbers;
 }
 
-// The stream goes on after the cut until the watching client heard a few more messages, then stops.
-// The watcher must have heard every message the stream sent it (the `watched`th of the stream's
-// `targets`) with no long wait between two, and the stream was never refused. The watcher's longest
-// wait in ms.
+// The stream goes on after the cut until the watching client heard a few more messages, and at least
+// until `hold_until`, then stops. The watcher must have heard every message the stream sent it (the
+// `watched`th of the stream's `targets`) with no long wait between two, and the stream was never
+// refused. The watcher's longest wait in ms.
 int StopAfterTheCutAndCheckTheWatcher(ServicePeerProcess& streamer, std::size_t targets, ServicePeerProcess& watcher,
-                                      std::size_t watched, ResidentPeak* peak) {
+                                      std::size_t watched, ResidentPeak* peak,
+                                      std::chrono::steady_clock::time_point hold_until = {}) {
   const unsigned long long heard_at_cut = ReceivedCount(watcher).value_or(0);
   EXPECT_TRUE(WaitForCount(watcher, heard_at_cut + kHeardAfterCut, peak));
+  // The time itself is what is held: how long the stopped client stays stopped.
+  while (std::chrono::steady_clock::now() < hold_until) {
+    peak->Sample();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCheckMs));
+  }
   const std::vector<unsigned long long> streamed = StopStream(streamer);
   EXPECT_EQ(streamed.size(), targets + 1);
   if (streamed.size() != targets + 1) return -1;
@@ -188,15 +194,18 @@ TEST_F(SlowClientTest, AClientThatStopsReadingIsCutOffAloneAndConnectsAgain) {
     ResidentPeak server_memory(server.process().pid());
     ResidentPeak b_memory(b.process().pid());
     ASSERT_GT(server_memory.start(), 0u);
+    // A stopped B stays stopped for 20 s, the stream to it and to C going on all the while.
+    std::chrono::steady_clock::time_point b_stopped_until {};
     if (stop == Stop::kSignal) {
       ASSERT_EQ(kill(b.process().pid(), SIGSTOP), 0);
+      b_stopped_until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     }
 
     a.Command(StreamCommand({ { *idb, kBigSize }, { *idc, kSmallSize } }));
     ASSERT_TRUE(a.WaitForLine("streaming"));
     EXPECT_EQ(WaitForCutOffs(server, 1, &server_memory), std::vector<int> { *idb });
     if (stop == Stop::kStalledListener) b_memory.Sample();
-    const int gap_ms = StopAfterTheCutAndCheckTheWatcher(a, 2, c, 1, &server_memory);
+    const int gap_ms = StopAfterTheCutAndCheckTheWatcher(a, 2, c, 1, &server_memory, b_stopped_until);
     EXPECT_LT(server_memory.growth(), kScale.base_growth);
     if (stop == Stop::kStalledListener) {
       EXPECT_LT(b_memory.growth(), kScale.base_growth);
